@@ -1,0 +1,99 @@
+// The file-system interface through which the core does all its file I/O.
+//
+// `PosixFileSystem` is the real one; `FaultFileSystem` wraps another and
+// injects errors or a "crash" (see fault_file_system.h). Every call reports an
+// `IoCode` (0 for success); results come back through output arguments. A
+// read or write that moves fewer bytes than asked is a failure (100 / 101).
+//
+// One `FileSystem` is current for the whole process (`fileSystem()`); tests
+// install their own with `ScopedFileSystem`.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/io_error.h"
+
+class File {
+ public:
+  virtual ~File() = default;
+  // Reads exactly `count` bytes at `offset`; fewer (end of file) is 100.
+  virtual IoCode readAt(std::uint64_t offset, void* buffer, std::size_t count) = 0;
+  // Reads up to `count` bytes; `*got` tells how many. Only errors fail.
+  virtual IoCode readSomeAt(std::uint64_t offset, void* buffer, std::size_t count,
+                            std::size_t* got) = 0;
+  virtual IoCode writeAt(std::uint64_t offset, const void* buffer, std::size_t count) = 0;
+  virtual IoCode size(std::uint64_t* bytes) = 0;
+  virtual IoCode truncate(std::uint64_t bytes) = 0;
+  // Makes what was written durable (fsync).
+  virtual IoCode sync() = 0;
+  // Closing twice is harmless; the destructor closes too.
+  virtual IoCode close() = 0;
+};
+
+enum class OpenMode { read, readWrite };
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Opens an existing file.
+  virtual IoCode open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) = 0;
+  // Creates a file, or empties an existing one, and opens it read-write.
+  virtual IoCode create(const std::string& path, std::unique_ptr<File>* file) = 0;
+  virtual IoCode remove(const std::string& path) = 0;
+  // Renames, replacing an existing `to` (atomic on POSIX).
+  virtual IoCode rename(const std::string& from, const std::string& to) = 0;
+  virtual bool exists(const std::string& path) = 0;
+  virtual bool isDirectory(const std::string& path) = 0;
+  // Modification time in nanoseconds since the epoch.
+  virtual IoCode stamp(const std::string& path, std::int64_t* nanoseconds) = 0;
+  virtual IoCode setStamp(const std::string& path, std::int64_t nanoseconds) = 0;
+  // Free bytes on the file system that holds `path` (a file or directory).
+  virtual IoCode freeSpace(const std::string& path, std::uint64_t* bytes) = 0;
+  // Creates a new, empty, uniquely named file whose name starts with
+  // `prefix` in `directory` (empty: the system's temp directory).
+  virtual IoCode makeTempFile(const std::string& directory, const std::string& prefix,
+                              std::string* path) = 0;
+  // Makes what renames and removes did in `directory` durable.
+  virtual IoCode syncDirectory(const std::string& directory) = 0;
+  virtual std::string currentDirectory() = 0;
+  virtual IoCode changeDirectory(const std::string& path) = 0;
+};
+
+class PosixFileSystem : public FileSystem {
+ public:
+  IoCode open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override;
+  IoCode create(const std::string& path, std::unique_ptr<File>* file) override;
+  IoCode remove(const std::string& path) override;
+  IoCode rename(const std::string& from, const std::string& to) override;
+  bool exists(const std::string& path) override;
+  bool isDirectory(const std::string& path) override;
+  IoCode stamp(const std::string& path, std::int64_t* nanoseconds) override;
+  IoCode setStamp(const std::string& path, std::int64_t nanoseconds) override;
+  IoCode freeSpace(const std::string& path, std::uint64_t* bytes) override;
+  IoCode makeTempFile(const std::string& directory, const std::string& prefix,
+                      std::string* path) override;
+  IoCode syncDirectory(const std::string& directory) override;
+  std::string currentDirectory() override;
+  IoCode changeDirectory(const std::string& path) override;
+};
+
+FileSystem& fileSystem();
+
+class ScopedFileSystem {
+ public:
+  explicit ScopedFileSystem(FileSystem& replacement);
+  ~ScopedFileSystem();
+  ScopedFileSystem(const ScopedFileSystem&) = delete;
+  ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+
+ private:
+  FileSystem* previous_;
+};
+
+// Reads a whole file into `contents`.
+IoCode readWholeFile(const std::string& path, std::string* contents);
+// The directory part of a path, with its trailing "/" ("" for a bare name).
+std::string directoryOf(const std::string& path);

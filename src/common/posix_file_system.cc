@@ -1,0 +1,227 @@
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <vector>
+
+#include "common/file_system.h"
+
+namespace {
+
+class PosixFile : public File {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override { close(); }
+
+  IoCode readAt(std::uint64_t offset, void* buffer, std::size_t count) override {
+    std::size_t got = 0;
+    IoCode code = readSomeAt(offset, buffer, count, &got);
+    if (code != kIoOk) return code;
+    return got == count ? kIoOk : kIoReadFault;
+  }
+
+  IoCode readSomeAt(std::uint64_t offset, void* buffer, std::size_t count,
+                    std::size_t* got) override {
+    *got = 0;
+    if (fd_ < 0) return kIoBadHandle;
+    char* out = static_cast<char*>(buffer);
+    while (*got < count) {
+      ssize_t n = ::pread(fd_, out + *got, count - *got, static_cast<off_t>(offset + *got));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno == EBADF ? kIoBadHandle : kIoReadFault;
+      }
+      if (n == 0) break;
+      *got += static_cast<std::size_t>(n);
+    }
+    return kIoOk;
+  }
+
+  IoCode writeAt(std::uint64_t offset, const void* buffer, std::size_t count) override {
+    if (fd_ < 0) return kIoBadHandle;
+    const char* in = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+      ssize_t n = ::pwrite(fd_, in + done, count - done, static_cast<off_t>(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return ioCodeFromErrno(errno, true);
+      }
+      if (n == 0) return kIoWriteFault;
+      done += static_cast<std::size_t>(n);
+    }
+    return kIoOk;
+  }
+
+  IoCode size(std::uint64_t* bytes) override {
+    struct stat st;
+    if (fd_ < 0) return kIoBadHandle;
+    if (::fstat(fd_, &st) != 0) return ioCodeFromErrno(errno);
+    *bytes = static_cast<std::uint64_t>(st.st_size);
+    return kIoOk;
+  }
+
+  IoCode truncate(std::uint64_t bytes) override {
+    if (fd_ < 0) return kIoBadHandle;
+    if (::ftruncate(fd_, static_cast<off_t>(bytes)) != 0) return ioCodeFromErrno(errno, true);
+    return kIoOk;
+  }
+
+  IoCode sync() override {
+    if (fd_ < 0) return kIoBadHandle;
+    if (::fdatasync(fd_) != 0) return ioCodeFromErrno(errno, true);
+    return kIoOk;
+  }
+
+  IoCode close() override {
+    if (fd_ < 0) return kIoOk;
+    int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0 ? kIoOk : ioCodeFromErrno(errno, true);
+  }
+
+ private:
+  int fd_;
+};
+
+IoCode openFd(const std::string& path, int flags, std::unique_ptr<File>* file) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return ioCodeFromErrno(errno);
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return kIoAccessDenied;
+  }
+  *file = std::make_unique<PosixFile>(fd);
+  return kIoOk;
+}
+
+}  // namespace
+
+IoCode PosixFileSystem::open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) {
+  return openFd(path, mode == OpenMode::read ? O_RDONLY : O_RDWR, file);
+}
+
+IoCode PosixFileSystem::create(const std::string& path, std::unique_ptr<File>* file) {
+  return openFd(path, O_RDWR | O_CREAT | O_TRUNC, file);
+}
+
+IoCode PosixFileSystem::remove(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return ioCodeFromErrno(errno);
+  return kIoOk;
+}
+
+IoCode PosixFileSystem::rename(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return ioCodeFromErrno(errno);
+  return kIoOk;
+}
+
+bool PosixFileSystem::exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool PosixFileSystem::isDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+IoCode PosixFileSystem::stamp(const std::string& path, std::int64_t* nanoseconds) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return ioCodeFromErrno(errno);
+  *nanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return kIoOk;
+}
+
+IoCode PosixFileSystem::setStamp(const std::string& path, std::int64_t nanoseconds) {
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(nanoseconds / 1000000000LL);
+  times[1].tv_nsec = static_cast<long>(nanoseconds % 1000000000LL);
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return ioCodeFromErrno(errno, true);
+  return kIoOk;
+}
+
+IoCode PosixFileSystem::freeSpace(const std::string& path, std::uint64_t* bytes) {
+  struct statvfs vfs;
+  if (::statvfs(path.empty() ? "." : path.c_str(), &vfs) != 0) return ioCodeFromErrno(errno);
+  *bytes = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+  return kIoOk;
+}
+
+IoCode PosixFileSystem::makeTempFile(const std::string& directory, const std::string& prefix,
+                                     std::string* path) {
+  std::string dir = directory;
+  if (dir.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    dir = (tmp && *tmp) ? tmp : "/tmp";
+  }
+  if (dir.back() != '/') dir += '/';
+  std::string pattern = dir + prefix + "XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) return ioCodeFromErrno(errno, true);
+  ::close(fd);
+  *path = name.data();
+  return kIoOk;
+}
+
+IoCode PosixFileSystem::syncDirectory(const std::string& directory) {
+  int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return ioCodeFromErrno(errno);
+  int rc = ::fsync(fd);
+  int err = errno;
+  ::close(fd);
+  return rc == 0 ? kIoOk : ioCodeFromErrno(err, true);
+}
+
+std::string PosixFileSystem::currentDirectory() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return "/";
+  std::string dir = buffer.data();
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+IoCode PosixFileSystem::changeDirectory(const std::string& path) {
+  if (::chdir(path.c_str()) != 0) return ioCodeFromErrno(errno);
+  return kIoOk;
+}
+
+namespace {
+PosixFileSystem posixFileSystem;
+FileSystem* currentFileSystem = &posixFileSystem;
+}  // namespace
+
+FileSystem& fileSystem() { return *currentFileSystem; }
+
+ScopedFileSystem::ScopedFileSystem(FileSystem& replacement) : previous_(currentFileSystem) {
+  currentFileSystem = &replacement;
+}
+
+ScopedFileSystem::~ScopedFileSystem() { currentFileSystem = previous_; }
+
+IoCode readWholeFile(const std::string& path, std::string* contents) {
+  std::unique_ptr<File> file;
+  IoCode code = fileSystem().open(path, OpenMode::read, &file);
+  if (code != kIoOk) return code;
+  std::uint64_t bytes = 0;
+  code = file->size(&bytes);
+  if (code != kIoOk) return code;
+  contents->assign(static_cast<std::size_t>(bytes), '\0');
+  if (bytes == 0) return kIoOk;
+  return file->readAt(0, &(*contents)[0], contents->size());
+}
+
+std::string directoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}

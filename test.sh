@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the full build with the UI tests, the core
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of
+# each fuzz target.
+set -eu
+cd "$(dirname "$0")"
+scripts/ensure-deps.sh test
+
+jobs=$(nproc)
+fuzz_seconds="${LUMO_FUZZ_SECONDS:-15}"
+failed=0
+
+echo "== build and test (release with debug info)"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+(cd build && ctest --output-on-failure -j "$jobs") || failed=1
+
+echo "== core under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMO_CORE_ONLY=ON \
+  -DCMAKE_CXX_FLAGS="-O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+cmake --build build-asan -j "$jobs"
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs") || failed=1
+
+if ls fuzz/*_fuzz.cc >/dev/null 2>&1; then
+  echo "== fuzz targets, ${fuzz_seconds}s each"
+  cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_CORE_ONLY=ON -DLUMO_FUZZ=ON \
+    -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  cmake --build build-fuzz -j "$jobs"
+  for target in build-fuzz/bin/*_fuzz; do
+    name=$(basename "$target")
+    corpus="build-fuzz/corpus/$name"
+    mkdir -p "$corpus"
+    seeds="fuzz/seeds/${name%_fuzz}"
+    [ -d "$seeds" ] || seeds=""
+    if "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+        "$corpus" $seeds >"build-fuzz/$name.log" 2>&1; then
+      echo "fuzz $name: ok"
+    else
+      echo "fuzz $name: FAILED"; tail -n 40 "build-fuzz/$name.log"; failed=1
+    fi
+  done
+fi
+
+if [ "$failed" -ne 0 ]; then
+  echo "SOME TESTS FAILED"
+  exit 1
+fi
+echo "ALL TESTS PASSED"

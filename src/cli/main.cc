@@ -1,9 +1,162 @@
-// lumo: the command-line companion of the desktop program.
+// lumo: the command-line companion of the desktop program, on the same data
+// files through the same core.
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "cli/command.h"
+#include "common/codepage.h"
+#include <unistd.h>
+
+namespace {
+
+struct Command {
+  std::string usage;
+  CommandFunction function;
+};
+
+std::map<std::string, Command>& registry() {
+  static std::map<std::string, Command> commands;
+  return commands;
+}
+
+// LUMORASK_DIR, else the directory of the executable.
+std::string defaultDataDir() {
+  const char* env = std::getenv("LUMORASK_DIR");
+  std::string dir;
+  if (env && *env) {
+    dir = env;
+  } else {
+    char buffer[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n > 0) {
+      dir.assign(buffer, static_cast<std::size_t>(n));
+      dir.resize(dir.rfind('/') + 1);
+    }
+  }
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+void printUsage() {
+  std::fprintf(stderr, "Aufruf: lumo [--dir VERZEICHNIS] BEFEHL [ARGUMENTE]\n\nBefehle:\n");
+  for (const auto& [name, command] : registry())
+    std::fprintf(stderr, "  %s\n", command.usage.c_str());
+}
+
+}  // namespace
+
+const std::set<std::string> kCliFlags = {"json", "case", "day", "week", "month", "all", "help"};
+
+std::string CliArgs::option(const std::string& name, const std::string& fallback) const {
+  auto it = options.find(name);
+  return it == options.end() ? fallback : it->second;
+}
+
+CommandRegistration::CommandRegistration(const char* name, const char* usage,
+                                         CommandFunction function) {
+  registry()[name] = Command{usage, function};
+}
+
+void printAnsiLine(const std::string& ansiText) {
+  std::string line = ansiToUtf8(ansiText);
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+void printError(const std::string& utf8Text) {
+  std::fprintf(stderr, "%s\n", utf8Text.c_str());
+}
+
+std::string argToAnsi(const std::string& utf8Text) { return utf8ToAnsi(utf8Text); }
+
+std::string jsonString(const std::string& utf8Text) {
+  std::string out = "\"";
+  for (unsigned char c : utf8Text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buffer[8];
+          std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+          out += buffer;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  std::fprintf(stderr, "lumo: no commands yet\n");
-  return 1;
+  static char outBuffer[1 << 16];
+  std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+
+  CliContext context;
+  std::string dir;
+  int i = 1;
+  for (; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--dir" && i + 1 < argc) {
+      dir = argv[++i];
+    } else if (arg == "--json") {
+      context.json = true;
+    } else {
+      break;
+    }
+  }
+  if (i >= argc) {
+    printUsage();
+    return kExitUsage;
+  }
+  auto it = registry().find(argv[i]);
+  if (it == registry().end()) {
+    printError(std::string("Unbekannter Befehl: ") + argv[i]);
+    printUsage();
+    return kExitUsage;
+  }
+
+  CliArgs args;
+  for (++i; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+      std::string name = arg.substr(2);
+      std::string value;
+      std::size_t eq = name.find('=');
+      if (eq != std::string::npos) {
+        value = name.substr(eq + 1);
+        name.resize(eq);
+        args.options[name] = value;
+      } else if (kCliFlags.count(name)) {
+        args.flags.insert(name);
+      } else if (i + 1 < argc) {
+        args.options[name] = argv[++i];
+      } else {
+        printError("Option ohne Wert: " + arg);
+        return kExitUsage;
+      }
+    } else {
+      args.positional.push_back(arg);
+    }
+  }
+  if (args.flag("json")) context.json = true;
+  if (args.flag("help")) {
+    std::fprintf(stderr, "Aufruf: lumo %s\n", it->second.usage.c_str());
+    return kExitOk;
+  }
+
+  if (!dir.empty()) {
+    if (dir.back() != '/') dir += '/';
+    context.dataDir = dir;
+  } else {
+    context.dataDir = defaultDataDir();
+  }
+  int rc = it->second.function(context, args);
+  std::fflush(stdout);
+  return rc;
 }

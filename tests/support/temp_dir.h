@@ -1,0 +1,18 @@
+// A fresh directory under the system's temp directory, removed with all its
+// contents when the object goes.
+#pragma once
+
+#include <string>
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  // Ends in "/".
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};

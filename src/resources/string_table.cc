@@ -34,6 +34,33 @@ const Entry kStrings[] = {
     {17, "Unbekannter Fehler"},
     {19, "Nicht genügend Platz zum Anlegen einer .BAK - Datei!"},
     {40, "Achtung!"},
+    // List window and clipboard.
+    {67, "Wiedervorlage"},
+    {68, "Dauer"},
+    {70, "Gesamt"},
+    {71, "Minuten"},
+    {81, "Keine wiedervorzulegenden Termine markiert!"},
+    {82, "Bereich, falls erforderlich, für weitere Termine benutzen?"},
+    {83, "Abteilung, falls erforderlich, für weitere Termine benutzen?"},
+    {84, "Datum, falls erforderlich, für weitere Termine benutzen?"},
+    {8501, "Ungültige Termindaten in der Zwischenablage!"},
+    // Print job failures: text and caption of each kind.
+    {65000, "Die Anwendung hat den Druckvorgang abgebrochen"},
+    {65001, "Abbruch durch Anwendung"},
+    {65002, "Unbekannter Drucker-Fehler"},
+    {65003, "Gesamtfehler"},
+    {65004, "Nicht genug freier Disketten-Speicherplatz für den Spooler"},
+    {65005, "Nicht genügend Disketten-Speicher"},
+    {65006, "Nciht genügend Speicher für Spooling"},
+    {65007, "Nicht genügend Speicherplatz"},
+    {65008, "Spooling durch Anwender abgebrochen"},
+    {65009, "Abbruch durch Anwender"},
+    {65010, "Ich kann den Drucker nicht aktivieren"},
+    {65011, "Drucker-Fehler"},
+    {65012, "Ich kann den Abbruch-Dialog nicht erstellen"},
+    {65013, "Drucker-Fehler"},
+    {65014, "Ich kann die Fehler-Prozedur nicht installieren"},
+    {65015, "Fehler"},
 };
 
 const Entry* find(int number) {

@@ -1,0 +1,42 @@
+// Names of the program's files: the program directory, the help file, the
+// expansion of relative names and the search for the calendar definition.
+//
+// Paths are POSIX paths ("/" between parts, ":" between PATH entries).
+// Directory parts are never case-converted, since the file system is
+// case-sensitive; the program's own file names keep their spelling.
+#pragma once
+
+#include <string>
+
+// Converts a-z to A-Z and leaves every other byte (umlauts included) alone.
+std::string upperAscii(std::string text);
+
+// The directory the program keeps its files in, ending in "/". Unless
+// `setProgramDirectory` was called, it is worked out once with
+// `resolveProgramDirectory` from the running executable.
+std::string programDirectory();
+void setProgramDirectory(const std::string& directory);
+
+// The program directory for an executable at `executablePath`:
+// 1. the directory named by LUMORASK_DIR, when that is set and not empty;
+// 2. the executable's directory, when it is writable and holds G_KAL.GK3
+//    (a build tree or a portable copy);
+// 3. $XDG_DATA_HOME/LumoRask (default ~/.local/share/LumoRask), created when
+//    missing and given a copy of the shipped G_KAL.GK3 (looked for beside
+//    the executable and in ../share/LumoRask/) when it has none.
+// The result ends in "/".
+std::string resolveProgramDirectory(const std::string& executablePath);
+
+// programDirectory() + "LumoRask.HLP".
+std::string helpFileName();
+
+// An empty name stays empty, an absolute name stays as it is, and a relative
+// name is put after the current directory.
+std::string expandFileName(const std::string& name);
+
+// Looks for a calendar definition file: `name` gets ".GK3" when its last
+// part has no extension, and is looked for as given (relative to the
+// current directory), then in the program directory, then in each PATH
+// entry. Only an existing file that is not a directory counts. Gives the
+// full name of the first hit, or "" when there is none.
+std::string findCalendarFile(const std::string& name);

@@ -1,0 +1,32 @@
+// The text search: the small pattern language of the search dialog and the
+// match of one appointment text against a compiled pattern.
+//
+// A typed pattern knows two wildcards: "#" for any run of characters (also
+// none) and "^" for exactly one character; "##" and "#^" stand for a
+// literal "#" and "^". Compiling turns the wildcards into the bytes
+// kAnySequence and kOneCharacter, so that the matcher works on plain bytes.
+// Both functions are pure and work on Windows-1252 byte strings of up to
+// kMaxPatternLength characters; longer input is cut.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+constexpr std::size_t kMaxPatternLength = 255;
+constexpr char kAnySequence = '\0';
+constexpr char kOneCharacter = '\1';
+
+struct SearchPattern {
+  // The compiled bytes: kAnySequence and kOneCharacter are wildcards, every
+  // other byte stands for itself. Upper-cased when compiled to ignore case.
+  std::string bytes;
+};
+
+// Compiles what the user typed. With `ignoreCase` the pattern is upper-cased
+// (a-z only) first, so that `matchesText` need only upper-case the text.
+SearchPattern compilePattern(const std::string& typed, bool ignoreCase);
+
+// Whether `text` matches `pattern`. The match may begin anywhere in the text
+// and may be followed by any text. `ignoreCase` must be the flag the pattern
+// was compiled with.
+bool matchesText(const std::string& text, const SearchPattern& pattern, bool ignoreCase);

@@ -1,0 +1,80 @@
+// The search pattern language and the match of appointment texts.
+#include "views/text_search.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct MatchCase {
+  const char* pattern;
+  bool ignoreCase;
+  const char* text;
+  bool matches;
+};
+
+class PatternMatch : public testing::TestWithParam<MatchCase> {};
+
+TEST_P(PatternMatch, MatchesAsExpected) {
+  const MatchCase& c = GetParam();
+  const SearchPattern pattern = compilePattern(c.pattern, c.ignoreCase);
+  EXPECT_EQ(matchesText(c.text, pattern, c.ignoreCase), c.matches)
+      << "pattern \"" << c.pattern << "\" against \"" << c.text << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextSearch, PatternMatch,
+    testing::Values(
+        // Case is folded for a-z only when ignored, and only then.
+        MatchCase{"Meier", true, "Herr MEIER kommt", true},
+        MatchCase{"Meier", true, "meierhof", true},
+        MatchCase{"Meier", false, "MEIER", false},
+        MatchCase{"Meier", false, "meier", false},
+        MatchCase{"Meier", false, "Meier", true},
+        MatchCase{"\xfc" "ber", true, "\xdc" "BER", false},  // umlauts are not folded
+        // One-character wildcard.
+        MatchCase{"M^ier", false, "Meier", true},
+        MatchCase{"M^ier", false, "Maier", true},
+        MatchCase{"M^ier", false, "Mier", false},
+        // Any-sequence wildcard, also inside the text.
+        MatchCase{"Mei#er", false, "Meier", true},
+        MatchCase{"Mei#er", false, "Meister", true},
+        MatchCase{"Mei#er", false, "Mei und er", true},
+        MatchCase{"Mei#er", false, "Meis", false},
+        // Escapes: "##" and "#^" are literal characters.
+        MatchCase{"##1", false, "Zimmer #1", true},
+        MatchCase{"##1", false, "Zimmer 1", false},
+        MatchCase{"#^x", false, "a^x", true},
+        MatchCase{"#^x", false, "abx", false},
+        // Leading wildcards are dropped; wildcards alone match everything.
+        MatchCase{"#Termin", false, "Ein Termin", true},
+        MatchCase{"#Termin", false, "Ein Treffen", false},
+        MatchCase{"^", false, "", true},
+        MatchCase{"#", false, "", true},
+        MatchCase{"^#", false, "irgendwas", true},
+        MatchCase{"#^#", false, "irgendwas", false},  // "#^" is a literal "^"
+        // A failed attempt starts again behind what it consumed.
+        MatchCase{"A^C", false, "ABXAYC", true},
+        MatchCase{"A^C", false, "ABXC", false},
+        // A trailing wildcard at the end of the text consumes nothing.
+        MatchCase{"Ende^", false, "Ende", true},
+        MatchCase{"E^^", false, "E", true},
+        MatchCase{"E^x", false, "E", false}));
+
+TEST(TextSearch, CompileTranslatesWildcardsAndEscapes) {
+  EXPECT_EQ(compilePattern("a#b^c", false).bytes, std::string("a\0b\1c", 5));
+  EXPECT_EQ(compilePattern("##", false).bytes, "#");
+  EXPECT_EQ(compilePattern("#^", false).bytes, "^");
+  EXPECT_EQ(compilePattern("x#", false).bytes, std::string("x\0", 2));
+  EXPECT_EQ(compilePattern("abc\xe4", true).bytes, "ABC\xe4");
+}
+
+TEST(TextSearch, OverlongInputIsCut) {
+  const std::string typed(400, 'a');
+  EXPECT_EQ(compilePattern(typed, false).bytes.size(), kMaxPatternLength);
+  // The text is cut too, so a piece behind the 255th character is not seen.
+  std::string text(300, 'x');
+  text += "Ziel";
+  EXPECT_FALSE(matchesText(text, compilePattern("Ziel", false), false));
+}
+
+}  // namespace

@@ -138,7 +138,7 @@ bool parseDateText(Calendar& calendar, const std::string& text) {
 std::string dayOfYearText(const Calendar& calendar, int n) {
   int day, month;
   Calendar::dateOfDayOfYear(n, referenceYear(calendar), day, month);
-  char buffer[16];
+  char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%2d.%2d.", day, month);
   return buffer;
 }

@@ -1,8 +1,21 @@
 #!/usr/bin/env bash
-# Builds the program and starts it on a demo data directory in the build tree.
+# Builds the program and starts it on a demo data directory in the build
+# tree (build/demo), filled with a sample office the first time.
 set -eu
 cd "$(dirname "$0")"
 scripts/ensure-deps.sh run
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
+
+demo=build/demo
+mkdir -p "$demo"
+cp -f build/bin/G_KAL.GK3 "$demo/"
+[ -f build/bin/LumoRask.HLP ] && cp -f build/bin/LumoRask.HLP "$demo/"
+if [ ! -f "$demo/LUMO.TER" ]; then
+  build/bin/lumo --dir "$demo" demo
+fi
+export LUMORASK_DIR="$PWD/$demo"
+if [ -x build/bin/lumorask ]; then
+  exec build/bin/lumorask
+fi
 exec build/bin/lumo info "$(date +%F)"

@@ -1,0 +1,124 @@
+// A B-tree index file of order 40 over a record file: LUMODAT.IDX,
+// LUMOABT.IDX and LUMOBER.IDX.
+//
+// Record 0 is the record-file header (store/record_file.h), whose rootPage
+// names the root (0 = empty tree); every other record is a page
+// (store/index_page.h) or a free record. Items ascend by (key, record
+// reference); with duplicates allowed equal keys are ordered by reference,
+// and the same key with the same reference is never stored twice. Pages
+// live in the shared `PageCache` until they are replaced or flushed; the
+// header's rootPage on disk is current only after `close`.
+//
+// Every file step asks the retry question itself (with the code and this
+// file's name) and repeats while the user answers Yes; an error returned
+// means the user declined, and callers must not ask again. A change that
+// fails leaves the tree as it was: insertKey and removeKey do all their
+// reads and allocations before they touch a page. (The one exception: when
+// freeing a page emptied by removeKey fails, the key is gone but the page is
+// freed only at the next change or at close; the call reports the error.)
+// Pages and links read from disk are checked before use; a damaged page
+// fails the operation with 1006.
+//
+// The engine status (`status()`) is shared with the record file beneath and
+// carries `keyFound`.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "store/index_key.h"
+#include "store/index_page.h"
+#include "store/page_cache.h"
+#include "store/record_file.h"
+
+// One item delivered by a search or a step.
+struct IndexEntry {
+  IndexKey key;
+  std::int32_t reference = 0;
+};
+
+class IndexFile : private PageStore {
+ public:
+  // The most levels a path may have. A valid tree of order 40 needs more
+  // than 4 levels only beyond 5,651,520 keys; a deeper descent means the
+  // file is damaged (a page pointing back to an ancestor).
+  static constexpr int kMaxDepth = 4;
+
+  explicit IndexFile(PageCache& cache) : cache_(cache), file_(RecordFileKind::index) {}
+  ~IndexFile() override;
+  IndexFile(const IndexFile&) = delete;
+  IndexFile& operator=(const IndexFile&) = delete;
+
+  // Creates (or empties) the file: header only, empty tree. 1002 for a key
+  // length above 10.
+  IoCode create(const std::string& name, int keyLength, bool duplicatesAllowed);
+  // Opens an existing index: 1002 as above, 1004 when the stored record
+  // size is not 80 x keyLength + 725, 1006 when the root lies outside the
+  // file. Clears the position.
+  IoCode open(const std::string& name, int keyLength, bool duplicatesAllowed);
+  // Writes this index's pages back, then the header with the current root,
+  // and closes. On failure the index stays open.
+  IoCode close();
+  bool isOpen() const { return file_.isOpen(); }
+
+  // The reference of the item whose key (and, with duplicates allowed,
+  // whose reference 0, which no stored item has) equals `key`; keyFound
+  // tells whether there was one. The position is left just below the key.
+  IoCode findExact(const IndexKey& key, std::int32_t* reference);
+  // The first item whose key is not below `key`; keyFound false when there
+  // is none. The position stays on that item.
+  IoCode seekFirstNotBelow(const IndexKey& key, IndexEntry* found);
+  // The item after (before) the position. Past the end keyFound is false
+  // and the position is cleared, so the next step starts at the other end.
+  IoCode stepForward(IndexEntry* found);
+  IoCode stepBack(IndexEntry* found);
+
+  // Inserts (reference, key). An item already present leaves the tree as it
+  // is and sets keyFound false. Clears the position.
+  IoCode insertKey(std::int32_t reference, const IndexKey& key);
+  // Removes (reference, key); keyFound false when it is not there. Clears
+  // the position.
+  IoCode removeKey(std::int32_t reference, const IndexKey& key);
+
+  bool keyFound() const { return file_.status().keyFound; }
+  const EngineStatus& status() const { return file_.status(); }
+  const std::string& name() const { return file_.name(); }
+  std::int32_t currentRoot() const { return currentRoot_; }
+  int keyLength() const { return keyLength_; }
+  bool duplicatesAllowed() const { return duplicatesAllowed_; }
+  bool hasPosition() const { return depth_ > 0; }
+  // The record file beneath (page count, free list).
+  const RecordFile& recordFile() const { return file_; }
+
+ private:
+  struct PathEntry {
+    std::int32_t page;
+    int index;   // item index (0 = before the first item)
+    int buffer;  // where the page was last seen in the cache
+  };
+
+  // PageStore
+  IoCode readPage(std::int32_t page, std::uint8_t* image) override;
+  IoCode writePage(std::int32_t page, const std::uint8_t* image) override;
+  IoCode allocatePage(std::int32_t* page) override;
+
+  IoCode openChecked(const std::string& name, int keyLength, bool duplicatesAllowed, bool create);
+  IoCode fetch(std::int32_t page, int* buffer, int hint = -1);
+  int search(const IndexPageView& page, const IndexKey& key, std::int32_t reference,
+             bool* equal) const;
+  IoCode descendForward(std::int32_t page);
+  IoCode descendBack(std::int32_t page);
+  void deliver(const PathEntry& entry, IndexEntry* found);
+  IoCode freePendingPages();
+  IoCode finish(IoCode code);
+
+  PageCache& cache_;
+  RecordFile file_;
+  int keyLength_ = IndexKey::kMaxLength;
+  bool duplicatesAllowed_ = true;
+  std::int32_t currentRoot_ = 0;
+  int depth_ = 0;
+  PathEntry path_[kMaxDepth] = {};
+  std::vector<std::int32_t> pendingFrees_;
+};

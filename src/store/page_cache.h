@@ -1,0 +1,95 @@
+// The 42 page buffers that all index files share.
+//
+// The cache knows nothing of B-trees: it holds page images for owners
+// (`PageStore`), finds a page by owner and number, replaces the least
+// recently used buffer, and writes a dirty page back only when its buffer is
+// reused or its owner flushes. A scan (seek, then many steps) thus reads each
+// page once. Page images always have the full in-memory slot layout of 1525
+// bytes; packing for short keys is the owner's business.
+//
+// A buffer handed out stays valid until the owner's next `fetch` or
+// `newPage` that has to replace a buffer; since replacement takes the least
+// recently used one, the handful of pages one tree operation touches in a
+// row stay in place.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "common/io_error.h"
+
+// The owner of pages: reads and writes its page images (with its own retry
+// questions) and allocates page numbers in its file.
+class PageStore {
+ public:
+  virtual ~PageStore() = default;
+  virtual IoCode readPage(std::int32_t page, std::uint8_t* image) = 0;
+  virtual IoCode writePage(std::int32_t page, const std::uint8_t* image) = 0;
+  virtual IoCode allocatePage(std::int32_t* page) = 0;
+};
+
+class PageCache {
+ public:
+  static constexpr int kBufferCount = 42;
+  static constexpr std::size_t kPageBytes = 1525;
+  // What the original set-up needed: 42 buffers of 1534 bytes, their order,
+  // and the work buffer of the record layer.
+  static constexpr std::size_t kSetupBytes = 42 * 1534 + 84 + 1534;
+
+  PageCache() = default;
+  PageCache(const PageCache&) = delete;
+  PageCache& operator=(const PageCache&) = delete;
+
+  // Takes the memory for the buffers. On failure: 1005, the out-of-memory
+  // message, and no buffers. Setting up twice does nothing.
+  IoCode setup();
+  bool isSetUp() const { return images_ != nullptr; }
+
+  // The buffer holding `page` of `owner`, reading it in if needed (after
+  // writing back the buffer it replaces). `hint` may name the buffer where
+  // the page was last seen. On failure nothing is replaced: a failed write
+  // back leaves that buffer dirty, a failed read leaves the buffer empty.
+  IoCode fetch(PageStore* owner, std::int32_t page, int* buffer, int hint = -1);
+  // A new page: the least recently used buffer (written back if dirty), a
+  // page number from the owner, and a zeroed image. The owner fills it and
+  // marks it dirty.
+  IoCode newPage(PageStore* owner, std::int32_t* page, int* buffer);
+
+  std::uint8_t* image(int buffer) { return images_.get() + buffer * kPageBytes; }
+  void markDirty(int buffer) { slots_[buffer].dirty = true; }
+  std::int32_t pageOf(int buffer) const { return slots_[buffer].page; }
+  // True when `buffer` still holds `page` of `owner`.
+  bool holds(int buffer, const PageStore* owner, std::int32_t page) const {
+    return buffer >= 0 && buffer < kBufferCount && slots_[buffer].owner == owner &&
+           slots_[buffer].page == page;
+  }
+  // The buffer holding the page, or -1; does not count as a use.
+  int find(const PageStore* owner, std::int32_t page) const;
+
+  // The buffer forgets its page without writing it (a freed page).
+  void discard(int buffer);
+  // Writes back every dirty page of `owner` and frees its buffers. A failed
+  // write stops the flush; the pages not yet written stay with their owner.
+  IoCode flush(PageStore* owner);
+  // Forgets every page of `owner` without writing anything.
+  void dropAll(const PageStore* owner);
+  // Undoes newPage for a page never filled: the buffer forgets it.
+  void release(int buffer) { discard(buffer); }
+
+ private:
+  struct Slot {
+    PageStore* owner = nullptr;
+    std::int32_t page = 0;
+    bool dirty = false;
+    std::uint64_t lastUse = 0;  // larger = more recent
+  };
+
+  void touch(int buffer) { slots_[buffer].lastUse = ++clock_; }
+  int leastRecentlyUsed() const;
+  IoCode writeBack(int buffer);
+
+  std::unique_ptr<std::uint8_t[]> images_;
+  Slot slots_[kBufferCount];
+  std::uint64_t clock_ = 0;
+};

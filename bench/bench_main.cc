@@ -1,0 +1,125 @@
+// lumo_bench: LumoRask's appointment store against SQLite.
+//
+//   lumo_bench --table [--sizes=N,...] [--cases=ID,...] [--keep]
+//       every case for both engines, each in a child process, one table
+//   lumo_bench [--sizes=N,...] [Google Benchmark flags]
+//       the cases as plain Google Benchmark runs (this is also what each
+//       child of --table runs, with a filter for one case)
+//   lumo_bench --prepare=ENGINE --sizes=N
+//       builds the base store of one engine and size
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_cases.h"
+#include "table_run.h"
+
+namespace {
+
+bool takeFlag(const char* arg, const char* name, std::string* value) {
+  std::size_t length = std::strlen(name);
+  if (std::strncmp(arg, name, length) != 0) return false;
+  if (arg[length] == '\0') {
+    *value = "";
+    return true;
+  }
+  if (arg[length] != '=') return false;
+  *value = arg + length + 1;
+  return true;
+}
+
+std::vector<std::string> splitList(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t comma = text.find(',', start);
+    if (comma == std::string::npos) comma = text.size();
+    if (comma > start) parts.push_back(text.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return parts;
+}
+
+bool parseSizes(const std::string& text, std::vector<std::size_t>* sizes) {
+  sizes->clear();
+  for (const std::string& part : splitList(text)) {
+    char* end = nullptr;
+    unsigned long long value = std::strtoull(part.c_str(), &end, 10);
+    if (end == part.c_str() || *end != '\0' || value == 0) return false;
+    sizes->push_back(static_cast<std::size_t>(value));
+  }
+  return !sizes->empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TableOptions table;
+  table.sizes = {10000, 100000, 1000000};
+  bool tableRun = false;
+  std::string prepareEngine;
+
+  std::vector<char*> rest = {argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    std::string value;
+    if (takeFlag(argv[i], "--table", &value)) {
+      tableRun = true;
+    } else if (takeFlag(argv[i], "--keep", &value)) {
+      table.keepBases = true;
+    } else if (takeFlag(argv[i], "--sizes", &value)) {
+      if (!parseSizes(value, &table.sizes)) {
+        std::fprintf(stderr, "lumo_bench: --sizes wants numbers above 0, separated by commas\n");
+        return 1;
+      }
+    } else if (takeFlag(argv[i], "--cases", &value)) {
+      table.cases = splitList(value);
+    } else if (takeFlag(argv[i], "--prepare", &value)) {
+      prepareEngine = value;
+    } else if (tableRun && takeFlag(argv[i], "--benchmark_min_time", &value)) {
+      table.minTime = value;
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+
+  for (const std::string& c : table.cases) {
+    bool known = false;
+    for (const BenchCase& one : benchCases()) known = known || c == one.id;
+    if (!known) {
+      std::fprintf(stderr, "lumo_bench: unknown case %s\n", c.c_str());
+      return 1;
+    }
+  }
+
+  if (!prepareEngine.empty()) {
+    bool known = false;
+    for (const std::string& e : benchEngines()) known = known || e == prepareEngine;
+    if (!known) {
+      std::fprintf(stderr, "lumo_bench: unknown engine %s\n", prepareEngine.c_str());
+      return 1;
+    }
+    for (std::size_t n : table.sizes) {
+      std::string error;
+      if (!prepareBase(prepareEngine, n, &error)) {
+        std::fprintf(stderr, "lumo_bench: %s\n", error.c_str());
+        return 1;
+      }
+    }
+    return 0;
+  }
+
+  if (tableRun) return runTable(table);
+
+  registerBenchCases(table.sizes);
+  int restCount = static_cast<int>(rest.size());
+  rest.push_back(nullptr);
+  benchmark::Initialize(&restCount, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

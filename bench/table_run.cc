@@ -1,0 +1,183 @@
+// The one-table run (see table_run.h).
+#include "table_run.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "bench_cases.h"
+#include "bench_files.h"
+#include "benchmark_json.h"
+#include "child_process.h"
+
+namespace {
+
+struct EngineOutcome {
+  CaseResult result;
+  long peakKilobytes = 0;
+  std::string problem;  // empty when the case ran and counted right
+};
+
+struct TableRow {
+  std::string label;
+  std::size_t n;
+  long expected;
+  EngineOutcome lumo;
+  EngineOutcome sqlite;
+};
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string formatSeconds(double seconds) {
+  char buffer[32];
+  if (seconds < 1e-3) {
+    std::snprintf(buffer, sizeof buffer, "%.1f us", seconds * 1e6);
+  } else if (seconds < 1.0) {
+    std::snprintf(buffer, sizeof buffer, "%.2f ms", seconds * 1e3);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%.2f s", seconds);
+  }
+  return buffer;
+}
+
+std::string formatMegabytes(long kilobytes) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.1f MB", kilobytes / 1024.0);
+  return buffer;
+}
+
+bool wanted(const TableOptions& options, const std::string& caseId) {
+  if (options.cases.empty()) return true;
+  for (const std::string& c : options.cases) {
+    if (c == caseId) return true;
+  }
+  return false;
+}
+
+EngineOutcome runCase(const std::string& program, const std::string& caseId,
+                      const std::string& engine, std::size_t n, long expected,
+                      const TableOptions& options) {
+  EngineOutcome outcome;
+  std::string name = benchName(caseId, engine, n);
+  std::string output = benchRoot() + "/result-" + caseId + "-" + engine + ".json";
+  std::vector<std::string> args = {"--benchmark_filter=^" + name + "/",
+                                   "--benchmark_format=json", "--sizes=" + std::to_string(n)};
+  if (!options.minTime.empty()) args.push_back("--benchmark_min_time=" + options.minTime);
+  ChildResult child = runChild(program, args, output);
+  outcome.peakKilobytes = child.peakKilobytes;
+  outcome.result = parseBenchmarkJson(readFile(output));
+  std::remove(output.c_str());
+  if (!child.started) {
+    outcome.problem = "not started";
+  } else if (outcome.result.failed) {
+    outcome.problem = outcome.result.errorMessage;
+  } else if (child.exitCode != 0 || !outcome.result.found) {
+    outcome.problem = "child ended with " + std::to_string(child.exitCode);
+  } else if (outcome.result.rows != expected) {
+    outcome.problem = "found " + std::to_string(outcome.result.rows) + ", expected " +
+                      std::to_string(expected);
+  }
+  return outcome;
+}
+
+bool prepareInChild(const std::string& program, const std::string& engine, std::size_t n) {
+  auto start = std::chrono::steady_clock::now();
+  std::fprintf(stderr, "preparing %s store of %zu appointments ...", engineLabel(engine), n);
+  std::fflush(stderr);
+  ChildResult child =
+      runChild(program, {"--prepare=" + engine, "--sizes=" + std::to_string(n)}, "/dev/null");
+  double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::fprintf(stderr, " %s\n", child.exitCode == 0 ? formatSeconds(seconds).c_str() : "FAILED");
+  return child.exitCode == 0;
+}
+
+void printTable(const std::vector<TableRow>& rows) {
+  std::printf("| %-26s | %9s | %11s | %11s | %6s | %13s | %11s |\n", "case", "N",
+              "LumoRask", "SQLite", "ratio", "LumoRask peak", "SQLite peak");
+  std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(28, '-').c_str(),
+              std::string(11, '-').c_str(), std::string(13, '-').c_str(),
+              std::string(13, '-').c_str(), std::string(8, '-').c_str(),
+              std::string(15, '-').c_str(), std::string(13, '-').c_str());
+  for (const TableRow& row : rows) {
+    auto timeOf = [](const EngineOutcome& o) {
+      return o.result.found && !o.result.failed ? formatSeconds(o.result.seconds)
+                                                 : std::string("failed");
+    };
+    std::string ratio = "-";
+    if (row.lumo.result.found && row.sqlite.result.found && row.sqlite.result.seconds > 0 &&
+        !row.lumo.result.failed && !row.sqlite.result.failed) {
+      char buffer[16];
+      std::snprintf(buffer, sizeof buffer, "%.2f",
+                    row.lumo.result.seconds / row.sqlite.result.seconds);
+      ratio = buffer;
+    }
+    std::printf("| %-26s | %9zu | %11s | %11s | %6s | %13s | %11s |\n", row.label.c_str(),
+                row.n, timeOf(row.lumo).c_str(), timeOf(row.sqlite).c_str(), ratio.c_str(),
+                formatMegabytes(row.lumo.peakKilobytes).c_str(),
+                formatMegabytes(row.sqlite.peakKilobytes).c_str());
+  }
+  for (const TableRow& row : rows) {
+    if (!row.lumo.problem.empty()) {
+      std::printf("! %s, N = %zu, LumoRask: %s\n", row.label.c_str(), row.n,
+                  row.lumo.problem.c_str());
+    }
+    if (!row.sqlite.problem.empty()) {
+      std::printf("! %s, N = %zu, SQLite: %s\n", row.label.c_str(), row.n,
+                  row.sqlite.problem.c_str());
+    }
+  }
+}
+
+}  // namespace
+
+int runTable(const TableOptions& options) {
+  std::string program = selfPath();
+  auto start = std::chrono::steady_clock::now();
+  std::vector<TableRow> rows;
+  bool allGood = true;
+  if (options.keepBases) {
+    std::filesystem::create_directories(benchRoot());
+  } else {
+    makeEmptyDirectory(benchRoot());
+  }
+
+  for (std::size_t n : options.sizes) {
+    for (const std::string& engine : benchEngines()) {
+      if (!prepareInChild(program, engine, n)) allGood = false;
+    }
+    for (const BenchCase& c : benchCases()) {
+      if (!wanted(options, c.id)) continue;
+      TableRow row;
+      row.label = c.label;
+      row.n = n;
+      row.expected = expectedRows(c.id, n);
+      row.lumo = runCase(program, c.id, "lumo", n, row.expected, options);
+      row.sqlite = runCase(program, c.id, "sqlite", n, row.expected, options);
+      std::fprintf(stderr, "  %-26s %9zu  LumoRask %-11s SQLite %s\n", c.label, n,
+                   row.lumo.problem.empty() ? formatSeconds(row.lumo.result.seconds).c_str()
+                                            : "failed",
+                   row.sqlite.problem.empty() ? formatSeconds(row.sqlite.result.seconds).c_str()
+                                              : "failed");
+      allGood = allGood && row.lumo.problem.empty() && row.sqlite.problem.empty();
+      rows.push_back(row);
+    }
+    if (!options.keepBases) {
+      for (const std::string& engine : benchEngines()) removeDirectory(baseDirectory(engine, n));
+    }
+  }
+
+  printTable(rows);
+  double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("\nwhole run: %s\n", formatSeconds(seconds).c_str());
+  if (!options.keepBases) removeDirectory(benchRoot());
+  return allGood ? 0 : 1;
+}

@@ -33,6 +33,17 @@ const Entry kStrings[] = {
     {16, "Hardwarefehler"},
     {17, "Unbekannter Fehler"},
     {19, "Nicht genügend Platz zum Anlegen einer .BAK - Datei!"},
+    // Navigation buttons of the calendar windows.
+    {27, "<- T&ag"},
+    {28, "Ta&g ->"},
+    {29, "<- &Woche"},
+    {30, "W&oche ->"},
+    {31, "<- &Monat"},
+    {32, "Mo&nat ->"},
+    {33, "<- &Jahr"},
+    {34, "Jah&r ->"},
+    {35, "Dat&um ändern"},
+    {39, "&Startdatum"},
     {40, "Achtung!"},
     // Master data.
     {42, "Name:"},
@@ -54,6 +65,13 @@ const Entry kStrings[] = {
     {82, "Bereich, falls erforderlich, für weitere Termine benutzen?"},
     {83, "Abteilung, falls erforderlich, für weitere Termine benutzen?"},
     {84, "Datum, falls erforderlich, für weitere Termine benutzen?"},
+    // Fields of the working-hours dialog.
+    {85, "Arbeitsbeginn (Werktag): ungültige Angabe!"},
+    {86, "Arbeitsende (Werktag): ungültige Angabe!"},
+    {87, "Arbeitsbeginn (Samstag): ungültige Angabe!"},
+    {88, "Arbeitsende (Samstag): ungültige Angabe!"},
+    {89, "Arbeitsbeginn (Sonntag): ungültige Angabe!"},
+    {90, "Arbeitsende (Sonntag): ungültige Angabe!"},
     // Keys of the settings file.
     {91, "WerktagStart"},
     {92, "WerktagEnde"},

@@ -138,7 +138,9 @@ TEST(MasterFileFormat, DamagedFilesStopAtTheDamage) {
     EXPECT_EQ(status.damage, c.damage) << c.what;
     EXPECT_EQ(status.entriesRead, c.entries) << c.what;
     EXPECT_EQ(list.count(), c.entries) << c.what;
-    if (c.entries > 0) EXPECT_EQ(list.at(0).name, "Verkauf") << c.what;
+    if (c.entries > 0) {
+      EXPECT_EQ(list.at(0).name, "Verkauf") << c.what;
+    }
   }
 }
 

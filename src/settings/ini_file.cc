@@ -72,7 +72,10 @@ int IniFile::findKey(int header, const std::string& key, int* sectionEnd) const 
   std::string name;
   for (; i < lines_.size(); ++i) {
     if (sectionName(lines_[i].content, &name)) break;
-    if (!trim(lines_[i].content).empty()) lastContent = static_cast<int>(i);
+    // Comments and blank lines at the end of a section usually introduce
+    // the next one, so new keys go before them.
+    const std::string trimmed = trim(lines_[i].content);
+    if (!trimmed.empty() && trimmed[0] != ';') lastContent = static_cast<int>(i);
     std::size_t equals = 0;
     if (found < 0 && keyLine(lines_[i].content, &name, &equals) && sameKey(name, key))
       found = static_cast<int>(i);

@@ -55,8 +55,11 @@ const char kListByArea[] =
     LUMO_SELECT_COLUMNS "WHERE area = ?1 AND date BETWEEN ?2 AND ?3" LUMO_LIST_ORDER;
 const char kListByDepartment[] =
     LUMO_SELECT_COLUMNS "WHERE department = ?1 AND date BETWEEN ?2 AND ?3" LUMO_LIST_ORDER;
+// Left to itself the planner walks the date index to save the sort and
+// then fetches every row at random, ten times slower than a plain scan
+// that sorts the 1 % of hits.
 const char kSearchText[] =
-    LUMO_SELECT_COLUMNS "WHERE text LIKE ?1 ESCAPE '\\'" LUMO_LIST_ORDER;
+    LUMO_SELECT_COLUMNS "NOT INDEXED WHERE text LIKE ?1 ESCAPE '\\'" LUMO_LIST_ORDER;
 
 // What a list of the program holds per appointment.
 struct ListedAppointment {

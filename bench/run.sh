@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds lumo_bench in release mode and runs every case for both engines,
+# printing one table. Arguments go to lumo_bench, for example
+#   bench/run.sh --sizes=10000,100000        smaller sizes only
+#   bench/run.sh --cases=list_month,pack     some cases only
+# The stores are built under $LUMO_BENCH_DIR/lumo-bench (default: the
+# system's temp directory) and removed at the end; the 1 000 000 size needs
+# about 1 GB of room there.
+set -eu
+cd "$(dirname "$0")/.."
+build="${LUMO_BENCH_BUILD:-build-bench}"
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLUMO_BENCH=ON >/dev/null
+cmake --build "$build" --target lumo_bench -j "$jobs"
+exec "$build/bin/lumo_bench" --table "$@"

@@ -1,0 +1,69 @@
+// Deleting a department or an area together with the appointments that
+// name it: they are deleted or moved to another department or area, as the
+// user chooses, through the appointment store.
+//
+// The deletion asks only when there are appointments to decide about. Every
+// appointment goes through storeAppointment (so the views hear of it and the
+// occupancy check runs for a move); the first one that fails ends the
+// deletion, what was stored stays stored, and the record stays in its list.
+// Deleting a department deletes its areas afterwards, each asking about its
+// own appointments. A deleted record is removed from its list, the list is
+// saved and the store's changes are accepted.
+#pragma once
+
+#include <string>
+
+#include "masterdata/master_data.h"
+
+class AppointmentStore;
+
+enum class AffectedAction { cancel, remove, move };
+
+// How the deletion learns what to do with the appointments. The dialogs ask
+// the user ("LOESCHABT"/"LOESCHBEREICH", then the selection dialog); the
+// command line passes fixed values (FixedDeletionChoices).
+class DeletionChooser {
+ public:
+  virtual ~DeletionChooser() = default;
+  // Delete or move the appointments of the department or area `name`.
+  virtual AffectedAction chooseAction(bool area, const std::string& name) = 0;
+  // Where to move them; kNoId to give up. Asked again, after message 65 or
+  // 66, while the record being deleted (or one not in the list) is chosen.
+  virtual MasterId chooseTarget(bool area) = 0;
+};
+
+// Plain values for the deletion: one choice for the department's
+// appointments and one for those of every area deleted. A target that the
+// deletion refuses is not offered again (the deletion is then cancelled).
+class FixedDeletionChoices : public DeletionChooser {
+ public:
+  struct Choice {
+    AffectedAction action = AffectedAction::cancel;
+    MasterId target = kNoId;
+  };
+
+  FixedDeletionChoices(Choice forDepartment, Choice forAreas)
+      : forDepartment_(forDepartment), forAreas_(forAreas) {}
+
+  AffectedAction chooseAction(bool area, const std::string& name) override;
+  MasterId chooseTarget(bool area) override;
+
+  // How often each was asked (the command line tells what was decided).
+  int actionsAsked() const { return actionsAsked_; }
+
+ private:
+  Choice forDepartment_;
+  Choice forAreas_;
+  bool targetGiven_ = false;
+  int actionsAsked_ = 0;
+};
+
+// Deletes the area `id`; true when it was deleted. The last area is never
+// deleted (message 55).
+bool deleteArea(AppointmentStore& store, MasterData& data, const std::string& directory,
+                MasterId id, DeletionChooser& chooser);
+
+// Deletes the department `id` and then its areas; true when it was deleted.
+// The last department is never deleted (message 52).
+bool deleteDepartment(AppointmentStore& store, MasterData& data, const std::string& directory,
+                      MasterId id, DeletionChooser& chooser);

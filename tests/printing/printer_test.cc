@@ -71,7 +71,7 @@ TEST_P(PrinterStartFailure, ShowsTheMessageOfItsKind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, PrinterStartFailure,
+    PrintErrorKinds, PrinterStartFailure,
     ::testing::Values(
         FailureCase{PrintStatus::cannotStart, "Ich kann den Drucker nicht aktivieren",
                     "Drucker-Fehler"},

@@ -1,0 +1,76 @@
+// Pasting appointments: every entry of a clipboard block becomes a new
+// appointment, stored through the `PasteTarget`. What an entry lacks (area,
+// department, date) is asked for through `PasteQuestions`, and the user may
+// have an answer serve the rest of the paste.
+//
+// A paste ends after the last entry, or at the first entry that the user
+// cancels, that the target refuses, or that is damaged; what was stored
+// before stays stored. A damaged entry (a start time or duration no program
+// writes) shows "Ungültige Termindaten in der Zwischenablage!" and is not
+// stored. Reading never goes beyond the block.
+#pragma once
+
+#include <string>
+
+#include "calendar/calendar.h"
+#include "clipboard/paste_questions.h"
+#include "masterdata/master_data.h"
+#include "store/appointment_record.h"
+
+enum class PasteEnd {
+  complete,     // every entry was stored
+  cancelled,    // the user cancelled a question
+  refused,      // the target did not store an entry
+  damaged,      // an entry held impossible values (shown)
+};
+
+struct PasteOutcome {
+  int stored = 0;
+  PasteEnd end = PasteEnd::complete;
+};
+
+class Paste {
+ public:
+  // All three must outlive the paste. The calendar's current date is the
+  // date of every new appointment until the entry gives its own.
+  Paste(const Calendar& calendar, const MasterData& masterData, PasteQuestions& questions,
+        PasteTarget& target);
+
+  PasteOutcome pasteLumorask(const std::string& block);
+  PasteOutcome pasteRasktk2(const std::string& block);
+  PasteOutcome pasteText(const std::string& block);
+
+ private:
+  enum class Step { ok, stop };
+
+  Appointment newAppointment() const;
+  Step askArea(Appointment* a);
+  Step askDepartment(Appointment* a);
+  // `last`: no question about further entries is asked for the last one.
+  Step askDate(const std::string& title, bool last, Appointment* a);
+  Step fixDuration(Appointment* a);
+  Step store(Appointment* a);
+  PasteOutcome stop(PasteEnd why);
+
+  const Calendar& calendar_;
+  const MasterData& masterData_;
+  PasteQuestions& questions_;
+  PasteTarget& target_;
+
+  // The state of one paste.
+  bool areaForAll_ = false;
+  MasterId area_ = 0;
+  bool departmentForAll_ = false;
+  MasterId department_ = 0;
+  bool dateForAll_ = false;
+  DayNumber date_ = 0;
+  bool roundForAll_ = false;
+  bool roundUp_ = true;
+  int stored_ = 0;
+  PasteEnd end_ = PasteEnd::complete;
+};
+
+// Whether a start time and duration are ones this program could have
+// stored: no time, or a time of day on the five-minute grid with a duration
+// of 5..1440 minutes on the grid.
+bool plausibleTiming(std::int16_t startTime, std::int16_t duration);

@@ -1,0 +1,55 @@
+// The list window's line of an appointment.
+#include "views/list_line.h"
+
+#include "calendar/calendar.h"
+#include "calendar/date_text.h"
+#include "common/time_text.h"
+#include "masterdata/master_data.h"
+#include "views/list_selection.h"
+
+namespace {
+
+// " 3. 4. 1995" becomes " 3.\t 4.\t 1995": a tab after the first and the
+// second "."; a text with one "." only gets the second tab at its end.
+std::string tabbedDate(const std::string& text) {
+  std::string out;
+  int dots = 0;
+  for (char c : text) {
+    out += c;
+    if (c == '.' && dots < 2) {
+      out += '\t';
+      ++dots;
+    }
+  }
+  if (dots == 1) out += '\t';
+  return out;
+}
+
+}  // namespace
+
+std::string appointmentLine(const DepartmentList& departments, const AreaList& areas,
+                            int listKind, const AppointmentRecord& record) {
+  std::string line;
+  if (Calendar::isInRange(record.date)) {
+    line = tabbedDate(dateText(record.date).substr(0, 20));
+  } else {
+    line = std::to_string(record.date) + "\t\t";
+  }
+  line += '\t';
+  line += formatTimeOfDay(record.startTime);
+  line += '\t';
+  if (listKind != kListOneArea) {
+    line += static_cast<char>(symbolOf(areas, record.area));
+    line += ' ';
+  }
+  if (listKind != kListOneDepartment)
+    line += nameOf(departments, record.department).substr(0, kLineDepartmentLength);
+  line += '\t';
+  line += record.textString();
+  return line;
+}
+
+std::string appointmentLine(int listKind, const AppointmentRecord& record) {
+  const MasterData& data = masterData();
+  return appointmentLine(data.departments, data.areas, listKind, record);
+}

@@ -28,6 +28,11 @@ char checkDefinitionFile(std::string& name);
 // read stays in use.
 std::unique_ptr<Calendar> loadCalendar(const std::string& name);
 
+// The file's bytes for the calendar's definition: the header as held, then
+// the names converted to code page 850 (each cut to 255 bytes), then the
+// rules.
+std::string definitionFileBytes(const Calendar& calendar);
+
 // Reads a definition from `fileName` (a full name) into `calendar`, which
 // keeps its defaults where the file was not read. Sets loaded when the
 // whole file was read. Used by loadCalendar once the check has passed.

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "calendar/calendar.h"
+#include "calendar/calendar_definition.h"
 #include "common/atomic_write.h"
 #include "common/codepage.h"
 #include "common/file_system.h"
@@ -28,7 +29,9 @@ void appendText(const std::string& ansiText, std::string* out) {
   *out += oem;
 }
 
-std::string definitionBytes(const Calendar& calendar) {
+}  // namespace
+
+std::string definitionFileBytes(const Calendar& calendar) {
   std::string out(reinterpret_cast<const char*>(calendar.header().data()), kHeaderSize);
   for (const std::string& name : calendar.weekdayNames()) appendText(name, &out);
   for (const std::string& name : calendar.monthNames()) appendText(name, &out);
@@ -36,6 +39,8 @@ std::string definitionBytes(const Calendar& calendar) {
   for (const Holiday& holiday : calendar.holidays()) out += holidayRuleBytes(holiday.rule);
   return out;
 }
+
+namespace {
 
 // Keeps the file as it was before this run's first save. The copy is made
 // (not a rename) so that the definition file itself never goes missing.
@@ -66,7 +71,7 @@ bool Calendar::saveDefinition(bool ask) {
     backupMade_ = true;
   }
   WaitCursor wait;
-  if (writeFileAtomically(fileName_, definitionBytes(*this)) != kIoOk) return false;
+  if (writeFileAtomically(fileName_, definitionFileBytes(*this)) != kIoOk) return false;
   modified_ = false;
   return true;
 }

@@ -79,6 +79,11 @@ const LunationTable& lunations() {
   return table;
 }
 
+int lunationsBetween(const Block& from, const Block& to) {
+  const double days = (to.startDay - from.startDay) + (to.startHundredths - from.startHundredths) / 100.0;
+  return static_cast<int>(std::lround(days / 29.530588861));
+}
+
 // Anomaly sum (1/400) to a fortieth of a circle, halves rounded upward.
 int fortieth(int anomalySum) { return ((anomalySum + 5) / 10) % 40; }
 
@@ -126,9 +131,12 @@ MoonPhaseTable moonPhases(int month, int year) {
     table[kFirstFullMoon + i] = phaseAt(day + kFullMoonDays[m],
                                         hundredths + kFullMoonMoonTerm[m] + kFullMoonSunTerm[s]);
     if (++b == kLunationsPerBlock) {
-      b = 0;
       // The sentinel row is never a block of its own.
       if (a + 2 >= kBlockCount) break;
+      // Blocks start 358 or 223 lunations apart, fewer than a block's 360:
+      // the lunation after the block's last is a later one of the next
+      // block, not its first (which would repeat a phase already listed).
+      b -= lunationsBetween(kBlocks[a], kBlocks[a + 1]);
       ++a;
     }
   }

@@ -16,8 +16,9 @@ struct MoonPhase {
   int minute = 0;
 };
 
-// Entries 0-2: three consecutive new moons, the first on or after the 1st of
-// the month's lunation; entries 3-5: the full moons that follow them.
+// Entries 0-2: three consecutive new moons, starting with the lunation whose
+// mean new moon lies last before the 1st of the month (so the first may fall
+// in the month before); entries 3-5: the full moons that follow them.
 using MoonPhaseTable = std::array<MoonPhase, 6>;
 constexpr int kFirstNewMoon = 0;
 constexpr int kFirstFullMoon = 3;

@@ -6,7 +6,7 @@
 // records already converted are converted back, the lists are saved again
 // in the old set, and the old setting stays in force, so that the files and
 // LumoRask.INI keep agreeing. Only after a complete conversion is the
-// "Zeichensatz" key written.
+// "Zeichensatz" key written; when that fails, the conversion is undone too.
 #pragma once
 
 #include <string>

@@ -103,15 +103,21 @@ class IndexFile : private PageStore {
   IoCode writePage(std::int32_t page, const std::uint8_t* image) override;
   IoCode allocatePage(std::int32_t* page) override;
 
-  IoCode openChecked(const std::string& name, int keyLength, bool duplicatesAllowed, bool create);
+  // Runs one operation; a damaged page asks the retry question here, and
+  // Yes runs the operation again. A failed search keeps the old position.
+  template <typename Operation>
+  IoCode run(bool changesTree, Operation operation);
+  IoCode damaged();
   IoCode fetch(std::int32_t page, int* buffer, int hint = -1);
+  IndexPageView view(int buffer) { return IndexPageView(cache_.image(buffer)); }
   int search(const IndexPageView& page, const IndexKey& key, std::int32_t reference,
              bool* equal) const;
-  IoCode descendForward(std::int32_t page);
-  IoCode descendBack(std::int32_t page);
-  void deliver(const PathEntry& entry, IndexEntry* found);
+  IoCode doFindExact(const IndexKey& key, std::int32_t* reference, bool* found);
+  IoCode doStepForward(IndexEntry* found);
+  IoCode doStepBack(IndexEntry* found);
+  IoCode doInsert(std::int32_t reference, const IndexKey& key);
+  IoCode doRemove(std::int32_t reference, const IndexKey& key);
   IoCode freePendingPages();
-  IoCode finish(IoCode code);
 
   PageCache& cache_;
   RecordFile file_;
@@ -120,5 +126,9 @@ class IndexFile : private PageStore {
   std::int32_t currentRoot_ = 0;
   int depth_ = 0;
   PathEntry path_[kMaxDepth] = {};
+  bool damageSeen_ = false;
+  // Pages emptied by removeKey whose freeing failed; freed before the next
+  // change and at close.
   std::vector<std::int32_t> pendingFrees_;
+  std::uint8_t packBuffer_[kPageBytes] = {};
 };

@@ -70,6 +70,8 @@ class RecordFile {
   // does nothing.
   IoCode close();
   bool isOpen() const { return file_ != nullptr; }
+  // Closes without writing the header, for a file found unusable.
+  void abandon();
 
   // Records 1 .. recordCount - 1. A number outside that range is 100 for a
   // read and 101 for a write.
@@ -79,7 +81,9 @@ class RecordFile {
   // A record number for a new record: the most recently freed one, or the
   // next one behind the end (the record count grows; the next write there
   // appends it). A data file writes its header before handing out a freed
-  // record. A link outside the file fails with 1006 and changes nothing.
+  // record. A damaged link (outside the file, or a record in use) fails an
+  // index file with 1006 and changes nothing; a data file gives its free
+  // list up (header written) and appends, so no record in use is reused.
   IoCode allocate(std::int32_t* number);
   // allocate, then writeRecord. When the write fails, a record taken from
   // behind the end is given back; one taken from the free list stays off it

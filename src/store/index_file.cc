@@ -1,0 +1,611 @@
+// The B-tree of an index file: searching, stepping, inserting with splits
+// and removing with borrowing and merging, over the shared page cache.
+//
+// insertKey and removeKey work in two phases: first every page the change
+// will touch is read (and every new page allocated), then the pages are
+// changed in the cache without any file step in between. A file step that
+// fails therefore leaves the tree as it was.
+#include "store/index_file.h"
+
+#include <cstring>
+
+#include "common/prompts.h"
+
+namespace {
+
+constexpr int kMinItems = kIndexOrder;  // 40
+
+}  // namespace
+
+IndexFile::~IndexFile() {
+  if (file_.isOpen()) close();
+  cache_.dropAll(this);
+  file_.abandon();
+}
+
+IoCode IndexFile::damaged() {
+  damageSeen_ = true;
+  return kIoDamagedFile;
+}
+
+template <typename Operation>
+IoCode IndexFile::run(bool changesTree, Operation operation) {
+  EngineStatus& status = file_.status();
+  const int savedDepth = depth_;
+  PathEntry savedPath[kMaxDepth];
+  std::memcpy(savedPath, path_, sizeof path_);
+  for (;;) {
+    status.begin();
+    damageSeen_ = false;
+    if (!file_.isOpen()) {
+      status.keyFound = false;
+      return status.end(kIoBadHandle);
+    }
+    const IoCode code = operation();
+    if (changesTree) depth_ = 0;
+    if (code == kIoOk) return status.end(kIoOk);
+    if (!changesTree) {
+      depth_ = savedDepth;
+      std::memcpy(path_, savedPath, sizeof path_);
+    }
+    status.keyFound = false;
+    if (!damageSeen_ || askIoRetry(code, name()) != answerRetry) return status.end(code);
+  }
+}
+
+IoCode IndexFile::create(const std::string& name, int keyLength, bool duplicatesAllowed) {
+  EngineStatus& status = file_.status();
+  if (file_.isOpen() && close() != kIoOk) return status.ioError;
+  cache_.dropAll(this);
+  if (keyLength < 1 || keyLength > IndexKey::kMaxLength) {
+    status.begin();
+    status.keyFound = false;
+    return status.end(retryStep(name, [] { return kIoKeyTooLong; }));
+  }
+  if (IoCode code = file_.create(name, static_cast<std::uint16_t>(pageRecordSize(keyLength)))) {
+    status.keyFound = false;
+    return code;
+  }
+  keyLength_ = keyLength;
+  duplicatesAllowed_ = duplicatesAllowed;
+  currentRoot_ = 0;
+  depth_ = 0;
+  pendingFrees_.clear();
+  status.keyFound = true;
+  return kIoOk;
+}
+
+IoCode IndexFile::open(const std::string& name, int keyLength, bool duplicatesAllowed) {
+  EngineStatus& status = file_.status();
+  if (file_.isOpen() && close() != kIoOk) return status.ioError;
+  cache_.dropAll(this);
+  status.keyFound = false;
+  if (keyLength < 1 || keyLength > IndexKey::kMaxLength) {
+    status.begin();
+    return status.end(retryStep(name, [] { return kIoKeyTooLong; }));
+  }
+  for (;;) {
+    if (IoCode code = file_.open(name, static_cast<std::uint16_t>(pageRecordSize(keyLength)))) {
+      return code;
+    }
+    const std::int32_t root = file_.rootPage();
+    if (root == 0 || (root >= 1 && root < file_.recordCount())) break;
+    // A root outside the file: leave the file as it lies.
+    file_.abandon();
+    if (askIoRetry(kIoDamagedFile, name) != answerRetry) {
+      status.begin();
+      return status.end(kIoDamagedFile);
+    }
+  }
+  keyLength_ = keyLength;
+  duplicatesAllowed_ = duplicatesAllowed;
+  currentRoot_ = file_.rootPage();
+  depth_ = 0;
+  pendingFrees_.clear();
+  status.keyFound = true;
+  return kIoOk;
+}
+
+IoCode IndexFile::close() {
+  EngineStatus& status = file_.status();
+  status.begin();
+  if (!file_.isOpen()) return status.end(kIoOk);
+  if (IoCode code = freePendingPages()) return status.end(code);
+  if (IoCode code = cache_.flush(this)) return status.end(code);
+  file_.setRootPage(currentRoot_);
+  if (IoCode code = file_.close()) return code;
+  depth_ = 0;
+  return status.end(kIoOk);
+}
+
+// Page images ------------------------------------------------------------
+
+IoCode IndexFile::readPage(std::int32_t page, std::uint8_t* image) {
+  if (page < 1 || page >= file_.recordCount()) return damaged();
+  const int slotBytes = keyLength_ + 9;
+  if (IoCode code = file_.readRecord(page, image)) return code;
+  if (keyLength_ < IndexKey::kMaxLength) {
+    // Unpack from the top down, so that no item is overwritten before it
+    // has moved.
+    for (int i = kMaxPageItems; i >= 1; --i) {
+      std::uint8_t* to = image + kPageHeaderBytes + (i - 1) * kItemBytes;
+      const std::uint8_t* from = image + kPageHeaderBytes + (i - 1) * slotBytes;
+      std::memmove(to, from, static_cast<std::size_t>(slotBytes));
+      std::memset(to + slotBytes, 0, static_cast<std::size_t>(kItemBytes - slotBytes));
+    }
+  }
+  const IndexPageView view(image);
+  const int count = view.count();
+  if (count > kMaxPageItems) return damaged();
+  const std::int32_t pages = file_.recordCount();
+  for (int i = 0; i <= count; ++i) {
+    const std::int32_t child = view.child(i);
+    if (child != 0 && (child < 1 || child >= pages || child == page)) return damaged();
+    if (i > 0 && view.keyLength(i) > keyLength_) return damaged();
+  }
+  return kIoOk;
+}
+
+IoCode IndexFile::writePage(std::int32_t page, const std::uint8_t* image) {
+  if (keyLength_ == IndexKey::kMaxLength) return file_.writeRecord(page, image);
+  const int slotBytes = keyLength_ + 9;
+  std::memcpy(packBuffer_, image, kPageHeaderBytes);
+  for (int i = 1; i <= kMaxPageItems; ++i) {
+    std::memcpy(packBuffer_ + kPageHeaderBytes + (i - 1) * slotBytes,
+                image + kPageHeaderBytes + (i - 1) * kItemBytes, static_cast<std::size_t>(slotBytes));
+  }
+  return file_.writeRecord(page, packBuffer_);
+}
+
+IoCode IndexFile::allocatePage(std::int32_t* page) { return file_.allocate(page); }
+
+IoCode IndexFile::fetch(std::int32_t page, int* buffer, int hint) {
+  return cache_.fetch(this, page, buffer, hint);
+}
+
+IoCode IndexFile::freePendingPages() {
+  while (!pendingFrees_.empty()) {
+    if (IoCode code = file_.freeRecord(pendingFrees_.front())) return code;
+    pendingFrees_.erase(pendingFrees_.begin());
+  }
+  return kIoOk;
+}
+
+// Searching and stepping -------------------------------------------------
+
+int IndexFile::search(const IndexPageView& page, const IndexKey& key, std::int32_t reference,
+                      bool* equal) const {
+  int left = 1;
+  int right = page.count();
+  int middle = 0;
+  while (left <= right) {
+    middle = (left + right) / 2;
+    int c = compareKeyBytes(key.bytes, key.length, page.keyBytes(middle), page.keyLength(middle));
+    if (c == 0 && duplicatesAllowed_) {
+      const std::int32_t stored = page.reference(middle);
+      c = reference < stored ? -1 : (reference > stored ? 1 : 0);
+    }
+    if (c <= 0) right = middle - 1;
+    if (c >= 0) left = middle + 1;
+  }
+  *equal = left - right > 1;
+  return *equal ? middle : right;
+}
+
+IoCode IndexFile::doFindExact(const IndexKey& key, std::int32_t* reference, bool* found) {
+  *found = false;
+  depth_ = 0;
+  std::int32_t page = currentRoot_;
+  while (page != 0) {
+    if (depth_ == kMaxDepth) return damaged();
+    int buffer = 0;
+    if (IoCode code = fetch(page, &buffer)) return code;
+    const IndexPageView node = view(buffer);
+    bool equal = false;
+    const int at = search(node, key, 0, &equal);
+    path_[depth_++] = {page, at, buffer};
+    if (equal) {
+      *reference = node.reference(at);
+      *found = true;
+      return kIoOk;
+    }
+    page = node.child(at);
+  }
+  if (depth_ > 0) {
+    while (depth_ > 1 && path_[depth_ - 1].index == 0) --depth_;
+    if (path_[depth_ - 1].index == 0) depth_ = 0;
+  }
+  return kIoOk;
+}
+
+IoCode IndexFile::findExact(const IndexKey& key, std::int32_t* reference) {
+  const IndexKey cut = key.cut(keyLength_);
+  return run(false, [&] {
+    bool found = false;
+    const IoCode code = doFindExact(cut, reference, &found);
+    file_.status().keyFound = found;
+    return code;
+  });
+}
+
+IoCode IndexFile::seekFirstNotBelow(const IndexKey& key, IndexEntry* found) {
+  const IndexKey cut = key.cut(keyLength_);
+  return run(false, [&]() -> IoCode {
+    bool exact = false;
+    std::int32_t reference = 0;
+    if (IoCode code = doFindExact(cut, &reference, &exact)) return code;
+    if (!exact) return doStepForward(found);
+    found->key = cut;
+    found->reference = reference;
+    file_.status().keyFound = true;
+    return kIoOk;
+  });
+}
+
+IoCode IndexFile::doStepForward(IndexEntry* found) {
+  std::int32_t page = currentRoot_;
+  if (depth_ > 0) {
+    PathEntry& top = path_[depth_ - 1];
+    if (IoCode code = fetch(top.page, &top.buffer, top.buffer)) return code;
+    const IndexPageView node = view(top.buffer);
+    page = top.index <= node.count() ? node.child(top.index) : 0;
+  }
+  while (page != 0) {
+    if (depth_ == kMaxDepth) return damaged();
+    int buffer = 0;
+    if (IoCode code = fetch(page, &buffer)) return code;
+    path_[depth_++] = {page, 0, buffer};
+    page = view(buffer).child(0);
+  }
+  while (depth_ > 0) {
+    PathEntry& top = path_[depth_ - 1];
+    if (IoCode code = fetch(top.page, &top.buffer, top.buffer)) return code;
+    const IndexPageView node = view(top.buffer);
+    if (top.index < node.count()) {
+      ++top.index;
+      found->key = node.key(top.index);
+      found->reference = node.reference(top.index);
+      file_.status().keyFound = true;
+      return kIoOk;
+    }
+    if (depth_ == 1) break;
+    --depth_;
+  }
+  depth_ = 0;
+  file_.status().keyFound = false;
+  return kIoOk;
+}
+
+IoCode IndexFile::doStepBack(IndexEntry* found) {
+  std::int32_t page = currentRoot_;
+  if (depth_ > 0) {
+    PathEntry& top = path_[depth_ - 1];
+    if (IoCode code = fetch(top.page, &top.buffer, top.buffer)) return code;
+    const IndexPageView node = view(top.buffer);
+    if (top.index > node.count()) top.index = node.count() + 1;
+    if (top.index > 0) {
+      --top.index;
+      page = node.child(top.index);
+    } else {
+      page = 0;
+    }
+  }
+  while (page != 0) {
+    if (depth_ == kMaxDepth) return damaged();
+    int buffer = 0;
+    if (IoCode code = fetch(page, &buffer)) return code;
+    const IndexPageView node = view(buffer);
+    path_[depth_++] = {page, node.count(), buffer};
+    page = node.child(node.count());
+  }
+  while (depth_ > 1 && path_[depth_ - 1].index == 0) --depth_;
+  if (depth_ > 0 && path_[depth_ - 1].index > 0) {
+    PathEntry& top = path_[depth_ - 1];
+    if (IoCode code = fetch(top.page, &top.buffer, top.buffer)) return code;
+    const IndexPageView node = view(top.buffer);
+    found->key = node.key(top.index);
+    found->reference = node.reference(top.index);
+    file_.status().keyFound = true;
+    return kIoOk;
+  }
+  depth_ = 0;
+  file_.status().keyFound = false;
+  return kIoOk;
+}
+
+IoCode IndexFile::stepForward(IndexEntry* found) {
+  return run(false, [&] { return doStepForward(found); });
+}
+
+IoCode IndexFile::stepBack(IndexEntry* found) {
+  return run(false, [&] { return doStepBack(found); });
+}
+
+// Inserting --------------------------------------------------------------
+
+IoCode IndexFile::insertKey(std::int32_t reference, const IndexKey& key) {
+  const IndexKey cut = key.cut(keyLength_);
+  return run(true, [&] { return doInsert(reference, cut); });
+}
+
+IoCode IndexFile::doInsert(std::int32_t reference, const IndexKey& key) {
+  file_.status().keyFound = true;
+  if (IoCode code = freePendingPages()) return code;
+
+  // Read the path down to the leaf.
+  struct Level {
+    std::int32_t page;
+    int after;  // the new item goes after this item
+    int buffer;
+  };
+  Level levels[kMaxDepth];
+  int depth = 0;
+  for (std::int32_t page = currentRoot_; page != 0;) {
+    if (depth == kMaxDepth) return damaged();
+    int buffer = 0;
+    if (IoCode code = fetch(page, &buffer)) return code;
+    const IndexPageView node = view(buffer);
+    bool equal = false;
+    const int at = search(node, key, reference, &equal);
+    if (equal) {
+      file_.status().keyFound = false;
+      return kIoOk;
+    }
+    levels[depth++] = {page, at, buffer};
+    page = node.child(at);
+  }
+
+  // Every full page from the leaf upward splits; if all do, a new root
+  // follows. Take the new pages now, before any page changes.
+  int splits = 0;
+  while (splits < depth && view(levels[depth - 1 - splits].buffer).count() >= kMaxPageItems) {
+    ++splits;
+  }
+  const bool growsRoot = splits == depth;
+  if (growsRoot && depth == kMaxDepth) return damaged();
+  const int needed = splits + (growsRoot ? 1 : 0);
+  std::int32_t newPages[kMaxDepth + 1];
+  int newBuffers[kMaxDepth + 1];
+  const RecordFile::AllocationState before = file_.allocationState();
+  for (int i = 0; i < needed; ++i) {
+    if (IoCode code = cache_.newPage(this, &newPages[i], &newBuffers[i])) {
+      for (int j = 0; j < i; ++j) cache_.release(newBuffers[j]);
+      file_.restoreAllocationState(before);
+      return code;
+    }
+  }
+
+  IndexItem item;
+  item.setReference(reference);
+  item.setChild(0);
+  item.setKey(key);
+  int used = 0;
+  for (int level = depth - 1; level >= 0; --level) {
+    const Level& at = levels[level];
+    IndexPageView node = view(at.buffer);
+    const int count = node.count();
+    const int r = at.after;
+    cache_.markDirty(at.buffer);
+    if (count < kMaxPageItems) {
+      node.copyItems(r + 2, node, r + 1, count - r);
+      node.put(r + 1, item);
+      node.setCount(count + 1);
+      return kIoOk;
+    }
+    // Split: the page keeps 40 items, the new page Q takes 40, and the
+    // middle item goes up with Q as its child.
+    const std::int32_t qPage = newPages[used];
+    const int qBuffer = newBuffers[used++];
+    IndexPageView q = view(qBuffer);
+    IndexItem middle;
+    if (r <= kIndexOrder) {
+      if (r == kIndexOrder) {
+        middle = item;
+      } else {
+        middle = node.get(kIndexOrder);
+        node.copyItems(r + 2, node, r + 1, kIndexOrder - 1 - r);
+        node.put(r + 1, item);
+      }
+      q.copyItems(1, node, kIndexOrder + 1, kIndexOrder);
+    } else {
+      middle = node.get(kIndexOrder + 1);
+      const int rq = r - kIndexOrder;
+      q.copyItems(1, node, kIndexOrder + 2, rq - 1);
+      q.put(rq, item);
+      q.copyItems(rq + 1, node, kIndexOrder + 1 + rq, kIndexOrder - rq);
+    }
+    node.setCount(kIndexOrder);
+    q.setCount(kIndexOrder);
+    q.setChild(0, middle.child());
+    middle.setChild(qPage);
+    cache_.markDirty(qBuffer);
+    item = middle;
+  }
+  // The growth reached the top: a new root with the one item handed up.
+  IndexPageView root = view(newBuffers[used]);
+  root.setCount(1);
+  root.setChild(0, currentRoot_);
+  root.put(1, item);
+  cache_.markDirty(newBuffers[used]);
+  currentRoot_ = newPages[used];
+  return kIoOk;
+}
+
+// Removing ---------------------------------------------------------------
+
+IoCode IndexFile::removeKey(std::int32_t reference, const IndexKey& key) {
+  const IndexKey cut = key.cut(keyLength_);
+  return run(true, [&] { return doRemove(reference, cut); });
+}
+
+IoCode IndexFile::doRemove(std::int32_t reference, const IndexKey& key) {
+  file_.status().keyFound = true;
+  if (IoCode code = freePendingPages()) return code;
+
+  // The path to the item, and on from an inner page to the in-order
+  // predecessor's leaf. `child` is the position whose child page the path
+  // follows, which is where an underflow below is repaired.
+  struct Level {
+    std::int32_t page;
+    int child;
+    int buffer;
+    int sibling;  // buffer of the neighbour used to repair this page, or -1
+    std::int32_t siblingPage;
+  };
+  Level levels[kMaxDepth];
+  int depth = 0;
+  int matchLevel = -1;
+  int matchItem = 0;
+  for (std::int32_t page = currentRoot_; page != 0;) {
+    if (depth == kMaxDepth) return damaged();
+    int buffer = 0;
+    if (IoCode code = fetch(page, &buffer)) return code;
+    const IndexPageView node = view(buffer);
+    if (matchLevel >= 0) {
+      levels[depth++] = {page, node.count(), buffer, -1, 0};
+      page = node.child(node.count());
+      continue;
+    }
+    bool equal = false;
+    const int at = search(node, key, reference, &equal);
+    if (!equal) {
+      levels[depth++] = {page, at, buffer, -1, 0};
+      page = node.child(at);
+      continue;
+    }
+    matchLevel = depth;
+    matchItem = at;
+    if (node.isLeaf()) {
+      levels[depth++] = {page, at, buffer, -1, 0};
+      break;
+    }
+    levels[depth++] = {page, at - 1, buffer, -1, 0};
+    page = node.child(at - 1);
+  }
+  if (matchLevel < 0) {
+    file_.status().keyFound = false;
+    return kIoOk;
+  }
+  if (view(levels[depth - 1].buffer).count() == 0) return damaged();
+
+  // Read the neighbour of every page below the root that may underflow.
+  for (int i = 1; i < depth; ++i) {
+    if (view(levels[i].buffer).count() > kMinItems) continue;
+    const IndexPageView parent = view(levels[i - 1].buffer);
+    const int r = levels[i - 1].child;
+    if (parent.count() == 0) return damaged();
+    const std::int32_t sibling = r < parent.count() ? parent.child(r + 1) : parent.child(r - 1);
+    if (sibling == 0) return damaged();
+    for (int j = 0; j < depth; ++j) {
+      if (levels[j].page == sibling || levels[j].siblingPage == sibling) return damaged();
+    }
+    if (IoCode code = fetch(sibling, &levels[i].sibling)) return code;
+    levels[i].siblingPage = sibling;
+    // A leaf among inner pages, or the reverse, would mix levels.
+    if (view(levels[i].sibling).isLeaf() != view(levels[i].buffer).isLeaf()) return damaged();
+  }
+  for (int i = 1; i < depth; ++i) {
+    // The neighbour reads may not have pushed a path page out of the cache.
+    if (!cache_.holds(levels[i].buffer, this, levels[i].page)) return damaged();
+    if (levels[i].sibling >= 0 && !cache_.holds(levels[i].sibling, this, levels[i].siblingPage)) {
+      return damaged();
+    }
+  }
+
+  // From here on only pages in the cache change.
+  IndexPageView leaf = view(levels[depth - 1].buffer);
+  cache_.markDirty(levels[depth - 1].buffer);
+  if (matchLevel == depth - 1) {
+    const int n = leaf.count();
+    leaf.copyItems(matchItem, leaf, matchItem + 1, n - matchItem);
+    leaf.setCount(n - 1);
+  } else {
+    IndexPageView match = view(levels[matchLevel].buffer);
+    const int n = leaf.count();
+    IndexItem predecessor = leaf.get(n);
+    predecessor.setChild(match.child(matchItem));
+    match.put(matchItem, predecessor);
+    cache_.markDirty(levels[matchLevel].buffer);
+    leaf.setCount(n - 1);
+  }
+
+  bool underflow = leaf.count() < kMinItems;
+  for (int i = depth - 1; i >= 1 && underflow; --i) {
+    const Level& parentLevel = levels[i - 1];
+    const Level& childLevel = levels[i];
+    if (childLevel.sibling < 0) return damaged();  // cannot happen: counted above
+    IndexPageView parent = view(parentLevel.buffer);
+    IndexPageView u = view(childLevel.buffer);
+    IndexPageView s = view(childLevel.sibling);
+    const int r = parentLevel.child;
+    const int parentCount = parent.count();
+    const int uCount = u.count();
+    const int sCount = s.count();
+    cache_.markDirty(parentLevel.buffer);
+    cache_.markDirty(childLevel.buffer);
+    cache_.markDirty(childLevel.sibling);
+    if (r < parentCount) {
+      // Right neighbour S: its first item comes through the parent.
+      const std::int32_t sPage = parent.child(r + 1);
+      const int k = (sCount - (kMinItems - 1)) / 2;
+      IndexItem down = parent.get(r + 1);
+      down.setChild(s.child(0));
+      u.put(uCount + 1, down);
+      if (k > 0) {
+        u.copyItems(uCount + 2, s, 1, k - 1);
+        IndexItem up = s.get(k);
+        s.setChild(0, up.child());
+        up.setChild(sPage);
+        parent.put(r + 1, up);
+        s.copyItems(1, s, k + 1, sCount - k);
+        s.setCount(sCount - k);
+        u.setCount(uCount + k);
+        underflow = false;
+      } else {
+        u.copyItems(uCount + 2, s, 1, sCount);
+        u.setCount(uCount + 1 + sCount);
+        parent.copyItems(r + 1, parent, r + 2, parentCount - r - 1);
+        parent.setCount(parentCount - 1);
+        pendingFrees_.push_back(sPage);
+        cache_.discard(childLevel.sibling);
+        underflow = parent.count() < kMinItems;
+      }
+    } else {
+      // U is the last child: its left neighbour S gives its last items.
+      const std::int32_t uPage = childLevel.page;
+      const int k = (sCount - (kMinItems - 1)) / 2;
+      if (k > 0) {
+        u.copyItems(k + 1, u, 1, uCount);
+        IndexItem down = parent.get(r);
+        down.setChild(u.child(0));
+        u.put(k, down);
+        u.copyItems(1, s, sCount + 2 - k, k - 1);
+        IndexItem up = s.get(sCount + 1 - k);
+        u.setChild(0, up.child());
+        up.setChild(uPage);
+        parent.put(r, up);
+        s.setCount(sCount - k);
+        u.setCount(uCount + k);
+        underflow = false;
+      } else {
+        IndexItem down = parent.get(r);
+        down.setChild(u.child(0));
+        s.put(sCount + 1, down);
+        s.copyItems(sCount + 2, u, 1, uCount);
+        s.setCount(sCount + 1 + uCount);
+        parent.setCount(parentCount - 1);
+        pendingFrees_.push_back(uPage);
+        cache_.discard(childLevel.buffer);
+        underflow = parent.count() < kMinItems;
+      }
+    }
+  }
+
+  IndexPageView root = view(levels[0].buffer);
+  if (root.count() == 0) {
+    pendingFrees_.push_back(levels[0].page);
+    currentRoot_ = root.child(0);
+    cache_.discard(levels[0].buffer);
+  }
+  return freePendingPages();
+}

@@ -1,0 +1,121 @@
+// The shared page buffers with least-recently-used replacement and
+// write-back.
+#include "store/page_cache.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "common/prompts.h"
+#include "store/engine_status.h"
+
+IoCode PageCache::setup() {
+  if (images_) return kIoOk;
+  images_.reset(new (std::nothrow) std::uint8_t[kBufferCount * kPageBytes]);
+  if (!images_) {
+    showOutOfMemory();
+    return kIoNoCacheMemory;
+  }
+  std::memset(images_.get(), 0, kBufferCount * kPageBytes);
+  for (int i = 0; i < kBufferCount; ++i) slots_[i] = Slot{nullptr, 0, false, std::uint64_t(i + 1)};
+  clock_ = kBufferCount;
+  return kIoOk;
+}
+
+int PageCache::find(const PageStore* owner, std::int32_t page) const {
+  for (int i = 0; i < kBufferCount; ++i) {
+    if (slots_[i].owner == owner && slots_[i].page == page) return i;
+  }
+  return -1;
+}
+
+int PageCache::leastRecentlyUsed() const {
+  int best = 0;
+  for (int i = 1; i < kBufferCount; ++i) {
+    if (slots_[i].lastUse < slots_[best].lastUse) best = i;
+  }
+  return best;
+}
+
+IoCode PageCache::writeBack(int buffer) {
+  Slot& slot = slots_[buffer];
+  if (!slot.dirty || !slot.owner) return kIoOk;
+  if (IoCode code = slot.owner->writePage(slot.page, image(buffer))) return code;
+  slot.dirty = false;
+  return kIoOk;
+}
+
+IoCode PageCache::fetch(PageStore* owner, std::int32_t page, int* buffer, int hint) {
+  if (!images_) return kIoNoCacheMemory;
+  int found = holds(hint, owner, page) ? hint : find(owner, page);
+  if (found < 0) {
+    const int victim = leastRecentlyUsed();
+    if (IoCode code = writeBack(victim)) return code;
+    Slot& slot = slots_[victim];
+    slot.owner = nullptr;
+    slot.dirty = false;
+    if (IoCode code = owner->readPage(page, image(victim))) {
+      // An empty buffer is the first to be taken again.
+      slot.lastUse = 0;
+      return code;
+    }
+    slot.owner = owner;
+    slot.page = page;
+    found = victim;
+  }
+  touch(found);
+  *buffer = found;
+  return kIoOk;
+}
+
+IoCode PageCache::newPage(PageStore* owner, std::int32_t* page, int* buffer) {
+  if (!images_) return kIoNoCacheMemory;
+  const int victim = leastRecentlyUsed();
+  if (IoCode code = writeBack(victim)) return code;
+  Slot& slot = slots_[victim];
+  slot.owner = nullptr;
+  slot.dirty = false;
+  std::int32_t number = 0;
+  if (IoCode code = owner->allocatePage(&number)) {
+    slot.lastUse = 0;
+    return code;
+  }
+  std::memset(image(victim), 0, kPageBytes);
+  slot.owner = owner;
+  slot.page = number;
+  touch(victim);
+  *page = number;
+  *buffer = victim;
+  return kIoOk;
+}
+
+void PageCache::discard(int buffer) {
+  Slot& slot = slots_[buffer];
+  slot.owner = nullptr;
+  slot.page = 0;
+  slot.dirty = false;
+  slot.lastUse = 0;
+}
+
+IoCode PageCache::flush(PageStore* owner) {
+  // In page order, so that pages appended behind the end reach the file
+  // in sequence.
+  int owned[kBufferCount];
+  int n = 0;
+  for (int i = 0; i < kBufferCount; ++i) {
+    if (slots_[i].owner == owner) owned[n++] = i;
+  }
+  std::sort(owned, owned + n, [&](int a, int b) { return slots_[a].page < slots_[b].page; });
+  for (int i = 0; i < n; ++i) {
+    if (IoCode code = writeBack(owned[i])) return code;
+    slots_[owned[i]].owner = nullptr;
+    slots_[owned[i]].page = 0;
+  }
+  return kIoOk;
+}
+
+void PageCache::dropAll(const PageStore* owner) {
+  for (int i = 0; i < kBufferCount; ++i) {
+    if (slots_[i].owner == owner) discard(i);
+  }
+}

@@ -17,7 +17,8 @@
 //   38     2    zero
 //   40     1    text length L (this program writes at most 100)
 //   41     255  the L text characters (Windows-1252), zeros behind them
-// Department and area are not carried.
+// Department and area are not carried. The block is one byte longer than
+// its entries.
 //
 // Plain text: one list line per appointment (views/list_line.h), each
 // followed by CR LF, and one zero byte after the last.

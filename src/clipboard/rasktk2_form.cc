@@ -7,7 +7,9 @@
 #include "store/byte_order.h"
 
 std::string buildRasktk2Block(const std::vector<Appointment>& appointments) {
-  std::string block(appointments.size() * kRasktk2BlockSize, '\0');
+  if (appointments.empty()) return std::string();
+  // Like the record form, the block is one byte longer than its entries.
+  std::string block(appointments.size() * kRasktk2BlockSize + 1, '\0');
   for (std::size_t i = 0; i < appointments.size(); ++i) {
     const AppointmentRecord& r = appointments[i].record;
     auto* b = reinterpret_cast<std::uint8_t*>(&block[i * kRasktk2BlockSize]);

@@ -10,7 +10,8 @@
 #include "store/appointment_record.h"
 #include "store/recurrence_rule.h"
 
-// One 296-byte block per appointment, end mark -1 in the last.
+// One 296-byte block per appointment, end mark -1 in the last, plus one
+// trailing byte. Empty input gives an empty block.
 std::string buildRasktk2Block(const std::vector<Appointment>& appointments);
 
 struct Rasktk2Entry {

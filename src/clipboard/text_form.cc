@@ -25,7 +25,7 @@ class NumberScanner {
   // Separators, then a run of digits and "-". No number when the position
   // did not move, or moved by 6 or more (the position then stays where it
   // moved), or the characters passed do not read as a signed integer
-  // (leading blanks allowed). After a number the next character, whatever it
+  // (leading blanks allowed; the position then goes back). After a number the next character, whatever it
   // is, and the separators behind it are passed over.
   bool read(int* value) {
     std::size_t start = pos_;
@@ -33,7 +33,12 @@ class NumberScanner {
     while (pos_ < line_.size() && isSeparator(line_[pos_])) ++pos_;
     while (pos_ < line_.size() && isNumberChar(line_[pos_])) ++pos_;
     if (pos_ == start || pos_ - start >= 6) return false;
-    if (!parse(line_.substr(start, pos_ - start), value)) return false;
+    if (!parse(line_.substr(start, pos_ - start), value)) {
+      // Unlike an over-long run, characters that are no number stay with
+      // the text, so that nothing the user wrote is lost.
+      pos_ = start;
+      return false;
+    }
     if (pos_ < line_.size()) ++pos_;
     while (pos_ < line_.size() && isSeparator(line_[pos_])) ++pos_;
     numberFollows_ = pos_ < line_.size() && isNumberChar(line_[pos_]);

@@ -1,0 +1,195 @@
+// The one object through which the program reads and changes appointments.
+//
+// The store owns LUMO.TER and its three index files, keeps keys and records
+// consistent, answers the range queries of the views, stores, changes and
+// deletes single appointments (with the occupancy check), tells its
+// listeners of every change, keeps the run's backup LUMO.TE~ and at the end
+// asks whether the run's changes stay.
+//
+// Consistency across crashes: the index files get the stamp of LUMO.TER at
+// every clean close, and a marker file LUMOIDX.ALT exists in the program
+// directory from just before the first change of a run until the files are
+// closed cleanly. Opening rebuilds the indexes when the stamps differ or the
+// marker is there. Within one change the record is written in a single
+// write, so after a crash every appointment is as it was before or after the
+// change that was cut; the rebuilt indexes follow LUMO.TER.
+//
+// The three index files are kept open together for the whole run; they
+// share one page cache. `useDateIndex` and its siblings only make sure the
+// index is open, so callers that search an index themselves (free-slot
+// search, planning run, day overview) call them first as before.
+//
+// Every file step asks the retry question (the layers below do it); a
+// declined step ends the operation with false, and what was done stays done.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/appointment_list.h"
+#include "store/appointment_record.h"
+#include "store/index_file.h"
+#include "store/page_cache.h"
+#include "store/record_file.h"
+
+class Calendar;
+class StoreListener;
+class StoreQuestions;
+struct WorkingHours;
+
+// File names of the store inside the program directory.
+constexpr const char* kDataFileName = "LUMO.TER";
+constexpr const char* kDateIndexName = "LUMODAT.IDX";
+constexpr const char* kDepartmentIndexName = "LUMOABT.IDX";
+constexpr const char* kAreaIndexName = "LUMOBER.IDX";
+constexpr const char* kBackupExtension = ".TE~";
+constexpr const char* kBackupFileName = "LUMO.TE~";
+// Exists while the index files may lag behind LUMO.TER.
+constexpr const char* kIndexMarkerName = "LUMOIDX.ALT";
+
+// The text match of a text search, applied to an appointment's text.
+using TextMatch = std::function<bool(const std::string& text)>;
+
+class AppointmentStore {
+ public:
+  // openStore: opens the store in `directory` (ending in "/"), rebuilding
+  // the indexes when they do not match LUMO.TER, or creates an empty store
+  // when LUMO.TER does not exist. Null when a file step was declined or the
+  // files are unusable.
+  static std::unique_ptr<AppointmentStore> open(const std::string& directory);
+
+  // With unconfirmed changes: closeStore(true), whose answer cannot stop
+  // the destruction; otherwise the files are closed.
+  ~AppointmentStore();
+  AppointmentStore(const AppointmentStore&) = delete;
+  AppointmentStore& operator=(const AppointmentStore&) = delete;
+
+  // --- Who hears of changes and who answers questions --------------------
+  // Listeners are told of each change in the order they were added.
+  void addListener(StoreListener* listener);
+  void removeListener(StoreListener* listener);
+  // The clash questions, and what the free-slot search needs. Without
+  // questions a clash simply refuses the store.
+  void setQuestions(StoreQuestions* questions) { questions_ = questions; }
+  void setSchedule(const Calendar* calendar, const WorkingHours* hours) {
+    calendar_ = calendar;
+    hours_ = hours;
+  }
+  StoreQuestions* questions() const { return questions_; }
+  const Calendar* calendar() const { return calendar_; }
+  const WorkingHours* workingHours() const { return hours_; }
+
+  // --- Indexes -------------------------------------------------------------
+  bool useDateIndex();
+  bool useDepartmentIndex();
+  bool useAreaIndex();
+  IndexFile& dateIndex() { return *dateIndex_; }
+  IndexFile& departmentIndex() { return *departmentIndex_; }
+  IndexFile& areaIndex() { return *areaIndex_; }
+
+  // Keys into dateIndex, areaIndex, departmentIndex; out in the reverse
+  // order. A key already present (or already gone) is no failure.
+  bool insertKeys(const Appointment& appointment);
+  bool removeKeys(const Appointment& appointment);
+
+  // --- Records -------------------------------------------------------------
+  RecordFile& dataFile() { return data_; }
+  // Reads record `appointment->recordNumber` with its text in memory form.
+  bool readAppointment(Appointment* appointment);
+  // Adds the appointment as a new record (setting its record number) and
+  // inserts its keys; no check, no notification, no backup. The mass entry
+  // of the planning run and of packing.
+  bool addNew(Appointment* appointment);
+  // Calls `visit` for every record in use, in record order; stops early when
+  // `visit` gives false. False when a read was declined.
+  bool forEachRecord(const std::function<bool(const Appointment&)>& visit);
+
+  // --- The one entry for adding, changing and deleting --------------------
+  // A new appointment (record number 0) is added, a stored one rewritten,
+  // one with its delete mark deleted. A timed appointment is first checked
+  // against its area; on a clash the questions decide, and `appointment`
+  // carries the adjusted date, time or duration afterwards. On success a new
+  // appointment carries its record number.
+  bool storeAppointment(Appointment& appointment);
+
+  // --- Range queries ---------------------------------------------------------
+  // Fill `list` (added to what it holds) and record the query in it.
+  bool listByDepartment(AppointmentList& list, std::int16_t department, std::int32_t firstDay,
+                        std::int32_t lastDay);
+  bool listByArea(AppointmentList& list, std::int16_t area, std::int32_t firstDay,
+                  std::int32_t lastDay);
+  bool listByDate(AppointmentList& list, std::int32_t firstDay, std::int32_t lastDay);
+  // A full scan: every record in use whose text `matches`. `filter` and
+  // `ignoreCase` are recorded in the list.
+  bool listByText(AppointmentList& list, const std::string& filter, bool ignoreCase,
+                  const TextMatch& matches);
+
+  // --- Consistency -----------------------------------------------------------
+  // Builds all three indexes anew from LUMO.TER.
+  bool rebuildIndexes();
+  // LUMO.TER has a stamp, the three index files have the same one, and no
+  // marker of an interrupted run is there.
+  bool filesConsistent();
+
+  // --- End of the run -------------------------------------------------------
+  // Closes the files and gives the indexes the stamp of LUMO.TER. With `ask`
+  // and unconfirmed changes asks "Änderungen in der Termindatei speichern?":
+  // Cancel gives false (the store stays open and usable), No puts LUMO.TER
+  // back as it was before the run's first change (only when this run's
+  // backup exists; otherwise the user is told and the changes stay), Yes
+  // keeps them. Afterwards the store is closed; true.
+  bool closeStore(bool ask);
+  bool isOpen() const { return data_.isOpen(); }
+  // The run's changes are no longer offered for undoing; the next change
+  // writes a fresh backup.
+  void acceptChanges();
+
+  bool dirty() const { return dirty_; }
+  // True once this run's backup was written successfully.
+  bool backupWritten() const { return backupWritten_; }
+
+  const std::string& directory() const { return directory_; }
+  const std::string& dataFileName() const { return dataName_; }
+  std::string fileName(const char* name) const { return directory_ + name; }
+
+ private:
+  friend class StorePacker;
+
+  explicit AppointmentStore(const std::string& directory);
+
+  bool openIndexes();
+  bool closeIndexes();
+  bool createIndexes();
+  bool openData();
+  // Writes the marker before the first change after a clean state.
+  bool markIndexesStale();
+  // With every file closed: stamps and marker say the files agree again.
+  bool markFilesConsistent();
+  // Before the first change of a run: LUMO.TE~.
+  void writeBackup();
+  bool restoreBackup();
+  bool resolveClash(Appointment& appointment, bool* goOn);
+  void notifyRemoved(const Appointment& old);
+  void notifyAdded(const Appointment& now);
+  bool listRange(IndexFile& index, const IndexKey& low, const IndexKey& high,
+                 AppointmentList& list);
+
+  std::string directory_;
+  std::string dataName_;
+  PageCache cache_;
+  RecordFile data_;
+  std::unique_ptr<IndexFile> dateIndex_;
+  std::unique_ptr<IndexFile> departmentIndex_;
+  std::unique_ptr<IndexFile> areaIndex_;
+  std::vector<StoreListener*> listeners_;
+  StoreQuestions* questions_ = nullptr;
+  const Calendar* calendar_ = nullptr;
+  const WorkingHours* hours_ = nullptr;
+  bool dirty_ = false;
+  bool backupTried_ = false;
+  bool backupWritten_ = false;
+  bool markerSet_ = false;
+};

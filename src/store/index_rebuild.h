@@ -1,0 +1,36 @@
+// Building the three indexes from the records of LUMO.TER in one pass.
+//
+// The key fields of every record in use are gathered first; each index is
+// then filled with its keys in ascending order, so that every insert lands
+// on the rightmost path of the tree, which stays in the page cache. Used by
+// rebuildIndexes and by packing.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "store/index_file.h"
+#include "store/record_file.h"
+
+// The fields of one record that its keys are made of.
+struct KeySource {
+  std::int32_t date;
+  std::int16_t startTime;
+  std::int16_t department;
+  std::int16_t area;
+  std::int32_t recordNumber;
+};
+
+enum class IndexKind { date, department, area };
+
+// The key fields of one 136-byte record image.
+KeySource keySourceOf(const std::uint8_t* image, std::int32_t recordNumber);
+
+// Reads every record of `data` (an open LUMO.TER) and gathers the key
+// fields of those in use. False when a read was declined or memory ran out
+// (after its message).
+bool collectKeySources(RecordFile& data, std::vector<KeySource>* sources);
+
+// Inserts the keys of `sources` into the open, empty `index`; `sources` is
+// reordered. False when a file step was declined.
+bool fillIndex(IndexFile& index, IndexKind kind, std::vector<KeySource>* sources);

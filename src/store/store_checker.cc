@@ -119,6 +119,11 @@ void checkFreeList(OpenedFile& opened, const char* unit, FaultList& faults,
     }
     from = current;
     current = loadInt32(link);
+    if (current == 0 && what == "Satz") {
+      // A data record with status 0 is in use.
+      faults.add("Freiliste: Satz " + num(from) + " ist belegt");
+      break;
+    }
   }
   if (length != opened.freeCount) {
     faults.add("Freiliste hat " + num(length) + " Eintr\xE4ge, der Dateikopf nennt " +

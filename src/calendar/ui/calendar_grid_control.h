@@ -26,7 +26,10 @@ class CalendarGridControl : public QWidget {
   CalendarGridControl(Calendar& calendar, bool dialogMode, QWidget* parent = nullptr);
 
   // The list box that shows the holiday lines of the shown month, or null.
-  void setHolidayList(QListWidget* list) { holidayList_ = list; }
+  void setHolidayList(QListWidget* list) {
+    holidayList_ = list;
+    forgetShownMonth();
+  }
   // Rebuilds the day table and holiday lines when the current month is not
   // the shown one, then repaints.
   void syncWithCalendar();

@@ -20,8 +20,15 @@ CalendarInfoWindow::CalendarInfoWindow(Calendar& calendar)
   const QFontMetrics metrics(text_->font());
   // The width of the longest line the window can show, as measured by the
   // sample text, and room for six lines.
-  const int width = std::max(metrics.horizontalAdvance("88. Wmmmm  mmmm mmmmmmmmmm  M: 88 MM: 88"),
-                             metrics.horizontalAdvance(" VM: 88.88. 8888, 88:88, 88.88. 8888, 88:88")) + 4;
+  // The sample text of the window's layout, and the longest lines the
+  // fixed-pitch font gives: two moons in one month, the counts line.
+  int width = 0;
+  for (const char* sample : {"88. Wmmmm  mmmm mmmmmmmmmm  M: 88 MM: 88",
+                             " VM: 88.88. 8888, 88:88, 88.88. 8888, 88:88",
+                             " 888. Tag d.J.,  88. Wt.d.M.,  888. Wt.d.J.",
+                             "Donnerstag, 88.88. 8888 (Christi Himmelfahrt)"})
+    width = std::max(width, metrics.horizontalAdvance(sample));
+  width += 8;
   text_->setPreferredSize(QSize(width, 6 * text_->lineStep() + 4));
 
   auto* layout = new QVBoxLayout(this);

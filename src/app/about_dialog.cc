@@ -1,0 +1,38 @@
+#include "app/about_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/app_icon.h"
+#include "common/ui/resource_dialog.h"
+
+void showAboutBox(QWidget* parent) {
+  ResourceDialog dialog("UEBERDLG", parent);
+  auto* icon = static_cast<QLabel*>(dialog.make(101));
+  icon->setPixmap(programIcon().pixmap(48, 48));
+  auto* name = static_cast<QLabel*>(dialog.make(102));
+  QFont bold = name->font();
+  bold.setBold(true);
+  bold.setPointSizeF(bold.pointSizeF() * 1.3);
+  name->setFont(bold);
+  QWidget* version = dialog.make(103);
+
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* top = new QHBoxLayout;
+  top->addWidget(icon, 0, Qt::AlignTop);
+  auto* texts = new QVBoxLayout;
+  texts->addWidget(name);
+  texts->addWidget(version);
+  top->addSpacing(12);
+  top->addLayout(texts);
+  layout->addLayout(top);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(dialog.make(1));
+  buttons->addStretch();
+  layout->addSpacing(8);
+  layout->addLayout(buttons);
+  dialog.exec();
+}

@@ -1,0 +1,49 @@
+// The application object: start-up and shutdown of the desktop program in
+// their fixed order.
+//
+// Start-up refuses a second instance (a lock file in the program
+// directory), shows the main frame, loads the calendar definition (ending
+// with exit code 1 when that fails), makes the program directory current
+// and builds the other program-wide objects. Shutdown destroys them in the
+// fixed order and returns to the directory that was current at start.
+#pragma once
+
+#include <QStringList>
+#include <memory>
+#include <string>
+
+class Calendar;
+class MainFrame;
+class QLockFile;
+
+class Application {
+ public:
+  explicit Application(QStringList arguments);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // Runs the start-up steps. 0 when the message loop may run, else the
+  // program's exit code (the user has been told why).
+  int start();
+  // start(), the message loop, and the exit code.
+  int run();
+  // Releases the program-wide objects in their order; also done by the
+  // destructor. Safe to call twice.
+  void shutdown();
+
+  MainFrame* frame() const { return frame_.get(); }
+
+ private:
+  QStringList arguments_;
+  std::unique_ptr<QLockFile> lock_;
+  std::unique_ptr<MainFrame> frame_;
+  std::unique_ptr<Calendar> calendar_;
+  std::string savedDirectory_;
+  bool directoryChanged_ = false;
+};
+
+// The message of a second instance.
+constexpr const char* kSingleInstanceMessage = "Diese Anwendung darf nur einmal gestartet werden!";
+// The lock file in the program directory that marks a running instance.
+constexpr const char* kInstanceLockName = "LumoRask.lck";

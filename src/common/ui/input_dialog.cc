@@ -1,0 +1,38 @@
+#include "common/ui/input_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/ui/qt_text.h"
+#include "common/ui/resource_dialog.h"
+
+bool inputText(QWidget* parent, const std::string& caption, const std::string& prompt,
+               std::string* text, int maxLength) {
+  ResourceDialog dialog("INPUTDIALOG", parent);
+  dialog.setWindowTitle(toQt(caption));
+  auto* edit = static_cast<QLineEdit*>(dialog.make(101));
+  QLabel* label = dialog.makeLabelFor(101);
+  label->setText(toQt(prompt));
+  if (maxLength > 0) edit->setMaxLength(maxLength);
+  edit->setText(toQt(*text));
+  edit->selectAll();
+  edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance('M') * 20);
+
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(label);
+  layout->addWidget(edit);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(dialog.make(1));
+  buttons->addWidget(dialog.make(2));
+  layout->addLayout(buttons);
+  edit->setFocus();
+
+  if (dialog.exec() != QDialog::Accepted) return false;
+  *text = fromQt(edit->text());
+  return true;
+}

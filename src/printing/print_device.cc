@@ -1,10 +1,11 @@
 // Comparison of print font records.
 #include "printing/print_device.h"
 
-bool PrintFont::operator==(const PrintFont& o) const {
-  return height == o.height && width == o.width && escapement == o.escapement &&
-         orientation == o.orientation && weight == o.weight && italic == o.italic &&
-         underline == o.underline && strikeOut == o.strikeOut && charSet == o.charSet &&
-         outPrecision == o.outPrecision && clipPrecision == o.clipPrecision &&
-         quality == o.quality && pitchAndFamily == o.pitchAndFamily && faceName == o.faceName;
+bool sameFont(const PrinterFont& a, const PrinterFont& o) {
+  return a.height == o.height && a.width == o.width && a.escapement == o.escapement &&
+         a.orientation == o.orientation && a.weight == o.weight && a.italic == o.italic &&
+         a.underline == o.underline && a.strikeOut == o.strikeOut && a.charSet == o.charSet &&
+         a.outPrecision == o.outPrecision && a.clipPrecision == o.clipPrecision &&
+         a.quality == o.quality && a.pitchAndFamily == o.pitchAndFamily &&
+         a.faceName == o.faceName;
 }

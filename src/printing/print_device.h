@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "settings/settings.h"  // PrinterFont, the logical font record
+
 // What a document call of the device reports. The failure values are the
 // print error kinds, each with its own message (print_error.h).
 enum class PrintStatus : int {
@@ -30,28 +32,8 @@ struct TextMetrics {
   int averageCharWidth = 0;
 };
 
-// A logical font as the print options keep it: five signed 16-bit values,
-// eight bytes and a face name of up to 31 characters. A height of 0 means
-// "the device's own default font".
-struct PrintFont {
-  std::int16_t height = 0;
-  std::int16_t width = 0;
-  std::int16_t escapement = 0;
-  std::int16_t orientation = 0;
-  std::int16_t weight = 0;
-  std::uint8_t italic = 0;
-  std::uint8_t underline = 0;
-  std::uint8_t strikeOut = 0;
-  std::uint8_t charSet = 0;
-  std::uint8_t outPrecision = 0;
-  std::uint8_t clipPrecision = 0;
-  std::uint8_t quality = 0;
-  std::uint8_t pitchAndFamily = 0;
-  std::string faceName;  // Windows-1252
-
-  bool operator==(const PrintFont& other) const;
-  bool operator!=(const PrintFont& other) const { return !(*this == other); }
-};
+// Whether two font records are the same in every field.
+bool sameFont(const PrinterFont& a, const PrinterFont& b);
 
 class PrintDevice {
  public:
@@ -64,9 +46,10 @@ class PrintDevice {
   virtual int widthMm() const = 0;
   virtual int heightMm() const = 0;
 
-  // Makes and selects a font; a font of height 0 selects the default font.
-  virtual void selectFont(const PrintFont& font) = 0;
-  virtual PrintFont defaultFont() const = 0;
+  // Makes and selects a font. Height 0 stands for the device's default face
+  // and size; the other fields (italic, weight, ...) still apply.
+  virtual void selectFont(const PrinterFont& font) = 0;
+  virtual PrinterFont defaultFont() const = 0;
   virtual TextMetrics textMetrics() const = 0;
   virtual int textWidth(const std::string& text) const = 0;
   // Top-left corner of the text at (x, y), in the selected font.

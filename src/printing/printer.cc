@@ -71,7 +71,7 @@ void Printer::drawText(int x, int y, const std::string& text) {
   device_.drawText(x, y, text);
 }
 
-void Printer::selectFont(const PrintFont& font) {
+void Printer::selectFont(const PrinterFont& font) {
   fontRecord_ = font;
   device_.selectFont(font);
   metrics_ = device_.textMetrics();

@@ -44,8 +44,8 @@ class Printer {
 
   // Keeps the record as the job's font and selects it; a new page selects
   // it again, since a page starts with the device's defaults.
-  void selectFont(const PrintFont& font);
-  const PrintFont& fontRecord() const { return fontRecord_; }
+  void selectFont(const PrinterFont& font);
+  const PrinterFont& fontRecord() const { return fontRecord_; }
 
   // Ejects the page; false (after the message) when the device failed.
   bool newPage();
@@ -58,7 +58,7 @@ class Printer {
   bool fail(PrintStatus status);
 
   PrintDevice& device_;
-  PrintFont fontRecord_;
+  PrinterFont fontRecord_;
   TextMetrics metrics_;
   std::string title_;
   bool printing_ = false;

@@ -32,7 +32,7 @@ std::string minutesText(long minutes) {
 void layOutList(Printer& printer, const PageGeometry& geometry, const Calendar& calendar,
                 const DepartmentList& departments, const AreaList& areas,
                 const AppointmentList& list, const ListPrintOptions& options) {
-  PrintFont italic = options.font;
+  PrinterFont italic = options.font;
   italic.italic = 255;
   PageWriter writer(printer, geometry);
 

@@ -17,7 +17,7 @@
 struct ListPrintOptions {
   bool printDepartment = true;  // "&Abteilung drucken"
   int printAreas = 1;           // 0 none, 1 names, 2 symbols
-  PrintFont font;               // height 0: none chosen yet
+  PrinterFont font;               // height 0: none chosen yet
 };
 
 // Lays the list out on an open document, starting at the top-left corner

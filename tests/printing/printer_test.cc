@@ -31,12 +31,12 @@ TEST(Printer, ANewPageSelectsTheJobsFontAgain) {
   RecordingPrintDevice device;
   Printer printer(device);
   ASSERT_TRUE(printer.beginDocument("LumoRask"));
-  PrintFont italic;
+  PrinterFont italic;
   italic.height = 30;
   italic.italic = 255;
   printer.selectFont(italic);
   ASSERT_TRUE(printer.newPage());
-  EXPECT_EQ(device.currentFont, italic);
+  EXPECT_TRUE(sameFont(device.currentFont, italic));
   printer.drawText(0, 0, "x");
   EXPECT_TRUE(device.drawn.back().italic);
 }

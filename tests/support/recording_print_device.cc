@@ -1,7 +1,7 @@
 // The recording print device.
 #include "support/recording_print_device.h"
 
-void RecordingPrintDevice::selectFont(const PrintFont& font) {
+void RecordingPrintDevice::selectFont(const PrinterFont& font) {
   currentFont = font;
   fontsSelected.push_back(font);
 }
@@ -21,7 +21,7 @@ PrintStatus RecordingPrintDevice::newPage() {
   ++ejects;
   if (failEjectAt != 0 && ejects == failEjectAt) return ejectFailure;
   ++page;
-  currentFont = PrintFont{};
+  currentFont = PrinterFont{};
   return PrintStatus::ok;
 }
 

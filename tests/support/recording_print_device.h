@@ -22,8 +22,8 @@ class RecordingPrintDevice : public PrintDevice {
   int verticalResolution() const override { return resolutionY; }
   int widthMm() const override { return mmX; }
   int heightMm() const override { return mmY; }
-  void selectFont(const PrintFont& font) override;
-  PrintFont defaultFont() const override { return PrintFont{}; }
+  void selectFont(const PrinterFont& font) override;
+  PrinterFont defaultFont() const override { return PrinterFont{}; }
   TextMetrics textMetrics() const override { return metrics; }
   int textWidth(const std::string& text) const override {
     return static_cast<int>(text.size()) * metrics.averageCharWidth;
@@ -49,8 +49,8 @@ class RecordingPrintDevice : public PrintDevice {
 
   std::string title;
   std::vector<Drawn> drawn;
-  std::vector<PrintFont> fontsSelected;
-  PrintFont currentFont;
+  std::vector<PrinterFont> fontsSelected;
+  PrinterFont currentFont;
   int page = 0;
   int ejects = 0;
   int aborts = 0;

@@ -15,6 +15,7 @@
 #include "settings/character_set.h"
 #include "store/appointment_io.h"
 #include "store/appointment_keys.h"
+#include "store/file_sync.h"
 #include "store/index_rebuild.h"
 #include "store/store_listener.h"
 #include "store/store_questions.h"
@@ -27,14 +28,6 @@ std::int64_t stampOf(const std::string& path) {
   std::int64_t stamp = 0;
   if (fileSystem().stamp(path, &stamp) != kIoOk) return 0;
   return stamp;
-}
-
-// Makes a file's contents durable before a step that vouches for them.
-void syncFile(const std::string& path) {
-  std::unique_ptr<File> file;
-  if (fileSystem().open(path, OpenMode::read, &file) != kIoOk) return;
-  file->sync();
-  file->close();
 }
 
 }  // namespace
@@ -144,8 +137,8 @@ bool AppointmentStore::markIndexesStale() {
 
 bool AppointmentStore::markFilesConsistent() {
   const char* indexNames[] = {kDateIndexName, kDepartmentIndexName, kAreaIndexName};
-  syncFile(dataName_);
-  for (const char* name : indexNames) syncFile(fileName(name));
+  syncFileByName(dataName_);
+  for (const char* name : indexNames) syncFileByName(fileName(name));
   const std::int64_t stamp = stampOf(dataName_);
   if (stamp == 0) return false;
   for (const char* name : indexNames) {
@@ -383,7 +376,7 @@ bool AppointmentStore::restoreBackup() {
     fileSystem().remove(temporary);
     return false;
   }
-  syncFile(temporary);
+  syncFileByName(temporary);
   if (retryStep(dataName_, [&] { return fileSystem().rename(temporary, dataName_); }) != kIoOk) {
     fileSystem().remove(temporary);
     return false;
@@ -422,7 +415,7 @@ bool AppointmentStore::closeStore(bool ask) {
           utf8ToAnsi("Die Termindatei konnte nicht zurückgeholt werden; die Änderungen "
                      "bleiben erhalten."),
           stringText(kCaptionAttention), MessageIcon::exclamation, MessageButtons::ok);
-    } else if (openData() && openIndexes()) {
+    } else if (openData()) {
       closed = rebuildIndexes();
       closed = data_.close() == kIoOk && closed;
       closed = closeIndexes() && closed;

@@ -1,0 +1,215 @@
+// Packing: the packed copy of LUMO.TER and its indexes are built beside the
+// old files and take their place by rename.
+#include "store/packing.h"
+
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "common/codepage.h"
+#include "common/file_system.h"
+#include "common/prompts.h"
+#include "resources/string_table.h"
+#include "store/appointment_store.h"
+#include "store/byte_order.h"
+#include "store/file_sync.h"
+#include "store/index_rebuild.h"
+
+namespace {
+
+constexpr int kCaptionAttention = 40;
+constexpr std::size_t kRecordsPerStep = 480;
+
+void tell(const char* utf8Text, MessageIcon icon) {
+  prompts().messageBox(utf8ToAnsi(utf8Text), stringText(kCaptionAttention), icon,
+                       MessageButtons::ok);
+}
+
+// The four temporary files; those still named here when it goes are removed.
+struct TemporaryFiles {
+  std::string data, date, department, area;
+
+  ~TemporaryFiles() {
+    for (const std::string* name : {&data, &date, &department, &area}) {
+      if (!name->empty()) fileSystem().remove(*name);
+    }
+  }
+  bool make(const std::string& directory) {
+    for (std::string* name : {&data, &date, &department, &area}) {
+      if (fileSystem().makeTempFile(directory, "WG", name) != kIoOk) {
+        name->clear();
+        return false;
+      }
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+class StorePacker {
+ public:
+  explicit StorePacker(AppointmentStore& store) : s_(store) {}
+
+  PackResult run(const std::function<void()>& closeViews) {
+    RecordFile& data = s_.data_;
+    if (!data.isOpen()) return PackResult::failed;
+    if (!needed()) {
+      tell("Packen nicht erforderlich!", MessageIcon::exclamation);
+      return PackResult::notNeeded;
+    }
+    if (prompts().messageBox(utf8ToAnsi("Haben Sie die Datensicherung durchgeführt?"),
+                             stringText(kCaptionAttention), MessageIcon::question,
+                             MessageButtons::yesNo) != MessageResult::yes) {
+      return PackResult::declined;
+    }
+    if (closeViews) closeViews();
+
+    if (!s_.closeIndexes()) {
+      reopenIndexes();
+      return PackResult::failed;
+    }
+    TemporaryFiles temporary;
+    if (!temporary.make(s_.directory_) || !s_.markIndexesStale()) {
+      reopenIndexes();
+      return PackResult::failed;
+    }
+
+    WaitCursor wait;
+    const bool built = build(temporary);
+    if (!built) reopenIndexes();
+    if (!built || !replace(temporary)) {
+      tell("Sorry - hoffentlich haben Sie Sicherungskopien!", MessageIcon::stop);
+      return PackResult::failed;
+    }
+    return PackResult::packed;
+  }
+
+ private:
+  // Free records on the list, or records that read as absent without being
+  // on it (left by a run that ended without closing).
+  bool needed() {
+    RecordFile& data = s_.data_;
+    if (data.freeCount() != 0) return true;
+    std::vector<KeySource> sources;
+    if (!collectKeySources(data, &sources)) return true;
+    return static_cast<std::int32_t>(sources.size()) != data.recordCount() - 1;
+  }
+
+  void reopenIndexes() {
+    IndexFile* indexes[] = {s_.dateIndex_.get(), s_.departmentIndex_.get(), s_.areaIndex_.get()};
+    const char* names[] = {kDateIndexName, kDepartmentIndexName, kAreaIndexName};
+    for (int i = 0; i < 3; ++i) {
+      if (!indexes[i]->isOpen()) indexes[i]->open(s_.fileName(names[i]), kStoreKeyLength, true);
+    }
+  }
+
+  // The packed data file and its three indexes under the temporary names.
+  // The old files are only read.
+  bool build(const TemporaryFiles& temporary) {
+    RecordFile& data = s_.data_;
+    const std::size_t size = AppointmentRecord::kSize;
+    std::vector<KeySource> sources;
+    try {
+      sources.reserve(static_cast<std::size_t>(std::max(data.usedCount(), 0)));
+      std::unique_ptr<File> out;
+      if (retryStep(temporary.data, [&] { return fileSystem().create(temporary.data, &out); }) !=
+          kIoOk) {
+        return false;
+      }
+      std::vector<std::uint8_t> chunk(kRecordsPerStep * size);
+      RecordFile::buildHeader(chunk.data(), AppointmentRecord::kSize, -1, 0, 0);
+      std::size_t filled = 1;
+      std::uint64_t written = 0;
+      std::int32_t next = 1;
+      auto flush = [&]() -> bool {
+        if (filled == 0) return true;
+        if (retryStep(temporary.data, [&] {
+              return out->writeAt(written, chunk.data(), filled * size);
+            }) != kIoOk) {
+          return false;
+        }
+        written += filled * size;
+        filled = 0;
+        return true;
+      };
+      // The records are copied byte for byte: their texts are already in
+      // the stored code page.
+      const std::int32_t count = data.recordCount();
+      for (std::int32_t n = 1; n < count; ++n) {
+        std::uint8_t* image = chunk.data() + filled * size;
+        if (data.readRecord(n, image) != kIoOk) return false;
+        if (loadInt32(image) != 0) continue;
+        sources.push_back(keySourceOf(image, next++));
+        if (++filled == kRecordsPerStep && !flush()) return false;
+      }
+      if (!flush()) return false;
+      if (retryStep(temporary.data, [&] { return out->close(); }) != kIoOk) return false;
+    } catch (const std::bad_alloc&) {
+      showOutOfMemory();
+      return false;
+    }
+
+    const std::string* names[] = {&temporary.date, &temporary.department, &temporary.area};
+    const IndexKind kinds[] = {IndexKind::date, IndexKind::department, IndexKind::area};
+    for (int i = 0; i < 3; ++i) {
+      IndexFile index(s_.cache_);
+      if (index.create(*names[i], kStoreKeyLength, true) != kIoOk) return false;
+      if (!fillIndex(index, kinds[i], &sources)) return false;
+      if (index.close() != kIoOk) return false;
+    }
+    for (const std::string* name : {&temporary.data, &temporary.date, &temporary.department,
+                                    &temporary.area}) {
+      syncFileByName(*name);
+    }
+    return true;
+  }
+
+  // Renames the packed files into place: the indexes first, LUMO.TER last.
+  // A failure part way leaves LUMO.TER whole (old or packed) and the
+  // indexes are then built anew from it.
+  bool replace(TemporaryFiles& temporary) {
+    RecordFile& data = s_.data_;
+    if (data.close() != kIoOk) {
+      reopenIndexes();
+      return false;
+    }
+    struct Move {
+      std::string* from;
+      const char* to;
+    } moves[] = {{&temporary.date, kDateIndexName},
+                 {&temporary.department, kDepartmentIndexName},
+                 {&temporary.area, kAreaIndexName},
+                 {&temporary.data, kDataFileName}};
+    bool moved = true;
+    for (const Move& move : moves) {
+      const std::string target = s_.fileName(move.to);
+      if (retryStep(target, [&] { return fileSystem().rename(*move.from, target); }) != kIoOk) {
+        moved = false;
+        break;
+      }
+      move.from->clear();
+    }
+    fileSystem().syncDirectory(s_.directory_);
+
+    if (!s_.openData()) return false;
+    if (!moved) {
+      s_.rebuildIndexes();
+      return false;
+    }
+    if (!s_.openIndexes()) {
+      s_.rebuildIndexes();
+      return false;
+    }
+    // All four files are complete on disk and nothing is pending, so they
+    // may be vouched for now.
+    s_.markFilesConsistent();
+    return true;
+  }
+
+  AppointmentStore& s_;
+};
+
+PackResult packStore(AppointmentStore& store, const std::function<void()>& closeViews) {
+  return StorePacker(store).run(closeViews);
+}

@@ -10,6 +10,7 @@
 #include "common/file_system.h"
 #include "common/prompts.h"
 #include "resources/string_table.h"
+#include "store/appointment_keys.h"
 #include "store/appointment_store.h"
 #include "store/byte_order.h"
 #include "store/file_sync.h"

@@ -43,7 +43,9 @@ bool areaOrder(const KeySource& a, const KeySource& b) {
   return a.recordNumber < b.recordNumber;
 }
 
-IndexKey keyOf(IndexKind kind, const KeySource& s) {
+}  // namespace
+
+IndexKey keyOfSource(IndexKind kind, const KeySource& s) {
   switch (kind) {
     case IndexKind::department: return shortFirstKey(s.department, s.date, s.startTime, s.area);
     case IndexKind::area: return shortFirstKey(s.area, s.date, s.startTime, s.department);
@@ -52,32 +54,33 @@ IndexKey keyOf(IndexKind kind, const KeySource& s) {
   return longFirstKey(s.date, s.startTime, s.department, s.area);
 }
 
-}  // namespace
-
 KeySource keySourceOf(const std::uint8_t* image, std::int32_t recordNumber) {
   return KeySource{loadInt32(image + 109), loadInt16(image + 113), loadInt16(image + 4),
                    loadInt16(image + 6), recordNumber};
 }
 
 bool collectKeySources(RecordFile& data, std::vector<KeySource>* sources) {
+  return collectKeySources(data.name(), data.recordCount(), sources);
+}
+
+bool collectKeySources(const std::string& path, std::int32_t count,
+                       std::vector<KeySource>* sources) {
   sources->clear();
-  const std::int32_t count = data.recordCount();
   const std::size_t size = AppointmentRecord::kSize;
   try {
-    sources->reserve(static_cast<std::size_t>(std::max(data.usedCount(), 0)));
+    sources->reserve(static_cast<std::size_t>(std::max(count - 1, 0)));
     // Whole runs of records at a time through a handle of our own; the
     // record file reads one record per call.
     std::unique_ptr<File> file;
-    if (retryStep(data.name(), [&] {
-          return fileSystem().open(data.name(), OpenMode::read, &file);
-        }) != kIoOk) {
+    if (retryStep(path, [&] { return fileSystem().open(path, OpenMode::read, &file); }) !=
+        kIoOk) {
       return false;
     }
     std::vector<std::uint8_t> buffer(kRecordsPerRead * size);
     for (std::int32_t first = 1; first < count;) {
       const std::size_t n =
           std::min<std::size_t>(kRecordsPerRead, static_cast<std::size_t>(count - first));
-      if (retryStep(data.name(), [&] {
+      if (retryStep(path, [&] {
             return file->readAt(static_cast<std::uint64_t>(first) * size, buffer.data(), n * size);
           }) != kIoOk) {
         return false;
@@ -105,7 +108,7 @@ bool fillIndex(IndexFile& index, IndexKind kind, std::vector<KeySource>* sources
     case IndexKind::area: std::sort(sources->begin(), sources->end(), areaOrder); break;
   }
   for (const KeySource& s : *sources) {
-    if (index.insertKey(s.recordNumber, keyOf(kind, s)) != kIoOk) return false;
+    if (index.insertKey(s.recordNumber, keyOfSource(kind, s)) != kIoOk) return false;
   }
   return true;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "store/index_file.h"
@@ -30,6 +31,12 @@ KeySource keySourceOf(const std::uint8_t* image, std::int32_t recordNumber);
 // fields of those in use. False when a read was declined or memory ran out
 // (after its message).
 bool collectKeySources(RecordFile& data, std::vector<KeySource>* sources);
+// The same for records 1 .. recordCount - 1 of the data file at `path`.
+bool collectKeySources(const std::string& path, std::int32_t recordCount,
+                       std::vector<KeySource>* sources);
+
+// The key of `source` in the index of `kind`.
+IndexKey keyOfSource(IndexKind kind, const KeySource& source);
 
 // Inserts the keys of `sources` into the open, empty `index`; `sources` is
 // reordered. False when a file step was declined.

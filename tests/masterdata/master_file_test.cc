@@ -293,3 +293,27 @@ TEST_F(MasterFilesTest, CrashDuringSaveLeavesOldOrNewFile) {
     writeFile(dir() + "LUMO.ABT", before);
   }
 }
+
+TEST_F(MasterFilesTest, UnreadableFileAsksAndStartsEmpty) {
+  writeFile(dir() + "LUMO.ABT", encodeDepartmentList(verkaufLager(), CharacterSet::ascii));
+  PosixFileSystem posix;
+  FaultFileSystem faulty(posix);
+  ScopedFileSystem scope(faulty);
+  faulty.failAt(FaultFileSystem::Op::read, 1, kIoReadFault);
+  recorder_.answerRetry(answerCancel);
+  DepartmentList list;
+  list.add({"stale", 9});
+  EXPECT_FALSE(loadDepartmentList(dir(), &list));
+  EXPECT_TRUE(list.empty());
+  ASSERT_EQ(recorder_.shown().size(), 1u);
+  EXPECT_EQ(recorder_.shown()[0].caption, "Fehler beim Lesen - Wiederholen?");
+  EXPECT_EQ(recorder_.shown()[0].text, dir() + "LUMO.ABT");
+
+  // Yes reads it again.
+  faulty.reset();
+  recorder_.clear();
+  faulty.failAt(FaultFileSystem::Op::read, 1, kIoReadFault);
+  recorder_.answerRetry(answerRetry);
+  EXPECT_TRUE(loadDepartmentList(dir(), &list));
+  EXPECT_EQ(list.count(), 2);
+}

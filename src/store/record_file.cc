@@ -220,8 +220,12 @@ IoCode RecordFile::freeRecord(std::int32_t number) {
       if (IoCode readCode = file_->readAt(offset, link, kLinkBytes)) return readCode;
       if (loadInt32(link) != 0) return kIoDamagedFile;
     }
-    storeInt32(link, firstFree_);
-    return file_->writeAt(offset, link, kLinkBytes);
+    // The whole record, so that a record appended but never written (an
+    // index page split off and merged away in the cache) lies inside the
+    // file's length.
+    std::vector<std::uint8_t> image(recordSize_, 0);
+    storeInt32(image.data(), firstFree_);
+    return file_->writeAt(offset, image.data(), image.size());
   });
   if (code == kIoOk && kind_ == RecordFileKind::data) code = writeHeader(number, freeCount_ + 1);
   if (code != kIoOk) return status_.end(code);

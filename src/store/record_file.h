@@ -89,8 +89,9 @@ class RecordFile {
   // behind the end is given back; one taken from the free list stays off it
   // (it reads as absent, its status being non-zero).
   IoCode addRecord(const void* buffer, std::int32_t* number);
-  // Puts a record on the free list: writes the current firstFree into its
-  // first 4 bytes, then (data files) the header. A data file refuses, with
+  // Puts a record on the free list: writes it anew with the current
+  // firstFree in its first 4 bytes and zeros behind, then (data files) the
+  // header. A data file refuses, with
   // 1006, a record that is not in use (a second free would make a cycle).
   IoCode freeRecord(std::int32_t number);
 

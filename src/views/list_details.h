@@ -15,9 +15,7 @@
 // Holiday names are cut to this many characters.
 constexpr std::size_t kDetailsHolidayLength = 40;
 
-// Line 1, with the rule already described (recurrence text).
+// Line 1, given the one-line description of the appointment's rule.
 std::string detailsFirstLine(const std::string& ruleDescription);
-// Line 1 with the rule described by the recurrence text of `calendar`.
-std::string detailsFirstLine(const Calendar& calendar, const AppointmentRecord& record);
 // Line 2.
 std::string detailsSecondLine(const Calendar& calendar, const AppointmentRecord& record);

@@ -135,6 +135,7 @@ TEST_F(AppointmentIoTest, FailedReadAsksAndDeclinedReadLeavesTheCopy) {
   EXPECT_EQ(file_.recordCount(), 2);
   ASSERT_EQ(addAppointment(file_, CharacterSet::ascii, &added), kIoOk);
   EXPECT_EQ(added.recordNumber, 2);
+  file_.close();  // while the fault file system it was opened through lives
 }
 
 }  // namespace

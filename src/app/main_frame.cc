@@ -103,6 +103,10 @@ MainFrame::MainFrame(const QStringList& arguments, QWidget* parent) : QMainWindo
 
 MainFrame::~MainFrame() {
   qApp->removeEventFilter(this);
+  // The children go while this object is still a MainFrame: their closing
+  // activates others, and that must not reach a half-destroyed frame.
+  mdiArea_->disconnect(this);
+  for (QMdiSubWindow* window : mdiArea_->subWindowList()) delete window;
   if (frameHost() == this) setFrameHost(nullptr);
 }
 

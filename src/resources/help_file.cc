@@ -54,8 +54,10 @@ bool HelpFile::parse(const std::string& text, std::string* error) {
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     if (line.compare(0, 3, "@@ ") == 0) {
+      // The title is the rest of the line and may hold "|" itself.
       std::vector<std::string> fields = split(line.substr(3), '|');
-      if (fields.size() != 4) return fail(i, "Kopfzeile braucht vier Felder");
+      if (fields.size() < 4) return fail(i, "Kopfzeile braucht vier Felder");
+      for (std::size_t k = 4; k < fields.size(); ++k) fields[3] += "|" + fields[k];
       HelpTopic topic;
       topic.name = trim(fields[0]);
       if (topic.name.empty()) return fail(i, "Thema ohne Namen");

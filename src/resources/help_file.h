@@ -5,6 +5,7 @@
 // The file is UTF-8 text:
 //   line 1            "LumoRask-Hilfe 1"
 //   "@@ " header      "@@ name | context context ... | keyword; keyword | title"
+//                     (the title is the rest of the line, "|" included)
 //   following lines   the topic's HTML body, up to the next header
 // Lines before the first header other than the signature, and a body
 // without a header, are errors. Context numbers are decimal 0..2^31-1.

@@ -1,0 +1,442 @@
+// lumo commands of the appointment store: add, edit, delete, move, list,
+// free, pack, rebuild and check; and the shared opening of the store.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calendar/calendar.h"
+#include "calendar/date_text.h"
+#include "cli/cli_store.h"
+#include "cli/command.h"
+#include "cli/store_arguments.h"
+#include "common/codepage.h"
+#include "common/prompts.h"
+#include "common/time_text.h"
+#include "masterdata/master_data.h"
+#include "masterdata/master_files.h"
+#include "scheduling/free_slots.h"
+#include "settings/settings_file.h"
+#include "store/appointment_store.h"
+#include "store/packing.h"
+#include "store/store_checker.h"
+#include "store/store_key_check.h"
+#include "store/store_questions.h"
+#include "views/list_line.h"
+#include "views/list_selection.h"
+
+namespace {
+
+// Message boxes on stderr; questions are declined, the retry question
+// answers Cancel. `yesToQuestions` answers Yes instead (the pack command's
+// backup question, which the command line itself has asked).
+class StorePrompts : public Prompts {
+ public:
+  explicit StorePrompts(bool yesToQuestions = false) : yes_(yesToQuestions) {}
+  MessageResult messageBox(const std::string& text, const std::string& caption, MessageIcon,
+                           MessageButtons buttons) override {
+    printError(ansiToUtf8(caption.empty() ? text : caption + ": " + text));
+    switch (buttons) {
+      case MessageButtons::ok: return MessageResult::ok;
+      case MessageButtons::yesNo: return yes_ ? MessageResult::yes : MessageResult::no;
+      default: return MessageResult::cancel;
+    }
+  }
+  void setWaitCursor(bool) override {}
+  void beep() override {}
+
+ private:
+  bool yes_;
+};
+
+StorePrompts& storePrompts() {
+  static StorePrompts instance;
+  return instance;
+}
+
+// A clash is refused; what clashed and the free slots of the week go to
+// stderr.
+class RefusingQuestions : public StoreQuestions {
+ public:
+  RefusingQuestions(AppointmentStore& store, const Calendar& calendar, const WorkingHours& hours)
+      : store_(store), calendar_(calendar), hours_(hours) {}
+
+  ClashChoice askClash(const Appointment& a, std::int16_t longest) override {
+    const AppointmentRecord& r = a.record;
+    std::string what = dateText(r.date) + ", " + formatTimeOfDay(r.startTime) + " - " +
+                       formatTimeOfDay(static_cast<std::int16_t>(r.startTime + r.duration)) +
+                       ": " + r.textString();
+    printError(ansiToUtf8(what));
+    if (longest > 0) {
+      printError("Gew\xC3\xBCnschte Dauer nicht m\xC3\xB6glich (max. " + std::to_string(longest) +
+                 " min.)!");
+    } else {
+      printError("Gew\xC3\xBCnschter Termin ist belegt!");
+    }
+    std::vector<FreeSlot> slots;
+    if (collectFreeSlots(store_, calendar_, hours_, a, &slots)) {
+      if (slots.empty()) {
+        printError("Kein freier Termin i. d. folgenden Woche!");
+      } else {
+        printError("Freie Zeitr\xC3\xA4ume:");
+        for (const FreeSlot& slot : slots) printError(ansiToUtf8(freeSlotLine(calendar_, slot)));
+      }
+    }
+    return ClashChoice::giveUp;
+  }
+  int chooseFreeSlot(const Appointment&, const std::vector<FreeSlot>&) override { return -1; }
+  int chooseStartTime(const FreeSlot&) override { return -1; }
+
+ private:
+  AppointmentStore& store_;
+  const Calendar& calendar_;
+  const WorkingHours& hours_;
+};
+
+// Everything cliStore opens, for the rest of the run.
+struct StoreSession {
+  bool loaded = false;
+  Settings settings;
+  MasterData data;
+  std::unique_ptr<ScopedMasterData> scopedData;
+  Calendar plainCalendar;
+  const Calendar* calendar = nullptr;
+  std::unique_ptr<AppointmentStore> store;
+  std::unique_ptr<RefusingQuestions> questions;
+
+  ~StoreSession() { close(); }
+  void close() {
+    if (!store) return;
+    ScopedPrompts scoped(storePrompts());
+    store->closeStore(false);
+    store.reset();
+  }
+};
+
+StoreSession& session() {
+  static StoreSession instance;
+  return instance;
+}
+
+void loadSession(CliContext& context) {
+  StoreSession& s = session();
+  if (s.loaded) return;
+  s.loaded = true;
+  ScopedPrompts scoped(storePrompts());
+  readSettings(settingsFilePath(context.dataDir), &s.settings);
+  setStoredCharacterSet(s.settings.characterSet);
+  loadLists(context.dataDir, &s.data);
+  s.scopedData = std::make_unique<ScopedMasterData>(s.data);
+  s.calendar = cliCalendar(context);
+  if (!s.calendar) s.calendar = &s.plainCalendar;
+}
+
+int refused() { return kExitRefused; }
+
+// --- The line of the list command ---------------------------------------------
+
+// The one place that decides how `lumo list` shows an appointment.
+std::string listLineOf(int listKind, const Appointment& a) {
+  return appointmentLine(listKind, a.record);
+}
+
+// --- add, edit, delete, move --------------------------------------------------
+
+int storeOrRefuse(AppointmentStore& store, Appointment& a) {
+  if (!store.storeAppointment(a)) {
+    printError("Der Termin wurde nicht gespeichert.");
+    return refused();
+  }
+  return kExitOk;
+}
+
+bool readRecordNumber(AppointmentStore& store, const std::string& text, Appointment* a) {
+  char* end = nullptr;
+  const long number = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || number < 1 || number >= store.dataFile().recordCount()) {
+    printError("Kein Termin mit der Nummer " + text + ".");
+    return false;
+  }
+  a->recordNumber = static_cast<std::int32_t>(number);
+  if (!store.readAppointment(a)) return false;
+  if (a->record.status != 0) {
+    printError("Kein Termin mit der Nummer " + text + ".");
+    return false;
+  }
+  return true;
+}
+
+int addCommand(CliContext& context, const CliArgs& args) {
+  AppointmentStore* store = cliStore(context);
+  if (!store) return kExitUnusable;
+  ScopedPrompts scoped(storePrompts());
+  StoreSession& s = session();
+  Calendar& calendar = const_cast<Calendar&>(*s.calendar);
+  Appointment a = newCliAppointment(s.data, Calendar::todayDayNumber());
+  if (!applyAppointmentOptions(args, calendar, s.data, true, &a)) return kExitUsage;
+  if (int rc = storeOrRefuse(*store, a)) return rc;
+  std::printf("%d\n", a.recordNumber);
+  cliCloseStore();
+  return kExitOk;
+}
+
+int editCommand(CliContext& context, const CliArgs& args) {
+  if (args.positional.size() != 1) {
+    printError("Aufruf: lumo edit SATZNUMMER [--date ...]");
+    return kExitUsage;
+  }
+  AppointmentStore* store = cliStore(context);
+  if (!store) return kExitUnusable;
+  ScopedPrompts scoped(storePrompts());
+  StoreSession& s = session();
+  Appointment a;
+  if (!readRecordNumber(*store, args.positional[0], &a)) return kExitUsage;
+  Calendar& calendar = const_cast<Calendar&>(*s.calendar);
+  if (!applyAppointmentOptions(args, calendar, s.data, false, &a)) return kExitUsage;
+  const int rc = storeOrRefuse(*store, a);
+  cliCloseStore();
+  return rc;
+}
+
+// delete and move: each record in turn; the first refusal ends the command.
+int eachRecord(CliContext& context, const CliArgs& args, bool move) {
+  if (args.positional.empty() || (move && !args.has("date"))) {
+    printError(move ? "Aufruf: lumo move SATZNUMMER... --date DATUM"
+                    : "Aufruf: lumo delete SATZNUMMER...");
+    return kExitUsage;
+  }
+  AppointmentStore* store = cliStore(context);
+  if (!store) return kExitUnusable;
+  ScopedPrompts scoped(storePrompts());
+  Calendar& calendar = const_cast<Calendar&>(*session().calendar);
+  std::int32_t date = 0;
+  if (move && !readDateArgument(calendar, args.option("date"), &date)) return kExitUsage;
+  std::vector<Appointment> targets;
+  for (const std::string& text : args.positional) {
+    Appointment a;
+    if (!readRecordNumber(*store, text, &a)) return kExitUsage;
+    targets.push_back(a);
+  }
+  for (Appointment& a : targets) {
+    if (move) a.record.date = date;
+    else a.deleteMark = 1;
+    if (int rc = storeOrRefuse(*store, a)) return rc;
+  }
+  cliCloseStore();
+  return kExitOk;
+}
+
+int deleteCommand(CliContext& context, const CliArgs& args) { return eachRecord(context, args, false); }
+int moveCommand(CliContext& context, const CliArgs& args) { return eachRecord(context, args, true); }
+
+// --- list ----------------------------------------------------------------------
+
+int listCommand(CliContext& context, const CliArgs& args) {
+  AppointmentStore* store = cliStore(context);
+  if (!store) return kExitUnusable;
+  ScopedPrompts scoped(storePrompts());
+  StoreSession& s = session();
+  Calendar& calendar = const_cast<Calendar&>(*s.calendar);
+
+  int period = kPeriodAll;
+  if (args.flag("day")) period = kPeriodDay;
+  if (args.flag("week")) period = kPeriodWeek;
+  if (args.flag("month")) period = kPeriodMonth;
+  const DayNumber today = Calendar::todayDayNumber();
+  DayNumber date = today;
+  if (args.has("date") && !readDateArgument(calendar, args.option("date"), &date)) {
+    return kExitUsage;
+  }
+  DayRange range;
+  if (!listPeriodRange(calendar, period, date, today, &range)) {
+    printError("Kalendarium f\xC3\xBCr gew\xC3\xA4hlten Zeitraum ung\xC3\xBCltig!");
+    return kExitUsage;
+  }
+  AppointmentList list;
+  bool ok = false;
+  int kind = kListAll;
+  if (args.has("department")) {
+    MasterId id = 0;
+    if (!readDepartmentArgument(s.data, args.option("department"), &id)) return kExitUsage;
+    kind = kListOneDepartment;
+    ok = store->listByDepartment(list, id, range.first, range.last);
+  } else if (args.has("area")) {
+    MasterId id = 0;
+    if (!readAreaArgument(s.data, args.option("area"), &id)) return kExitUsage;
+    kind = kListOneArea;
+    ok = store->listByArea(list, id, range.first, range.last);
+  } else {
+    ok = store->listByDate(list, range.first, range.last);
+  }
+  if (!ok) return refused();
+
+  if (context.json) {
+    std::string out = "[";
+    for (int i = 0; i < list.count(); ++i) {
+      const Appointment& a = list.at(i);
+      out += (i ? "," : "") + std::string("{\"record\":") + std::to_string(a.recordNumber) +
+             ",\"line\":" + jsonString(ansiToUtf8(listLineOf(kind, a))) + "}";
+    }
+    std::printf("%s]\n", out.c_str());
+  } else {
+    for (const Appointment& a : list.entries()) {
+      printAnsiLine(std::to_string(a.recordNumber) + "\t" + listLineOf(kind, a));
+    }
+  }
+  cliCloseStore();
+  return kExitOk;
+}
+
+// --- free --------------------------------------------------------------------
+
+int freeCommand(CliContext& context, const CliArgs& args) {
+  if (!args.has("date") || !args.has("duration") || !args.has("area")) {
+    printError("Aufruf: lumo free --date DATUM --duration MINUTEN --area BEREICH");
+    return kExitUsage;
+  }
+  AppointmentStore* store = cliStore(context);
+  if (!store) return kExitUnusable;
+  ScopedPrompts scoped(storePrompts());
+  StoreSession& s = session();
+  Calendar& calendar = const_cast<Calendar&>(*s.calendar);
+  Appointment wish = newCliAppointment(s.data, Calendar::todayDayNumber());
+  MasterId area = 0;
+  if (!readDateArgument(calendar, args.option("date"), &wish.record.date) ||
+      !readDurationArgument(args.option("duration"), &wish.record.duration) ||
+      !readAreaArgument(s.data, args.option("area"), &area)) {
+    return kExitUsage;
+  }
+  wish.record.area = area;
+  std::vector<FreeSlot> slots;
+  if (!collectFreeSlots(*store, calendar, s.settings.workingHours, wish, &slots)) {
+    return refused();
+  }
+  if (slots.empty()) printError("Kein freier Termin i. d. folgenden Woche!");
+  if (context.json) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      const FreeSlot& slot = slots[i];
+      out += (i ? "," : "") + std::string("{\"date\":") + jsonString(isoDateText(slot.day)) +
+             ",\"earliest\":" + jsonString(formatTimeOfDay(slot.earliestStart)) +
+             ",\"latest\":" +
+             jsonString(formatTimeOfDay(static_cast<std::int16_t>(slot.earliestStart + slot.slack))) +
+             ",\"slack\":" + std::to_string(slot.slack) +
+             ",\"line\":" + jsonString(ansiToUtf8(freeSlotLine(calendar, slot))) + "}";
+    }
+    std::printf("%s]\n", out.c_str());
+  } else {
+    for (const FreeSlot& slot : slots) printAnsiLine(freeSlotLine(calendar, slot));
+  }
+  cliCloseStore();
+  return kExitOk;
+}
+
+// --- pack, rebuild, check ----------------------------------------------------------
+
+int packCommand(CliContext& context, const CliArgs&) {
+  AppointmentStore* store = cliStore(context);
+  if (!store) return kExitUnusable;
+  StorePrompts yes(true);
+  ScopedPrompts scoped(yes);
+  const PackResult result = packStore(*store, {});
+  cliCloseStore();
+  return result == PackResult::failed ? kExitRefused : kExitOk;
+}
+
+int rebuildCommand(CliContext& context, const CliArgs&) {
+  AppointmentStore* store = cliStore(context);
+  if (!store) return kExitUnusable;
+  ScopedPrompts scoped(storePrompts());
+  const bool ok = store->rebuildIndexes();
+  cliCloseStore();
+  return ok ? kExitOk : kExitRefused;
+}
+
+int checkCommand(CliContext& context, const CliArgs&) {
+  ScopedPrompts scoped(storePrompts());
+  const std::string& dir = context.dataDir;
+  std::vector<std::string> faults;
+  if (!fileSystem().exists(dir + kDataFileName)) {
+    printError("Keine Termindatei in " + dir);
+    return kExitUnusable;
+  }
+  bool sound = checkRecordFile(dir + kDataFileName, AppointmentRecord::kSize, &faults);
+  for (const char* name : {kDateIndexName, kDepartmentIndexName, kAreaIndexName}) {
+    sound = checkIndexFile(dir + name, 10, true, &faults) && sound;
+  }
+  if (!storeFilesAgree(dir)) {
+    faults.push_back(utf8ToAnsi("Die Indexdateien sind nicht auf dem Stand von LUMO.TER "
+                                "(sie werden beim nächsten Öffnen neu aufgebaut)."));
+    sound = false;
+  }
+  if (sound) sound = checkStoreKeys(dir, &faults);
+  MasterData data;
+  if (!loadLists(dir, &data)) {
+    faults.push_back(utf8ToAnsi("LUMO.ABT oder LUMO.BER ist beschädigt."));
+    sound = false;
+  }
+  if (context.json) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < faults.size(); ++i) {
+      out += (i ? "," : "") + jsonString(ansiToUtf8(faults[i]));
+    }
+    std::printf("%s]\n", out.c_str());
+  } else if (faults.empty()) {
+    std::printf("Keine Fehler gefunden.\n");
+  } else {
+    for (const std::string& fault : faults) printAnsiLine(fault);
+  }
+  return faults.empty() ? kExitOk : kExitUnusable;
+}
+
+const CommandRegistration kAdd(
+    "add", "add [--date D] [--time HH:MM] [--duration MIN] [--area X] [--department X] "
+           "[--rule REGEL] [--text TEXT]",
+    &addCommand);
+const CommandRegistration kEdit("edit", "edit SATZNUMMER [Optionen wie add]", &editCommand);
+const CommandRegistration kDelete("delete", "delete SATZNUMMER...", &deleteCommand);
+const CommandRegistration kMove("move", "move SATZNUMMER... --date D", &moveCommand);
+const CommandRegistration kList(
+    "list", "list [--day|--week|--month|--all] [--date D] [--department X | --area X] [--json]",
+    &listCommand);
+const CommandRegistration kFree("free", "free --date D --duration MIN --area X [--json]",
+                                &freeCommand);
+const CommandRegistration kPack("pack", "pack", &packCommand);
+const CommandRegistration kRebuild("rebuild", "rebuild", &rebuildCommand);
+const CommandRegistration kCheck("check", "check [--json]", &checkCommand);
+
+}  // namespace
+
+AppointmentStore* cliStore(CliContext& context) {
+  StoreSession& s = session();
+  if (s.store) return s.store.get();
+  loadSession(context);
+  ScopedPrompts scoped(storePrompts());
+  s.store = AppointmentStore::open(context.dataDir);
+  if (!s.store) {
+    printError("Die Termindatei kann nicht ge\xC3\xB6" "ffnet werden.");
+    return nullptr;
+  }
+  s.questions = std::make_unique<RefusingQuestions>(*s.store, *s.calendar, s.settings.workingHours);
+  s.store->setQuestions(s.questions.get());
+  s.store->setSchedule(s.calendar, &s.settings.workingHours);
+  return s.store.get();
+}
+
+void cliCloseStore() { session().close(); }
+
+const Settings& cliSettings(CliContext& context) {
+  loadSession(context);
+  return session().settings;
+}
+
+MasterData& cliMasterData(CliContext& context) {
+  loadSession(context);
+  return session().data;
+}
+
+const Calendar& cliScheduleCalendar(CliContext& context) {
+  loadSession(context);
+  return *session().calendar;
+}

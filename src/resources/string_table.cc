@@ -59,8 +59,11 @@ const Entry kStrings[] = {
     // List window and clipboard.
     {67, "Wiedervorlage"},
     {68, "Dauer"},
+    {69, "Kalendarium für gewählten Zeitraum ungültig!"},
     {70, "Gesamt"},
     {71, "Minuten"},
+    {72, "Keine Termine gefunden!"},
+    {80, "Keine Wiedervorlage angegeben!"},
     {81, "Keine wiedervorzulegenden Termine markiert!"},
     {82, "Bereich, falls erforderlich, für weitere Termine benutzen?"},
     {83, "Abteilung, falls erforderlich, für weitere Termine benutzen?"},

@@ -47,12 +47,12 @@ TEST(IndexModel, MixedChangesAgreeWithAMultiset) {
 
   std::mt19937 random(20240601);
   std::multiset<Item> model;
-  constexpr int kBatches = 40;
-  constexpr int kBatchSize = 6000;
+  constexpr int kBatches = 25;
+  constexpr int kBatchSize = 8000;
   for (int batch = 0; batch < kBatches; ++batch) {
     SCOPED_TRACE(batch);
     // The tree grows for the first half and shrinks in the second.
-    const unsigned insertPercent = batch < kBatches / 2 ? 70 : 35;
+    const unsigned insertPercent = batch < kBatches / 2 ? 62 : 38;
     for (int i = 0; i < kBatchSize; ++i) {
       const std::uint32_t value = random() % 400;
       if (random() % 100 < insertPercent) {

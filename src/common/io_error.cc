@@ -23,9 +23,10 @@ IoCode ioCodeFromErrno(int errnum, bool writing) {
   }
   if (writing) return kIoWriteFault;
   // Any other errno keeps its own number, so the user can report it, unless
-  // that number would read as one of the table's codes.
+  // that number would read as one of the table's codes (the store's own
+  // codes 1000..1006 stay clear as well).
   IoCode code = static_cast<IoCode>(errnum % 30000);
-  if (ioErrorText(code).rfind(stringText(17), 0) != 0) code += 1000;
+  if (ioErrorText(code).rfind(stringText(17), 0) != 0) code += 2000;
   return code;
 }
 

@@ -164,10 +164,14 @@ TEST_P(TextLine, TakesDateTimeAndText) {
   auto calendar = makeGermanCalendar();
   TextEntry entry = parseTextLine(*calendar, GetParam().line);
   EXPECT_EQ(entry.hasDate, GetParam().hasDate);
-  if (GetParam().hasDate) EXPECT_EQ(entry.date, GetParam().date);
+  if (GetParam().hasDate) {
+    EXPECT_EQ(entry.date, GetParam().date);
+  }
   EXPECT_EQ(entry.startTime, GetParam().startTime);
   EXPECT_EQ(entry.text, GetParam().text);
-  if (!GetParam().hasDate) EXPECT_EQ(entry.dateTitle, GetParam().title);
+  if (!GetParam().hasDate) {
+    EXPECT_EQ(entry.dateTitle, GetParam().title);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -25,7 +25,7 @@ class NextOccurrenceCase : public testing::TestWithParam<StepCase> {
   std::unique_ptr<Calendar> calendar_ = germanTestCalendar();
 };
 
-TEST_P(NextOccurrenceCase, GivesTheExpectedDay) {
+TEST_P(NextOccurrenceCase, StepsToTheRightDay) {
   const StepCase& c = GetParam();
   const DayNumber got = nextOccurrence(c.start, c.rule, calendar_.get());
   const Date g = Calendar::dateOf(got);

@@ -1,9 +1,11 @@
-// Compiling and matching the search patterns of the text search.
+// Compiling and matching the search patterns of the text search, and the
+// full scan of the store with them.
 #include "views/text_search.h"
 
 #include <vector>
 
 #include "common/file_names.h"
+#include "store/appointment_store.h"
 
 namespace {
 
@@ -93,4 +95,11 @@ bool matchesText(const std::string& text, const SearchPattern& pattern, bool ign
     if (allFitted) return true;
     if (front >= subject.size()) return false;
   }
+}
+
+bool listByText(AppointmentStore& store, AppointmentList& list, const SearchPattern& pattern,
+                bool ignoreCase) {
+  return store.listByText(list, pattern.bytes, ignoreCase, [&](const std::string& text) {
+    return matchesText(text, pattern, ignoreCase);
+  });
 }

@@ -5,12 +5,16 @@
 // none) and "^" for exactly one character; "##" and "#^" stand for a
 // literal "#" and "^". Compiling turns the wildcards into the bytes
 // kAnySequence and kOneCharacter, so that the matcher works on plain bytes.
-// Both functions are pure and work on Windows-1252 byte strings of up to
-// kMaxPatternLength characters; longer input is cut.
+// Compiling and matching are pure and work on Windows-1252 byte strings of
+// up to kMaxPatternLength characters; longer input is cut. `listByText` is
+// the store's full scan with this match.
 #pragma once
 
 #include <cstddef>
 #include <string>
+
+class AppointmentList;
+class AppointmentStore;
 
 constexpr std::size_t kMaxPatternLength = 255;
 constexpr char kAnySequence = '\0';
@@ -30,3 +34,10 @@ SearchPattern compilePattern(const std::string& typed, bool ignoreCase);
 // and may be followed by any text. `ignoreCase` must be the flag the pattern
 // was compiled with.
 bool matchesText(const std::string& text, const SearchPattern& pattern, bool ignoreCase);
+
+// Copies every appointment in use whose text matches into `list`, which
+// records the compiled pattern (`textFilter`) and `ignoreCase` so that its
+// window can test appointments added later. False when a read was declined
+// or memory ran out (after its message); the list then holds what was found.
+bool listByText(AppointmentStore& store, AppointmentList& list, const SearchPattern& pattern,
+                bool ignoreCase);

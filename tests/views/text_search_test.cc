@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "store/appointment_list.h"
+#include "store/store_fixture.h"
+
 namespace {
 
 struct MatchCase {
@@ -75,6 +78,33 @@ TEST(TextSearch, OverlongInputIsCut) {
   std::string text(300, 'x');
   text += "Ziel";
   EXPECT_FALSE(matchesText(text, compilePattern("Ziel", false), false));
+}
+
+class TextSearchScan : public StoreFixture {};
+
+TEST_F(TextSearchScan, ListsMatchingAppointmentsAndRecordsThePattern) {
+  add(makeAppointment(kMonday, -1, 5, 1, "Herr MEIER kommt"));
+  const std::int32_t gone = add(makeAppointment(kMonday, -1, 5, 1, "Meierhof"));
+  add(makeAppointment(kMonday + 1, -1, 5, 1, "Zahnarzt"));
+  add(makeAppointment(kMonday + 2, -1, 5, 1, "meier anrufen"));
+  Appointment deleted;
+  deleted.recordNumber = gone;
+  ASSERT_TRUE(store_->readAppointment(&deleted));
+  deleted.deleteMark = 1;
+  ASSERT_TRUE(store_->storeAppointment(deleted));
+
+  const SearchPattern pattern = compilePattern("Mei#r", true);
+  AppointmentList list;
+  ASSERT_TRUE(listByText(*store_, list, pattern, true));
+  ASSERT_EQ(list.count(), 2);
+  EXPECT_EQ(list.at(0).record.textString(), "Herr MEIER kommt");
+  EXPECT_EQ(list.at(1).record.textString(), "meier anrufen");
+  EXPECT_EQ(list.textFilter, pattern.bytes);
+  EXPECT_TRUE(list.ignoreCase);
+
+  AppointmentList exact;
+  ASSERT_TRUE(listByText(*store_, exact, compilePattern("Mei#r", false), false));
+  EXPECT_EQ(exact.count(), 0);
 }
 
 }  // namespace

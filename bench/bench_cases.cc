@@ -31,7 +31,7 @@ class CaseRun {
 
   // A fresh engine on a fresh copy of the base (not opened).
   bool freshCopy() {
-    engine_ = makeStoreEngine(engineName_);
+    newEngine();
     if (!work_.empty()) removeDirectory(work_);
     work_ = newWorkDirectory(engineName_);
     std::string error;
@@ -44,10 +44,17 @@ class CaseRun {
 
   // A fresh engine on an empty directory (not created).
   bool freshEmpty() {
-    engine_ = makeStoreEngine(engineName_);
+    newEngine();
     if (!work_.empty()) removeDirectory(work_);
     work_ = newWorkDirectory(engineName_);
     return true;
+  }
+
+  // The old engine goes first: an engine installs process-wide prompts for
+  // its lifetime, and those must nest.
+  void newEngine() {
+    engine_.reset();
+    engine_ = makeStoreEngine(engineName_);
   }
 
   bool check(bool ok) {

@@ -6,6 +6,7 @@
 #include "common/prompts.h"
 #include "store/appointment_list.h"
 #include "store/appointment_store.h"
+#include "store/packing.h"
 #include "views/text_search.h"
 #include "workload.h"
 
@@ -123,7 +124,13 @@ class LumoEngine : public StoreEngine {
     return true;
   }
 
-  bool pack() override { return fail("packing is not built yet"); }
+  // Command 104 without windows to close; the backup question is answered
+  // Yes by BenchPrompts.
+  bool pack() override {
+    PackResult result = packStore(*store_, {});
+    if (result == PackResult::packed) return true;
+    return fail(("packStore (result " + std::to_string(static_cast<int>(result)) + ")").c_str());
+  }
 
   long count() override { return store_ != nullptr ? store_->dataFile().usedCount() : -1; }
 

@@ -26,14 +26,22 @@ std::string previewLine(DayNumber occurrence, const Calendar* calendar) {
   return line;
 }
 
-std::vector<std::string> previewLines(DayNumber date, const RecurrenceRule& rule,
-                                      const Calendar* calendar, int count) {
-  std::vector<std::string> lines;
+std::vector<DayNumber> previewDays(DayNumber date, const RecurrenceRule& rule,
+                                   const Calendar* calendar, int count) {
+  std::vector<DayNumber> days;
   DayNumber day = date;
   for (int i = 0; i < count; ++i) {
     if (day != 0) day = nextOccurrence(day, rule, calendar);
-    lines.push_back(previewLine(day, calendar));
+    days.push_back(day);
   }
+  return days;
+}
+
+std::vector<std::string> previewLines(DayNumber date, const RecurrenceRule& rule,
+                                      const Calendar* calendar, int count) {
+  std::vector<std::string> lines;
+  for (DayNumber day : previewDays(date, rule, calendar, count))
+    lines.push_back(previewLine(day, calendar));
   return lines;
 }
 

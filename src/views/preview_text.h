@@ -24,6 +24,11 @@ constexpr int kNoRecurrenceText = 80;  // "Keine Wiedervorlage angegeben!"
 // The text of one occurrence, or "Fehler!" for day 0. Windows-1252.
 std::string previewLine(DayNumber occurrence, const Calendar* calendar);
 
+// The next `count` occurrences after `date`, each stepped from the one
+// before; 0 for a missing one and for every one after it.
+std::vector<DayNumber> previewDays(DayNumber date, const RecurrenceRule& rule,
+                                   const Calendar* calendar, int count = kPreviewOccurrences);
+
 // The lines of the next `count` occurrences after `date`. Once an
 // occurrence is missing, every later line is "Fehler!" too.
 std::vector<std::string> previewLines(DayNumber date, const RecurrenceRule& rule,

@@ -1,0 +1,239 @@
+// lumo commands of resubmission rules: plan (the planning run), preview (the
+// next occurrences), describe (the one-line description) and search (the
+// text search).
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "calendar/calendar.h"
+#include "cli/cli_store.h"
+#include "cli/command.h"
+#include "cli/store_arguments.h"
+#include "common/codepage.h"
+#include "common/prompts.h"
+#include "recurrence/recurrence_text.h"
+#include "resources/string_table.h"
+#include "scheduling/planning_run.h"
+#include "store/appointment_list.h"
+#include "store/appointment_store.h"
+#include "views/list_line.h"
+#include "views/preview_text.h"
+#include "views/text_search.h"
+
+namespace {
+
+constexpr int kMaxPreviewCount = 1000;
+constexpr int kNoAppointmentsFoundText = 72;  // "Keine Termine gefunden!"
+
+// Message boxes go to stderr; the retry question and every other question
+// answer Cancel (or No), so a run never waits for input.
+class RecurrencePrompts : public Prompts {
+ public:
+  MessageResult messageBox(const std::string& text, const std::string& caption, MessageIcon,
+                           MessageButtons buttons) override {
+    printError(ansiToUtf8(caption.empty() ? text : caption + ": " + text));
+    switch (buttons) {
+      case MessageButtons::ok: return MessageResult::ok;
+      case MessageButtons::yesNo: return MessageResult::no;
+      default: return MessageResult::cancel;
+    }
+  }
+  void setWaitCursor(bool) override {}
+  void beep() override {}
+};
+
+RecurrencePrompts& recurrencePrompts() {
+  static RecurrencePrompts instance;
+  return instance;
+}
+
+// The loaded calendar, or a plain one (Saturday and Sunday free, no names)
+// when the directory has no usable definition; the loader has then said why.
+Calendar& commandCalendar(CliContext& context) {
+  static Calendar plain;
+  Calendar* loaded = cliCalendar(context);
+  return loaded != nullptr ? *loaded : plain;
+}
+
+int usage(const char* text) {
+  printError(std::string("Aufruf: lumo ") + text);
+  return kExitUsage;
+}
+
+bool readCount(const std::string& text, int* count) {
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || value < 1 || value > kMaxPreviewCount) {
+    printError("Anzahl ung\xC3\xBCltig (1 bis " + std::to_string(kMaxPreviewCount) + "): " + text);
+    return false;
+  }
+  *count = static_cast<int>(value);
+  return true;
+}
+
+// A stored appointment by its record number; false after a message.
+bool readStoredAppointment(AppointmentStore& store, const std::string& text, Appointment* a) {
+  char* end = nullptr;
+  const long number = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || number < 1 || number >= store.dataFile().recordCount()) {
+    printError("Kein Termin mit der Nummer " + text + ".");
+    return false;
+  }
+  a->recordNumber = static_cast<std::int32_t>(number);
+  if (!store.readAppointment(a)) return false;
+  if (a->record.status != 0) {
+    printError("Kein Termin mit der Nummer " + text + ".");
+    return false;
+  }
+  return true;
+}
+
+// --- plan -------------------------------------------------------------------
+
+constexpr const char* kPlanUsage = "plan --until DATUM [SATZNUMMER...]";
+
+void printPlanReport(const CliContext& context, const PlanningReport& report) {
+  if (context.json) {
+    std::string out = "{\"created\":[";
+    for (std::size_t i = 0; i < report.created.size(); ++i) {
+      out += (i ? "," : "") + std::string("{\"record\":") +
+             std::to_string(report.created[i].recordNumber) + ",\"date\":" +
+             jsonString(isoDateText(report.created[i].date)) + "}";
+    }
+    out += "],\"seeds\":[";
+    for (std::size_t i = 0; i < report.seeds.size(); ++i)
+      out += (i ? "," : "") + std::to_string(report.seeds[i]);
+    std::printf("%s]}\n", out.c_str());
+    return;
+  }
+  for (const PlanningReport::Copy& copy : report.created)
+    std::printf("%d\t%s\n", copy.recordNumber, isoDateText(copy.date).c_str());
+}
+
+int planCommand(CliContext& context, const CliArgs& args) {
+  if (!args.has("until")) return usage(kPlanUsage);
+  Calendar& calendar = commandCalendar(context);
+  ScopedPrompts scoped(recurrencePrompts());
+  std::int32_t lastDay = 0;
+  if (!readDateArgument(calendar, args.option("until"), &lastDay)) return kExitUsage;
+  AppointmentStore* store = cliStore(context);
+  if (!store) return kExitUnusable;
+
+  PlanningReport report;
+  PlanningStatus status;
+  if (args.positional.empty()) {
+    status = planFromDateIndex(*store, lastDay, &calendar, &report);
+  } else {
+    std::vector<Appointment> selected;
+    for (const std::string& text : args.positional) {
+      Appointment a;
+      if (!readStoredAppointment(*store, text, &a)) return kExitUsage;
+      selected.push_back(a);
+    }
+    status = planSelected(*store, selected, lastDay, &calendar, &report);
+  }
+  printPlanReport(context, report);
+  cliCloseStore();
+  return status == PlanningStatus::stopped ? kExitRefused : kExitOk;
+}
+
+// --- preview ----------------------------------------------------------------
+
+constexpr const char* kPreviewUsage =
+    "preview SATZNUMMER [--count N] | preview --rule REGEL --date DATUM [--count N]";
+
+int previewCommand(CliContext& context, const CliArgs& args) {
+  Calendar& calendar = commandCalendar(context);
+  ScopedPrompts scoped(recurrencePrompts());
+  int count = kPreviewOccurrences;
+  if (args.has("count") && !readCount(args.option("count"), &count)) return kExitUsage;
+
+  RecurrenceRule rule;
+  std::int32_t date = 0;
+  if (args.positional.size() == 1 && !args.has("rule") && !args.has("date")) {
+    AppointmentStore* store = cliStore(context);
+    if (!store) return kExitUnusable;
+    Appointment a;
+    if (!readStoredAppointment(*store, args.positional[0], &a)) return kExitUsage;
+    rule = a.record.recurrence;
+    date = a.record.date;
+    cliCloseStore();
+  } else if (args.positional.empty() && args.has("rule") && args.has("date")) {
+    if (!readRuleArgument(calendar, args.option("rule"), &rule)) return kExitUsage;
+    if (!readDateArgument(calendar, args.option("date"), &date)) return kExitUsage;
+  } else {
+    return usage(kPreviewUsage);
+  }
+  if (rule.kind == 0) {
+    printError(stringTextUtf8(kNoRecurrenceText));
+    return kExitUsage;
+  }
+
+  const std::vector<DayNumber> days = previewDays(date, rule, &calendar, count);
+  if (context.json) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < days.size(); ++i) {
+      out += (i ? "," : "") + std::string("{\"date\":") +
+             (days[i] != 0 ? jsonString(isoDateText(days[i])) : std::string("null")) +
+             ",\"line\":" + jsonString(ansiToUtf8(previewLine(days[i], &calendar))) + "}";
+    }
+    std::printf("%s]\n", out.c_str());
+  } else {
+    for (DayNumber day : days) printAnsiLine(previewLine(day, &calendar));
+  }
+  return kExitOk;
+}
+
+// --- describe ---------------------------------------------------------------
+
+int describeCommand(CliContext& context, const CliArgs& args) {
+  if (!args.has("rule") || !args.positional.empty()) return usage("describe --rule REGEL");
+  Calendar& calendar = commandCalendar(context);
+  RecurrenceRule rule;
+  if (!readRuleArgument(calendar, args.option("rule"), &rule)) return kExitUsage;
+  const std::string text = recurrenceText(rule, &calendar);
+  if (context.json) {
+    std::printf("{\"text\":%s}\n", jsonString(ansiToUtf8(text)).c_str());
+  } else {
+    printAnsiLine(text);
+  }
+  return kExitOk;
+}
+
+// --- search -----------------------------------------------------------------
+
+int searchCommand(CliContext& context, const CliArgs& args) {
+  if (args.positional.size() != 1 || args.positional[0].empty())
+    return usage("search [--case] MUSTER");
+  AppointmentStore* store = cliStore(context);
+  if (!store) return kExitUnusable;
+  ScopedPrompts scoped(recurrencePrompts());
+  const bool ignoreCase = !args.flag("case");
+  const SearchPattern pattern = compilePattern(argToAnsi(args.positional[0]), ignoreCase);
+  AppointmentList list;
+  if (!listByText(*store, list, pattern, ignoreCase)) return kExitRefused;
+  if (list.empty()) printError(stringTextUtf8(kNoAppointmentsFoundText));
+
+  if (context.json) {
+    std::string out = "[";
+    for (int i = 0; i < list.count(); ++i) {
+      const Appointment& a = list.at(i);
+      out += (i ? "," : "") + std::string("{\"record\":") + std::to_string(a.recordNumber) +
+             ",\"line\":" + jsonString(ansiToUtf8(appointmentLine(kListAll, a.record))) + "}";
+    }
+    std::printf("%s]\n", out.c_str());
+  } else {
+    for (const Appointment& a : list.entries())
+      printAnsiLine(std::to_string(a.recordNumber) + "\t" + appointmentLine(kListAll, a.record));
+  }
+  cliCloseStore();
+  return kExitOk;
+}
+
+const CommandRegistration kPlan("plan", kPlanUsage, &planCommand);
+const CommandRegistration kPreview("preview", kPreviewUsage, &previewCommand);
+const CommandRegistration kDescribe("describe", "describe --rule REGEL", &describeCommand);
+const CommandRegistration kSearch("search", "search [--case] MUSTER", &searchCommand);
+
+}  // namespace

@@ -1,0 +1,102 @@
+// lumo's store commands end to end: the demo directory checks clean and
+// lists in the list window's order; a clash is refused with exit code 2.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+struct LumoRun {
+  int exitCode;
+  std::string out;
+};
+
+LumoRun lumo(const std::string& dir, const std::string& arguments) {
+  const std::string command =
+      std::string(LUMO_CLI) + " --dir '" + dir + "' " + arguments + " 2>/dev/null";
+  LumoRun run{-1, ""};
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// "rec\tdd.\tmm.\tyyyy\thh:mm\t..." -> a sortable (date, untimed, time) key.
+std::string orderKey(const std::string& line) {
+  std::vector<std::string> f;
+  std::istringstream in(line);
+  for (std::string part; std::getline(in, part, '\t');) f.push_back(part);
+  if (f.size() < 5) return "";
+  auto trim = [](std::string s) {
+    s.erase(0, s.find_first_not_of(' '));
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s.size() < 2 ? "0" + s : s;
+  };
+  return f[3].substr(f[3].size() - 4) + trim(f[2]) + trim(f[1]) + (f[4].empty() ? "1" : "0" + f[4]);
+}
+
+TEST(StoreCommandsTest, DemoChecksCleanAndListsInOrder) {
+  TempDir dir;
+  ASSERT_EQ(lumo(dir.path(), "demo").exitCode, 0);
+  const LumoRun check = lumo(dir.path(), "check");
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  EXPECT_EQ(lumo(dir.path(), "demo").exitCode, 1);  // only an empty directory
+
+  const LumoRun all = lumo(dir.path(), "list --all");
+  ASSERT_EQ(all.exitCode, 0);
+  EXPECT_GT(lines(all.out).size(), 100u);
+
+  const LumoRun month = lumo(dir.path(), "list --month");
+  ASSERT_EQ(month.exitCode, 0);
+  const std::vector<std::string> rows = lines(month.out);
+  ASSERT_FALSE(rows.empty());
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    EXPECT_LE(orderKey(rows[i - 1]), orderKey(rows[i])) << rows[i - 1] << " / " << rows[i];
+  }
+}
+
+TEST(StoreCommandsTest, AddEditMoveDeleteAndAClash) {
+  TempDir dir;
+  std::filesystem::copy_file(std::string(LUMO_PROGRAM_DIR) + "G_KAL.GK3", dir.path() + "G_KAL.GK3");
+  const LumoRun added = lumo(dir.path(), "add --date 2024-06-03 --time 10:00 --duration 60 --area 1 "
+                                     "--text Besprechung");
+  ASSERT_EQ(added.exitCode, 0);
+  EXPECT_EQ(added.out, "1\n");
+  EXPECT_EQ(lumo(dir.path(), "add --date 3.6.2024 --time 10:30 --duration 30 --area 1").exitCode, 2);
+  EXPECT_EQ(lumo(dir.path(), "add --date 2024-06-03 --time 10:07 --area 1").exitCode, 1);
+  EXPECT_EQ(lumo(dir.path(), "add --date 2024-06-03 --duration 7 --area 1").exitCode, 1);
+  EXPECT_EQ(lumo(dir.path(), "add --date 2024-06-03 --rule kind=3,p1=1,p2=0").exitCode, 1);
+  EXPECT_EQ(lumo(dir.path(), "edit 7 --text x").exitCode, 1);
+
+  ASSERT_EQ(lumo(dir.path(), "edit 1 --time 11:00").exitCode, 0);
+  const LumoRun slots = lumo(dir.path(), "free --date 2024-06-03 --duration 60 --area 1");
+  ASSERT_EQ(slots.exitCode, 0);
+  EXPECT_EQ(lines(slots.out).front(), "Mo.\t 3. 6. 2024,\t08:00 - 10:00");
+  ASSERT_EQ(lumo(dir.path(), "move 1 --date 2024-06-04").exitCode, 0);
+  EXPECT_EQ(lumo(dir.path(), "list --all").out, "1\t 4.\t 6.\t 2024\t11:00\t  \tBesprechung\n");
+  ASSERT_EQ(lumo(dir.path(), "delete 1").exitCode, 0);
+  EXPECT_EQ(lumo(dir.path(), "list --all").out, "");
+  EXPECT_EQ(lumo(dir.path(), "pack").exitCode, 0);
+  EXPECT_EQ(lumo(dir.path(), "check").exitCode, 0);
+}
+
+}  // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "recurrence/recurrence_text.h"
+
 #include "recurrence/recurrence_fixture.h"
 
 namespace {
@@ -207,6 +211,37 @@ TEST(NextOccurrence, SeriesAlwaysMovesForward) {
       ASSERT_GT(next, current) << "kind " << int(r.kind) << " step " << i;
       current = next;
     }
+  }
+}
+
+// Rules as a damaged record may hold them: any kind, mode and parameters.
+// Each must give a day after the start or 0, and a description that fits.
+TEST(NextOccurrence, ArbitraryRuleBytesStayInBounds) {
+  const auto calendar = germanTestCalendar();
+  std::mt19937 random(20240701);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<DayNumber> startDay(kFirstDayNumber - 10, kLastDayNumber + 10);
+  const std::int16_t modes[] = {-1, 0, 1, 2, 3, -7, 32767, -32768};
+  for (int i = 0; i < 3000; ++i) {
+    RecurrenceRule r;
+    r.kind = static_cast<std::uint8_t>(byte(random) % 12);
+    r.holidayMode = modes[byte(random) % 8];
+    r.count = static_cast<std::int16_t>(byte(random) - 128);
+    r.calendarLetter = static_cast<std::uint8_t>(byte(random));
+    for (std::uint8_t& b : r.parameters) b = static_cast<std::uint8_t>(byte(random));
+    // Small values as well, so that most rules do step.
+    if (i % 2 == 0) {
+      r.setParam(1, static_cast<std::int16_t>(byte(random) % 40 - 5));
+      r.setParam(2, static_cast<std::int16_t>(byte(random) % 16 - 6));
+      r.setParam(3, static_cast<std::int16_t>(byte(random) % 9 - 1));
+    }
+    const DayNumber start = startDay(random);
+    const DayNumber next = nextOccurrence(start, r, calendar.get());
+    if (next != 0) {
+      EXPECT_GT(next, start) << "rule " << i;
+      EXPECT_TRUE(Calendar::isInRange(next)) << "rule " << i;
+    }
+    EXPECT_LE(recurrenceText(r, calendar.get()).size(), kMaxRecurrenceTextLength);
   }
 }
 

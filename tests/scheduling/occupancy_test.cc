@@ -34,7 +34,7 @@ TEST_F(OccupancyTest, AgainstOneAppointmentFromNineToTen) {
   }
 }
 
-// The spec's example pair: A 09:00 for 60 minutes, B at 10:00.
+// A at 09:00 for 60 minutes ends where B at 10:00 begins.
 TEST_F(OccupancyTest, ExampleWithTheNextAppointmentAtTen) {
   ASSERT_NE(add(makeAppointment(kMonday, 600, 60, 1, "B")), 0);
   EXPECT_EQ(checkOccupancy(*store_, makeAppointment(kMonday, 540, 60, 1, "A")).occupancy,

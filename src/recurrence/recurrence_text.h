@@ -1,9 +1,9 @@
 // The one-line German description of a resubmission rule, as the
 // edit-appointment dialog and the list window's details show it.
 //
-// The line is put together from fixed pieces; where two pieces meet without
-// a blank ("am 1.letzten ") or with two ("Tage nach  (49 Tage"), that is how
-// the line has always read, and stored habits and printouts rely on it.
+// The line is put together from fixed pieces. Where two pieces meet without
+// a blank ("am 1.letzten ") or with two ("Tage nach  (49 Tage"), that is the
+// line as the DOS edition shows it too; the spacing is kept exactly.
 #pragma once
 
 #include <cstddef>

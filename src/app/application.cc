@@ -9,6 +9,31 @@
 #include "common/file_names.h"
 #include "common/file_system.h"
 #include "common/prompts.h"
+#include "common/ui/mdi_child.h"
+#include "masterdata/master_data.h"
+#include "masterdata/master_files.h"
+#include "resources/command_ids.h"
+#include "scheduling/ui/working_hours_dialog.h"
+#include "settings/settings.h"
+#include "settings/settings_file.h"
+#include "settings/ui/character_set_dialog.h"
+#include "store/appointment_store.h"
+#include "store/store_listener.h"
+
+// Hands the store's notifications to the frame's children in window order.
+class FrameStoreListener : public StoreListener {
+ public:
+  explicit FrameStoreListener(MainFrame* frame) : frame_(frame) {}
+  void appointmentRemoved(const Appointment& old) override {
+    for (MdiChildWindow* child : frame_->childWindows()) child->appointmentRemoved(old);
+  }
+  void appointmentAdded(const Appointment& now) override {
+    for (MdiChildWindow* child : frame_->childWindows()) child->appointmentAdded(now);
+  }
+
+ private:
+  MainFrame* frame_;
+};
 
 Application::Application(QStringList arguments) : arguments_(std::move(arguments)) {}
 
@@ -44,6 +69,36 @@ int Application::start() {
   while (current.size() > 1 && current.back() == '/') current.pop_back();
   directoryChanged_ = fileSystem().changeDirectory(current) == kIoOk;
 
+  // The settings come before the lists: the character set they name decides
+  // how the names in LUMO.ABT and LUMO.BER are read.
+  settings_ = std::make_unique<Settings>();
+  {
+    WaitCursor wait;
+    readSettings(settingsFilePath(directory), settings_.get());
+  }
+  setStoredCharacterSet(settings_->characterSet);
+  setProgramSettings(settings_.get());
+
+  loadLists(directory, &masterData());
+
+  store_ = AppointmentStore::open(directory);
+  if (!store_) return 1;
+  store_->setSchedule(calendar_.get(), &settings_->workingHours);
+  listener_ = std::make_unique<FrameStoreListener>(frame_.get());
+  store_->addListener(listener_.get());
+  setProgramStore(store_.get());
+  AppointmentStore* store = store_.get();
+  frame_->setStoreCloseCheck([store] { return !store->dirty() || store->closeStore(true); });
+
+  Settings* settings = settings_.get();
+  MainFrame* frame = frame_.get();
+  frame_->setCommandHandler(kCmdWorkingHours, [frame, settings, directory] {
+    editWorkingHours(frame, *settings, settingsFilePath(directory));
+  });
+  frame_->setCommandHandler(kCmdCharacterSet, [frame, settings, directory, store] {
+    chooseCharacterSet(frame, *settings, directory, masterData(), store);
+  });
+
   frame_->setStarted(true);
   return 0;
 }
@@ -57,8 +112,17 @@ int Application::run() {
 
 void Application::shutdown() {
   frame_.reset();
+  // Areas and departments first, then the calendar, then the store.
+  masterData().areas = AreaList();
+  masterData().departments = DepartmentList();
   setProgramCalendar(nullptr);
   calendar_.reset();
+  setProgramStore(nullptr);
+  if (store_ && listener_) store_->removeListener(listener_.get());
+  store_.reset();
+  listener_.reset();
+  setProgramSettings(nullptr);
+  settings_.reset();
   if (directoryChanged_) {
     fileSystem().changeDirectory(savedDirectory_);
     directoryChanged_ = false;

@@ -12,9 +12,12 @@
 #include <memory>
 #include <string>
 
+class AppointmentStore;
 class Calendar;
+class FrameStoreListener;
 class MainFrame;
 class QLockFile;
+struct Settings;
 
 class Application {
  public:
@@ -39,6 +42,9 @@ class Application {
   std::unique_ptr<QLockFile> lock_;
   std::unique_ptr<MainFrame> frame_;
   std::unique_ptr<Calendar> calendar_;
+  std::unique_ptr<Settings> settings_;
+  std::unique_ptr<AppointmentStore> store_;
+  std::unique_ptr<FrameStoreListener> listener_;
   std::string savedDirectory_;
   bool directoryChanged_ = false;
 };

@@ -78,14 +78,18 @@ TEST(HelpFileTest, ShippedHelpHasATopicForEveryContext) {
   HelpFile file = shippedHelp();
   std::size_t count = 0;
   const MenuEntry* entries = lumoMenu(&count);
-  for (std::size_t i = 0; i < count; ++i)
-    if (entries[i].kind == MenuEntryKind::command)
+  for (std::size_t i = 0; i < count; ++i) {
+    if (entries[i].kind == MenuEntryKind::command) {
       EXPECT_NE(file.byContext(entries[i].command), nullptr) << entries[i].command;
+    }
+  }
   std::size_t dialogs = 0;
   const DialogResource* resources = allDialogResources(&dialogs);
-  for (std::size_t i = 0; i < dialogs; ++i)
-    if (resources[i].helpContext)
+  for (std::size_t i = 0; i < dialogs; ++i) {
+    if (resources[i].helpContext) {
       EXPECT_NE(file.byContext(resources[i].helpContext), nullptr) << resources[i].name;
+    }
+  }
   for (int context : {kHelpFrameCaption, kHelpFrameMinimize, kHelpFrameMaximize,
                       kHelpFrameSystemMenu, kHelpFrameBorder, kHelpDayOverview, kHelpListSelection,
                       kHelpCalendarGrid, kHelpCalendarInfo, kHelpCalendarCalculator,
@@ -122,9 +126,11 @@ TEST(ResourceTablesTest, DialogControlIdsAreUnique) {
       if (control.id == kNoControlId) continue;
       EXPECT_TRUE(ids.insert(control.id).second) << dialogs[i].name << " " << control.id;
     }
-    for (std::size_t k = 0; k < dialogs[i].controlCount; ++k)
-      if (dialogs[i].controls[k].buddy)
+    for (std::size_t k = 0; k < dialogs[i].controlCount; ++k) {
+      if (dialogs[i].controls[k].buddy) {
         EXPECT_TRUE(ids.count(dialogs[i].controls[k].buddy)) << dialogs[i].name;
+      }
+    }
   }
 }
 

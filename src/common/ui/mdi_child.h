@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <cstdint>
 
-class Appointment;
+struct Appointment;
 
 class MdiChildWindow : public QWidget {
   Q_OBJECT

@@ -29,6 +29,12 @@ class ApplicationTest : public QObject {
     QCOMPARE(first.start(), 0);
     QVERIFY(first.frame() && first.frame()->isVisible());
     QVERIFY(programCalendar());
+    // A first start makes an empty appointment file with its indexes; the
+    // missing master-data files stay missing.
+    for (const char* name : {"LUMO.TER", "LUMODAT.IDX", "LUMOABT.IDX", "LUMOBER.IDX"})
+      QVERIFY2(fileSystem().exists(directory.path() + name), name);
+    QVERIFY(!fileSystem().exists(directory.path() + "LUMO.ABT"));
+    QVERIFY(!fileSystem().exists(directory.path() + "LUMO.BER"));
     QCOMPARE(QDir(QString::fromStdString(fileSystem().currentDirectory())).canonicalPath(),
              QDir(QString::fromStdString(directory.path())).canonicalPath());
 

@@ -2,8 +2,8 @@
 // edit-appointment dialog and the list window's details show it.
 //
 // The line is put together from fixed pieces. Where two pieces meet without
-// a blank ("am 1.letzten ") or with two ("Tage nach  (49 Tage"), that is the
-// line as the DOS edition shows it too; the spacing is kept exactly.
+// a blank ("am 1.letzten ") or with two ("Tage nach  (49 Tage"), the spacing
+// is part of the line users know and is kept exactly.
 #pragma once
 
 #include <cstddef>

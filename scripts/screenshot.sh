@@ -31,7 +31,7 @@ for _ in $(seq 50); do
   sleep 0.2
 done
 [ -n "$window" ] || { echo "screenshot.sh: the main window did not appear" >&2; kill "$pid"; exit 1; }
-xdotool windowsize "$window" 1100 720 windowmove "$window" 0 0
+xdotool windowsize "$window" 1280 760 windowmove "$window" 0 0
 sleep 0.5
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 for keys in F9 ctrl+F9 shift+F9; do
@@ -39,11 +39,11 @@ for keys in F9 ctrl+F9 shift+F9; do
   sleep 0.4
 done
 sleep 0.8
-import -window root -crop 1100x720+0+0 "$out"
+import -window root -crop 1280x760+0+0 "$out"
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 INNER
 # A date with holidays and moon phases to look at would be nicer, but the
 # windows show the calendar's current date: today.
-xvfb-run -a -s "-screen 0 1100x720x24" bash "$inner" "$PWD/$build/bin/lumorask" "$out" "$data"
+xvfb-run -a -s "-screen 0 1280x760x24" bash "$inner" "$PWD/$build/bin/lumorask" "$out" "$data"
 echo "screenshot written to $out"

@@ -22,28 +22,6 @@
 
 namespace {
 
-// Shows every box on stderr and declines every question.
-class StderrPrompts : public Prompts {
- public:
-  MessageResult messageBox(const std::string& text, const std::string& caption,
-                           MessageIcon, MessageButtons buttons) override {
-    const std::string line = caption.empty() ? text : caption + ": " + text;
-    printError(ansiToUtf8(line));
-    switch (buttons) {
-      case MessageButtons::ok: return MessageResult::ok;
-      case MessageButtons::yesNo: return MessageResult::no;
-      default: return MessageResult::cancel;
-    }
-  }
-  void setWaitCursor(bool) override {}
-  void beep() override {}
-};
-
-StderrPrompts& stderrPrompts() {
-  static StderrPrompts instance;
-  return instance;
-}
-
 std::string isoDate(DayNumber value) {
   const Date date = Calendar::dateOf(value);
   char buffer[32];
@@ -113,7 +91,6 @@ std::string holidayNames(const Calendar& calendar, int n, int year, const char* 
 }
 
 int daysCommand(CliContext& context, const CliArgs& args) {
-  ScopedPrompts scoped(stderrPrompts());
   if (args.positional.size() != 2) {
     printError("Aufruf: lumo days VON BIS");
     return kExitUsage;
@@ -192,7 +169,6 @@ int daysCommand(CliContext& context, const CliArgs& args) {
 
 int yearDatesCommand(CliContext& context, const CliArgs& args, const char* usage,
                      int (*dayOfYearOf)(int year)) {
-  ScopedPrompts scoped(stderrPrompts());
   if (args.positional.empty()) {
     printError(usage);
     return kExitUsage;
@@ -230,7 +206,6 @@ int adventCommand(CliContext& context, const CliArgs& args) {
 }
 
 int infoCommand(CliContext& context, const CliArgs& args) {
-  ScopedPrompts scoped(stderrPrompts());
   if (args.positional.size() != 1) {
     printError("Aufruf: lumo info DATUM");
     return kExitUsage;
@@ -253,7 +228,6 @@ int infoCommand(CliContext& context, const CliArgs& args) {
 }
 
 int diffCommand(CliContext& context, const CliArgs& args) {
-  ScopedPrompts scoped(stderrPrompts());
   if (args.positional.size() != 2) {
     printError("Aufruf: lumo diff DATUM1 DATUM2");
     return kExitUsage;
@@ -302,7 +276,6 @@ bool readMonthArg(const Calendar& calendar, const std::string& utf8Text, int* mo
 }
 
 int monthCommand(CliContext& context, const CliArgs& args) {
-  ScopedPrompts scoped(stderrPrompts());
   if (args.positional.size() != 2) {
     printError("Aufruf: lumo month MONAT JAHR");
     return kExitUsage;
@@ -372,7 +345,6 @@ Calendar* cliCalendar(CliContext& context) {
   static bool tried = false;
   if (!tried) {
     tried = true;
-    ScopedPrompts scoped(stderrPrompts());
     calendar = loadCalendar(context.dataDir + kDefinitionFileName);
   }
   return calendar.get();

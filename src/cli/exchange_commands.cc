@@ -32,22 +32,6 @@
 
 namespace {
 
-// Shows every box on stderr and declines every question.
-class ExchangePrompts : public Prompts {
- public:
-  MessageResult messageBox(const std::string& text, const std::string& caption, MessageIcon,
-                           MessageButtons buttons) override {
-    printError(ansiToUtf8(caption.empty() ? text : caption + ": " + text));
-    switch (buttons) {
-      case MessageButtons::ok: return MessageResult::ok;
-      case MessageButtons::yesNo: return MessageResult::no;
-      default: return MessageResult::cancel;
-    }
-  }
-  void setWaitCursor(bool) override {}
-  void beep() override {}
-};
-
 enum class Form { text, lumorask, rasktk2 };
 
 bool readForm(const CliArgs& args, Form* form) {
@@ -186,8 +170,6 @@ struct Session {
 };
 
 int importCommand(CliContext& context, const CliArgs& args) {
-  ExchangePrompts stderrPrompts;
-  ScopedPrompts scoped(stderrPrompts);
   Form form;
   if (!readForm(args, &form)) return kExitUsage;
   if (args.positional.size() != 1) {
@@ -268,8 +250,6 @@ int importCommand(CliContext& context, const CliArgs& args) {
 }
 
 int exportCommand(CliContext& context, const CliArgs& args) {
-  ExchangePrompts stderrPrompts;
-  ScopedPrompts scoped(stderrPrompts);
   Form form;
   if (!readForm(args, &form)) return kExitUsage;
   if (args.positional.size() != 1) {

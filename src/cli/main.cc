@@ -5,9 +5,10 @@
 #include <map>
 #include <string>
 
+#include "cli/cli_prompts.h"
 #include "cli/command.h"
 #include "common/codepage.h"
-#include <unistd.h>
+#include "common/file_names.h"
 
 namespace {
 
@@ -19,24 +20,6 @@ struct Command {
 std::map<std::string, Command>& registry() {
   static std::map<std::string, Command> commands;
   return commands;
-}
-
-// LUMORASK_DIR, else the directory of the executable.
-std::string defaultDataDir() {
-  const char* env = std::getenv("LUMORASK_DIR");
-  std::string dir;
-  if (env && *env) {
-    dir = env;
-  } else {
-    char buffer[4096];
-    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n > 0) {
-      dir.assign(buffer, static_cast<std::size_t>(n));
-      dir.resize(dir.rfind('/') + 1);
-    }
-  }
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  return dir;
 }
 
 void printUsage() {
@@ -97,6 +80,9 @@ int main(int argc, char** argv) {
   static char outBuffer[1 << 16];
   std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
 
+  CliPrompts cliPrompts;
+  ScopedPrompts scopedPrompts(cliPrompts);
+
   CliContext context;
   std::string dir;
   int i = 1;
@@ -152,10 +138,9 @@ int main(int argc, char** argv) {
 
   if (!dir.empty()) {
     if (dir.back() != '/') dir += '/';
-    context.dataDir = dir;
-  } else {
-    context.dataDir = defaultDataDir();
+    setProgramDirectory(dir);
   }
+  context.dataDir = programDirectory();
   int rc = it->second.function(context, args);
   std::fflush(stdout);
   return rc;

@@ -30,22 +30,6 @@
 
 namespace {
 
-// Shows every box on stderr and declines every question.
-class StderrPrompts : public Prompts {
- public:
-  MessageResult messageBox(const std::string& text, const std::string& caption, MessageIcon,
-                           MessageButtons buttons) override {
-    printError(ansiToUtf8(caption.empty() ? text : caption + ": " + text));
-    switch (buttons) {
-      case MessageButtons::ok: return MessageResult::ok;
-      case MessageButtons::yesNo: return MessageResult::no;
-      default: return MessageResult::cancel;
-    }
-  }
-  void setWaitCursor(bool) override {}
-  void beep() override {}
-};
-
 // The files of one run: settings, character set and both lists.
 struct Session {
   explicit Session(const CliContext& context) : directory(context.dataDir) {}
@@ -167,8 +151,6 @@ constexpr const char kDepartmentsUsage[] =
     "[--appointments delete|move --to ID] [--area-appointments delete|move --area-to ID]]";
 
 int departmentsCommand(CliContext& context, const CliArgs& args) {
-  StderrPrompts stderrPrompts;
-  ScopedPrompts scope(stderrPrompts);
   Session session(context);
   if (!session.load()) return kExitUnusable;
   DepartmentList& list = session.data.departments;
@@ -263,8 +245,6 @@ constexpr const char kAreasUsage[] =
     "[--symbol N] | delete ID [--appointments delete|move --to ID]]";
 
 int areasCommand(CliContext& context, const CliArgs& args) {
-  StderrPrompts stderrPrompts;
-  ScopedPrompts scope(stderrPrompts);
   Session session(context);
   if (!session.load()) return kExitUnusable;
   AreaList& list = session.data.areas;
@@ -306,8 +286,6 @@ int areasCommand(CliContext& context, const CliArgs& args) {
 // --- hours and charset ------------------------------------------------------
 
 int hoursCommand(CliContext& context, const CliArgs& args) {
-  StderrPrompts stderrPrompts;
-  ScopedPrompts scope(stderrPrompts);
   const std::string path = settingsFilePath(context.dataDir);
   Settings settings;
   readSettings(path, &settings);
@@ -344,8 +322,6 @@ int hoursCommand(CliContext& context, const CliArgs& args) {
 }
 
 int charsetCommand(CliContext& context, const CliArgs& args) {
-  StderrPrompts stderrPrompts;
-  ScopedPrompts scope(stderrPrompts);
   Session session(context);
   const std::vector<std::string>& p = args.positional;
   if (p.empty()) {

@@ -26,28 +26,6 @@ namespace {
 constexpr int kMaxPreviewCount = 1000;
 constexpr int kNoAppointmentsFoundText = 72;  // "Keine Termine gefunden!"
 
-// Message boxes go to stderr; the retry question and every other question
-// answer Cancel (or No), so a run never waits for input.
-class RecurrencePrompts : public Prompts {
- public:
-  MessageResult messageBox(const std::string& text, const std::string& caption, MessageIcon,
-                           MessageButtons buttons) override {
-    printError(ansiToUtf8(caption.empty() ? text : caption + ": " + text));
-    switch (buttons) {
-      case MessageButtons::ok: return MessageResult::ok;
-      case MessageButtons::yesNo: return MessageResult::no;
-      default: return MessageResult::cancel;
-    }
-  }
-  void setWaitCursor(bool) override {}
-  void beep() override {}
-};
-
-RecurrencePrompts& recurrencePrompts() {
-  static RecurrencePrompts instance;
-  return instance;
-}
-
 // The loaded calendar, or a plain one (Saturday and Sunday free, no names)
 // when the directory has no usable definition; the loader has then said why.
 Calendar& commandCalendar(CliContext& context) {
@@ -114,7 +92,6 @@ void printPlanReport(const CliContext& context, const PlanningReport& report) {
 int planCommand(CliContext& context, const CliArgs& args) {
   if (!args.has("until")) return usage(kPlanUsage);
   Calendar& calendar = commandCalendar(context);
-  ScopedPrompts scoped(recurrencePrompts());
   std::int32_t lastDay = 0;
   if (!readDateArgument(calendar, args.option("until"), &lastDay)) return kExitUsage;
   AppointmentStore* store = cliStore(context);
@@ -145,7 +122,6 @@ constexpr const char* kPreviewUsage =
 
 int previewCommand(CliContext& context, const CliArgs& args) {
   Calendar& calendar = commandCalendar(context);
-  ScopedPrompts scoped(recurrencePrompts());
   int count = kPreviewOccurrences;
   if (args.has("count") && !readCount(args.option("count"), &count)) return kExitUsage;
 
@@ -208,7 +184,6 @@ int searchCommand(CliContext& context, const CliArgs& args) {
     return usage("search [--case] MUSTER");
   AppointmentStore* store = cliStore(context);
   if (!store) return kExitUnusable;
-  ScopedPrompts scoped(recurrencePrompts());
   const bool ignoreCase = !args.flag("case");
   const SearchPattern pattern = compilePattern(argToAnsi(args.positional[0]), ignoreCase);
   AppointmentList list;

@@ -8,6 +8,7 @@
 
 #include "calendar/calendar.h"
 #include "calendar/date_text.h"
+#include "cli/cli_prompts.h"
 #include "cli/cli_store.h"
 #include "cli/command.h"
 #include "cli/store_arguments.h"
@@ -27,33 +28,6 @@
 #include "views/list_selection.h"
 
 namespace {
-
-// Message boxes on stderr; questions are declined, the retry question
-// answers Cancel. `yesToQuestions` answers Yes instead (the pack command's
-// backup question, which the command line itself has asked).
-class StorePrompts : public Prompts {
- public:
-  explicit StorePrompts(bool yesToQuestions = false) : yes_(yesToQuestions) {}
-  MessageResult messageBox(const std::string& text, const std::string& caption, MessageIcon,
-                           MessageButtons buttons) override {
-    printError(ansiToUtf8(caption.empty() ? text : caption + ": " + text));
-    switch (buttons) {
-      case MessageButtons::ok: return MessageResult::ok;
-      case MessageButtons::yesNo: return yes_ ? MessageResult::yes : MessageResult::no;
-      default: return MessageResult::cancel;
-    }
-  }
-  void setWaitCursor(bool) override {}
-  void beep() override {}
-
- private:
-  bool yes_;
-};
-
-StorePrompts& storePrompts() {
-  static StorePrompts instance;
-  return instance;
-}
 
 // A clash is refused; what clashed and the free slots of the week go to
 // stderr.
@@ -108,7 +82,6 @@ struct StoreSession {
   ~StoreSession() { close(); }
   void close() {
     if (!store) return;
-    ScopedPrompts scoped(storePrompts());
     store->closeStore(false);
     store.reset();
   }
@@ -123,7 +96,6 @@ void loadSession(CliContext& context) {
   StoreSession& s = session();
   if (s.loaded) return;
   s.loaded = true;
-  ScopedPrompts scoped(storePrompts());
   readSettings(settingsFilePath(context.dataDir), &s.settings);
   setStoredCharacterSet(s.settings.characterSet);
   loadLists(context.dataDir, &s.data);
@@ -170,7 +142,6 @@ bool readRecordNumber(AppointmentStore& store, const std::string& text, Appointm
 int addCommand(CliContext& context, const CliArgs& args) {
   AppointmentStore* store = cliStore(context);
   if (!store) return kExitUnusable;
-  ScopedPrompts scoped(storePrompts());
   StoreSession& s = session();
   Calendar& calendar = const_cast<Calendar&>(*s.calendar);
   Appointment a = newCliAppointment(s.data, Calendar::todayDayNumber());
@@ -188,7 +159,6 @@ int editCommand(CliContext& context, const CliArgs& args) {
   }
   AppointmentStore* store = cliStore(context);
   if (!store) return kExitUnusable;
-  ScopedPrompts scoped(storePrompts());
   StoreSession& s = session();
   Appointment a;
   if (!readRecordNumber(*store, args.positional[0], &a)) return kExitUsage;
@@ -208,7 +178,6 @@ int eachRecord(CliContext& context, const CliArgs& args, bool move) {
   }
   AppointmentStore* store = cliStore(context);
   if (!store) return kExitUnusable;
-  ScopedPrompts scoped(storePrompts());
   Calendar& calendar = const_cast<Calendar&>(*session().calendar);
   std::int32_t date = 0;
   if (move && !readDateArgument(calendar, args.option("date"), &date)) return kExitUsage;
@@ -235,7 +204,6 @@ int moveCommand(CliContext& context, const CliArgs& args) { return eachRecord(co
 int listCommand(CliContext& context, const CliArgs& args) {
   AppointmentStore* store = cliStore(context);
   if (!store) return kExitUnusable;
-  ScopedPrompts scoped(storePrompts());
   StoreSession& s = session();
   Calendar& calendar = const_cast<Calendar&>(*s.calendar);
 
@@ -297,7 +265,6 @@ int freeCommand(CliContext& context, const CliArgs& args) {
   }
   AppointmentStore* store = cliStore(context);
   if (!store) return kExitUnusable;
-  ScopedPrompts scoped(storePrompts());
   StoreSession& s = session();
   Calendar& calendar = const_cast<Calendar&>(*s.calendar);
   Appointment wish = newCliAppointment(s.data, Calendar::todayDayNumber());
@@ -337,7 +304,7 @@ int freeCommand(CliContext& context, const CliArgs& args) {
 int packCommand(CliContext& context, const CliArgs&) {
   AppointmentStore* store = cliStore(context);
   if (!store) return kExitUnusable;
-  StorePrompts yes(true);
+  CliPrompts yes(true);
   ScopedPrompts scoped(yes);
   const PackResult result = packStore(*store, {});
   cliCloseStore();
@@ -347,14 +314,12 @@ int packCommand(CliContext& context, const CliArgs&) {
 int rebuildCommand(CliContext& context, const CliArgs&) {
   AppointmentStore* store = cliStore(context);
   if (!store) return kExitUnusable;
-  ScopedPrompts scoped(storePrompts());
   const bool ok = store->rebuildIndexes();
   cliCloseStore();
   return ok ? kExitOk : kExitRefused;
 }
 
 int checkCommand(CliContext& context, const CliArgs&) {
-  ScopedPrompts scoped(storePrompts());
   const std::string& dir = context.dataDir;
   std::vector<std::string> faults;
   if (!fileSystem().exists(dir + kDataFileName)) {
@@ -412,7 +377,6 @@ AppointmentStore* cliStore(CliContext& context) {
   StoreSession& s = session();
   if (s.store) return s.store.get();
   loadSession(context);
-  ScopedPrompts scoped(storePrompts());
   s.store = AppointmentStore::open(context.dataDir);
   if (!s.store) {
     printError("Die Termindatei kann nicht ge\xC3\xB6" "ffnet werden.");

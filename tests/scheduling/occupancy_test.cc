@@ -30,7 +30,9 @@ TEST_F(OccupancyTest, AgainstOneAppointmentFromNineToTen) {
     const Appointment wish = makeAppointment(c.day, c.start, c.duration, c.area, "A");
     const OccupancyResult result = checkOccupancy(*store_, wish);
     EXPECT_EQ(result.occupancy, c.expected);
-    if (c.expected == Occupancy::shorter) EXPECT_EQ(result.longestDuration, c.longest);
+    if (c.expected == Occupancy::shorter) {
+      EXPECT_EQ(result.longestDuration, c.longest);
+    }
   }
 }
 

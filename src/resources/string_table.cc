@@ -104,6 +104,10 @@ const Entry kStrings[] = {
     {120, "FaceName"},
     {121, "Zeichensatz"},
     {8501, "Ungültige Termindaten in der Zwischenablage!"},
+    {8502, "Die Zwischenablage enthält keine lesbaren Termine!"},
+    // The print job without a printer: the file the document went to follows.
+    {8510, "Kein Drucker eingerichtet. Die Liste wurde in diese PDF-Datei geschrieben:"},
+    {8511, "Drucken"},
     // Print job failures: text and caption of each kind.
     {65000, "Die Anwendung hat den Druckvorgang abgebrochen"},
     {65001, "Abbruch durch Anwendung"},

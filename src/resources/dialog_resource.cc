@@ -154,6 +154,46 @@ const DialogControl kInput[] = {
     {2, K::pushButton, "&Abbrechen"},
 };
 
+// The clipboard's duration question and the print options and cancel
+// dialogs.
+const DialogControl kClipDuration[] = {
+    {101, K::staticText, ""},
+    {kNoControlId, K::staticText, "Achtung: Die Dauer muß in ein 5-Minuten-Raster passen!"},
+    {102, K::radioButton, "A&ufrunden"},
+    {103, K::radioButton, "A&brunden"},
+    {104, K::checkBox, "Alle Termine &einzeln bestätigen"},
+    {1, K::defaultButton, "O&k"},
+    {2, K::pushButton, "&Abbruch"},
+};
+
+const DialogControl kPrintOptions[] = {
+    {kNoControlId, K::groupBox, "Ränder"},
+    {kNoControlId, K::staticText, "&links:", 0, 101},
+    {101, K::edit, "", 3},
+    {kNoControlId, K::staticText, "&rechts:", 0, 110},
+    {110, K::edit, "", 3},
+    {kNoControlId, K::staticText, "&oben:", 0, 102},
+    {102, K::edit, "", 3},
+    {kNoControlId, K::staticText, "&unten:", 0, 103},
+    {103, K::edit, "", 3},
+    {kNoControlId, K::staticText, "mm"},
+    {104, K::checkBox, "&Abteilung drucken"},
+    {kNoControlId, K::groupBox, "&Bereiche"},
+    {105, K::radioButton, "Keine Bereiche drucken"},
+    {106, K::radioButton, "Bereiche drucken"},
+    {107, K::radioButton, "Bereiche als Symbol"},
+    {108, K::defaultButton, "&Drucken"},
+    {1, K::pushButton, "O&k"},
+    {109, K::pushButton, "&Schrift"},
+    {2, K::pushButton, "Abbruch"},
+    {500, K::pushButton, "&Hilfe"},
+};
+
+const DialogControl kPrintCancel[] = {
+    {110, K::staticText, "Cancel Printing"},
+    {2, K::defaultButton, "&Abbrechen"},
+};
+
 const DialogResource kDialogs[] = {
     DIALOG("UEBERDLG", "Über LumoRask", 0, kAbout),
     DIALOG("DATEDLG", "Datum", 0, kDate),
@@ -170,6 +210,9 @@ const DialogResource kDialogs[] = {
     DIALOG("CHARSETDLG", "Zeichensatz", kHelpCharacterSet, kCharacterSet),
     DIALOG("ARBEITSZEITDLG", "Arbeitszeiten", kHelpWorkingHours, kWorkingHours),
     DIALOG("INPUTDIALOG", "", 0, kInput),
+    DIALOG("CLIPDAUER", "Dauer anpassen", 0, kClipDuration),
+    DIALOG("DRUCKMEN", "Drucken . . .", kHelpPrintOptions, kPrintOptions),
+    DIALOG("PRINTDLGBOX", "Drucke . . .", 0, kPrintCancel),
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "common/ui/mdi_child.h"
 #include "masterdata/master_data.h"
 #include "masterdata/master_files.h"
+#include "masterdata/ui/master_commands.h"
 #include "resources/command_ids.h"
 #include "scheduling/ui/working_hours_dialog.h"
 #include "settings/settings.h"
@@ -19,6 +20,8 @@
 #include "settings/ui/character_set_dialog.h"
 #include "store/appointment_store.h"
 #include "store/store_listener.h"
+#include "store/ui/appointment_commands.h"
+#include "views/ui/list_commands.h"
 
 // Hands the store's notifications to the frame's children in window order.
 class FrameStoreListener : public StoreListener {
@@ -98,6 +101,9 @@ int Application::start() {
   frame_->setCommandHandler(kCmdCharacterSet, [frame, settings, directory, store] {
     chooseCharacterSet(frame, *settings, directory, masterData(), store);
   });
+  installAppointmentCommands(*frame, *store);
+  installMasterDataCommands(*frame, directory, store);
+  installListCommands(*frame);
 
   frame_->setStarted(true);
   return 0;

@@ -154,6 +154,78 @@ const DialogControl kInput[] = {
     {2, K::pushButton, "&Abbrechen"},
 };
 
+// Master data: the warning, the list dialog and the editing, selection and
+// deletion dialogs of departments and areas.
+const DialogControl kMasterWarning[] = {
+    {101, K::staticText, "Achtung! "},
+    {102, K::staticText,
+     "Bitte führen Sie unbedingt zunächst eine Datensicherung durch, denn Änderungen können "
+     "nicht wieder rückgängig gemacht werden!"},
+    {kNoControlId, K::icon, "exclamation"},
+    {1, K::pushButton, "O&k"},
+    {2, K::defaultButton, "&Abbrechen"},
+};
+
+const DialogControl kMasterList[] = {
+    {101, K::staticText, "&Abteilung:", 0, 102},
+    {102, K::listBox, ""},
+    {103, K::pushButton, "&Neu"},
+    {104, K::pushButton, "&Editieren"},
+    {105, K::pushButton, "&Löschen"},
+    {1, K::defaultButton, "O&k"},
+    {500, K::pushButton, "&Hilfe"},
+};
+
+// The duration takes four characters: 1440 is a valid normal duration.
+const DialogControl kAreaEdit[] = {
+    {kNoControlId, K::staticText, "&Name:", 0, 101},
+    {101, K::edit, "", 255},
+    {kNoControlId, K::staticText, "Normale &Dauer:", 0, 102},
+    {102, K::edit, "", 4},
+    {kNoControlId, K::staticText, "min."},
+    {kNoControlId, K::staticText, "&Abteilung zuordnen:", 0, 103},
+    {103, K::dropDownList, ""},
+    {kNoControlId, K::staticText, "&Symbol:", 0, 104},
+    {104, K::dropDownList, ""},
+    {1, K::defaultButton, "O&k"},
+    {2, K::pushButton, "Abbruch"},
+    {500, K::pushButton, "&Hilfe"},
+};
+
+const DialogControl kSelectDepartment[] = {
+    {101, K::staticText, "&Abteilung:", 0, 102},
+    {102, K::listBox, ""},
+    {103, K::staticText, ""},
+    {1, K::defaultButton, "O&k"},
+    {2, K::pushButton, "Abbruch"},
+};
+
+const DialogControl kSelectArea[] = {
+    {101, K::staticText, "&Bereich:", 0, 102},
+    {102, K::listBox, ""},
+    {103, K::staticText, ""},
+    {1, K::defaultButton, "O&k"},
+    {2, K::pushButton, "&Abbruch"},
+};
+
+const DialogControl kDeleteDepartment[] = {
+    {101, K::staticText, ""},
+    {102, K::radioButton, "&Betroffene Bereiche löschen"},
+    {103, K::radioButton, "&Deren Abteilung ändern"},
+    {1, K::defaultButton, "O&k"},
+    {2, K::pushButton, "&Abbruch"},
+    {500, K::pushButton, "&Hilfe"},
+};
+
+const DialogControl kDeleteArea[] = {
+    {101, K::staticText, ""},
+    {102, K::radioButton, "&Betroffene Termine löschen"},
+    {103, K::radioButton, "&Deren Bereich ändern"},
+    {1, K::defaultButton, "O&k"},
+    {2, K::pushButton, "&Abbruch"},
+    {500, K::pushButton, "&Hilfe"},
+};
+
 // The clipboard's duration question and the print options and cancel
 // dialogs.
 const DialogControl kClipDuration[] = {
@@ -194,6 +266,229 @@ const DialogControl kPrintCancel[] = {
     {2, K::defaultButton, "&Abbrechen"},
 };
 
+// Resubmission: the choice of kind and one dialog per kind. The four
+// holiday radios, the count edit and "unbegrenzt" have other ids in each.
+const DialogControl kRecurrenceKind[] = {
+    {101, K::radioButton, "&Täglich"},
+    {102, K::radioButton, "&Monatlich-Datum"},
+    {103, K::radioButton, "M&onatlich-Woche"},
+    {104, K::radioButton, "Mo&natlich-Wochentag"},
+    {105, K::radioButton, "&Jährlich"},
+    {106, K::radioButton, "&Wöchentlich"},
+    {107, K::radioButton, "&Datum+Wochentag"},
+    {108, K::radioButton, "&Feiertag"},
+    {1, K::defaultButton, "O&k"},
+    {2, K::pushButton, "&Abbruch"},
+    {3, K::pushButton, "Keine Wiedervorlage"},
+};
+
+#define WDV_HOLIDAY(group, exact, before, after, skip) \
+  {kNoControlId, K::groupBox, group}, {exact, K::radioButton, "Anzeigen"},   \
+      {before, K::radioButton, "Werktag davor"},                               \
+      {after, K::radioButton, "Werktag danach"}, {skip, K::radioButton, "&Überspringen"}
+
+#define WDV_COUNT(count, unlimited, unlimitedText)                    \
+  {kNoControlId, K::staticText, "An&zahl:", 0, count}, {count, K::edit, "", 3}, \
+      {unlimited, K::checkBox, unlimitedText}
+
+#define WDV_BUTTONS                                                 \
+  {1, K::defaultButton, "O&k"}, {2, K::pushButton, "&Abbrechen"}, \
+      {3, K::pushButton, "K&eine Wiedervorlage"}
+
+const DialogControl kRecurrenceDays[] = {
+    {kNoControlId, K::staticText, "A&lle", 0, 101},
+    {101, K::edit, "", 3},
+    {102, K::radioButton, "&Tage"},
+    {103, K::radioButton, "&Werktage"},
+    {kNoControlId, K::groupBox, "Wenn &Feiertag"},
+    {104, K::radioButton, "A&nzeigen"},
+    {105, K::radioButton, "Werktag &davor"},
+    {106, K::radioButton, "Werktag dana&ch"},
+    {109, K::radioButton, "&Überspringen"},
+    WDV_COUNT(107, 108, "&unbegrenzt"),
+    WDV_BUTTONS,
+};
+
+const DialogControl kRecurrenceMonthDate[] = {
+    {kNoControlId, K::staticText, "A&lle", 0, 101},
+    {101, K::edit, "", 3},
+    {kNoControlId, K::staticText, "Monate a&m", 0, 102},
+    {102, K::edit, "", 3},
+    {kNoControlId, K::staticText, "."},
+    {103, K::radioButton, "&Tag"},
+    {104, K::radioButton, "&Werktag"},
+    {kNoControlId, K::groupBox, "Wenn &Feiertag"},
+    {105, K::radioButton, "A&nzeigen"},
+    {106, K::radioButton, "Werktag da&vor"},
+    {107, K::radioButton, "Werktag &danach"},
+    {110, K::radioButton, "&Überspringen"},
+    WDV_COUNT(108, 109, "&unbegrenzt"),
+    WDV_BUTTONS,
+};
+
+const DialogControl kRecurrenceMonthWeek[] = {
+    {kNoControlId, K::staticText, "A&lle", 0, 101},
+    {101, K::edit, "", 3},
+    {kNoControlId, K::staticText, "Monate, W&oche", 0, 102},
+    {102, K::edit, "", 2},
+    {kNoControlId, K::staticText, "&Wochentag:", 0, 103},
+    {103, K::dropDownList, ""},
+    WDV_HOLIDAY("Wenn &Feiertag", 104, 105, 106, 109),
+    WDV_COUNT(107, 108, "&unbegrenzt"),
+    WDV_BUTTONS,
+};
+
+const DialogControl kRecurrenceMonthWeekday[] = {
+    {kNoControlId, K::staticText, "A&lle", 0, 101},
+    {101, K::edit, "", 3},
+    {kNoControlId, K::staticText, "Monate a&m", 0, 102},
+    {102, K::edit, "", 2},
+    {kNoControlId, K::staticText, "."},
+    {kNoControlId, K::staticText, "&Wochentag:", 0, 103},
+    {103, K::dropDownList, ""},
+    WDV_HOLIDAY("Wenn &Feiertag", 104, 105, 106, 109),
+    WDV_COUNT(107, 108, "&unbegrenzt"),
+    WDV_BUTTONS,
+};
+
+const DialogControl kRecurrenceYear[] = {
+    {kNoControlId, K::staticText, "A&lle", 0, 101},
+    {101, K::edit, "", 3},
+    {kNoControlId, K::staticText, "Jahre am"},
+    {110, K::staticText, ""},
+    {109, K::pushButton, "&Datum ändern"},
+    WDV_HOLIDAY("Wenn &Feiertag:", 102, 103, 104, 111),
+    WDV_COUNT(105, 106, "&Unbegrenzt"),
+    WDV_BUTTONS,
+};
+
+const DialogControl kRecurrenceWeek[] = {
+    {kNoControlId, K::staticText, "A&lle", 0, 101},
+    {101, K::edit, "", 3},
+    {kNoControlId, K::staticText, "Wochen a&m", 0, 102},
+    {102, K::dropDownList, ""},
+    WDV_HOLIDAY("Wenn &Feiertag:", 103, 104, 105, 108),
+    WDV_COUNT(106, 107, "&Unbegrenzt"),
+    WDV_BUTTONS,
+};
+
+const DialogControl kRecurrenceDayOnWeekday[] = {
+    {kNoControlId, K::staticText, "Wenn &der", 0, 101},
+    {101, K::edit, "", 2},
+    {kNoControlId, K::staticText, ". auf de&n", 0, 102},
+    {102, K::dropDownList, ""},
+    {kNoControlId, K::staticText, "fällt"},
+    WDV_HOLIDAY("Wenn &Feiertag:", 103, 104, 105, 108),
+    WDV_COUNT(106, 107, "&Unbegrenzt"),
+    WDV_BUTTONS,
+};
+
+const DialogControl kRecurrenceHoliday[] = {
+    {101, K::edit, "", 3},
+    {kNoControlId, K::staticText, "&Tage", 0, 101},
+    {kNoControlId, K::staticText, "nac&h", 0, 102},
+    {102, K::dropDownList, ""},
+    WDV_HOLIDAY("Wenn &Feiertag:", 103, 104, 105, 108),
+    WDV_COUNT(106, 107, "&Unbegrenzt"),
+    WDV_BUTTONS,
+};
+
+// The edit-appointment dialog. The text edit takes no more than the record
+// holds, so what the user sees is what is stored.
+const DialogControl kEditAppointment[] = {
+    {kNoControlId, K::staticText, "&Text:", 0, 101},
+    {101, K::edit, "", 100},
+    {111, K::pushButton, "&Datum:"},
+    {102, K::staticText, ""},
+    {kNoControlId, K::staticText, "&Zeit:", 0, 103},
+    {103, K::edit, "", 5},
+    {kNoControlId, K::staticText, "h"},
+    {kNoControlId, K::staticText, "Da&uer:", 0, 104},
+    {104, K::edit, "", 4},
+    {kNoControlId, K::staticText, "min."},
+    {105, K::pushButton, "&Bereich"},
+    {107, K::staticText, ""},
+    {106, K::pushButton, "&Abteilung"},
+    {108, K::staticText, ""},
+    {109, K::pushButton, "&Wiedervorlage:"},
+    {110, K::staticText, ""},
+    {1, K::defaultButton, "O&k"},
+    {2, K::pushButton, "Abbruch"},
+    {500, K::pushButton, "&Hilfe"},
+};
+
+// The clash question, the slot list and the start times of one slot.
+const DialogControl kClash[] = {
+    {101, K::staticText, ""},
+    {103, K::staticText, ""},
+    {1, K::defaultButton, "&Freien Termin suchen"},
+    {3, K::pushButton, "&Dauer anpassen"},
+    {2, K::pushButton, "&Abbrechen"},
+};
+
+const DialogControl kSlotChoice[] = {
+    {kNoControlId, K::staticText, "&Freie Zeiträume:", 0, 102},
+    {102, K::listBox, ""},
+    {1, K::defaultButton, "O&k"},
+    {2, K::pushButton, "&Abbruch"},
+};
+
+const DialogControl kTimeChoice[] = {
+    {kNoControlId, K::staticText, "&Zeiten am", 0, 102},
+    {101, K::staticText, ""},
+    {102, K::listBox, ""},
+    {1, K::defaultButton, "O&k"},
+    {2, K::pushButton, "&Abbruch"},
+};
+
+// The duration edit takes five characters and all five are read, so that
+// 14400 is refused rather than taken as 1440.
+const DialogControl kAppointmentWish[] = {
+    {101, K::pushButton, "&Datum:"},
+    {102, K::staticText, ""},
+    {kNoControlId, K::staticText, "Da&uer:", 0, 103},
+    {103, K::edit, "", 5},
+    {kNoControlId, K::staticText, "min"},
+    {104, K::pushButton, "&Bereich:"},
+    {105, K::staticText, ""},
+    {1, K::defaultButton, "O&k"},
+    {2, K::pushButton, "&Abbruch"},
+    {500, K::pushButton, "&Hilfe"},
+};
+
+// The choice of a new list window; the two frames have no caption.
+const DialogControl kListSelection[] = {
+    {kNoControlId, K::groupBox, ""},
+    {101, K::radioButton, "&Gesamt"},
+    {102, K::radioButton, "&Abteilung"},
+    {103, K::radioButton, "&Bereich"},
+    {108, K::dropDownList, ""},
+    {kNoControlId, K::groupBox, ""},
+    {104, K::radioButton, "&Tag"},
+    {105, K::radioButton, "&Woche"},
+    {106, K::radioButton, "&Monat"},
+    {107, K::radioButton, "G&esamt"},
+    {109, K::pushButton, "&Datum"},
+    {110, K::staticText, ""},
+    {1, K::defaultButton, "O&k"},
+    {2, K::pushButton, "&Abbrechen"},
+    {500, K::pushButton, "&Hilfe"},
+};
+
+const DialogControl kSearchText[] = {
+    {kNoControlId, K::staticText, "&Zu suchender Text:", 0, 101},
+    {101, K::edit, "", 255},
+    {102, K::checkBox, "&Groß- und Kleinschreibung unterscheiden"},
+    {1, K::defaultButton, "O&k"},
+    {2, K::pushButton, "&Abbrechen"},
+    {500, K::pushButton, "&Hilfe"},
+};
+
+const DialogControl kPreview[] = {
+    {101, K::staticText, ""},
+    {1, K::defaultButton, "O&k"},
+};
+
 const DialogResource kDialogs[] = {
     DIALOG("UEBERDLG", "Über LumoRask", 0, kAbout),
     DIALOG("DATEDLG", "Datum", 0, kDate),
@@ -210,9 +505,33 @@ const DialogResource kDialogs[] = {
     DIALOG("CHARSETDLG", "Zeichensatz", kHelpCharacterSet, kCharacterSet),
     DIALOG("ARBEITSZEITDLG", "Arbeitszeiten", kHelpWorkingHours, kWorkingHours),
     DIALOG("INPUTDIALOG", "", 0, kInput),
+    DIALOG("LISTSELDLG", "Liste anzeigen", kHelpListSelection, kListSelection),
+    DIALOG("SEEKTXTDLG", "Text suchen", kHelpTextSearch, kSearchText),
+    DIALOG("VORSCHAUDLG", "Vorschau", 0, kPreview),
+    DIALOG("EDITTERM", "Termin ändern", kHelpEditAppointment, kEditAppointment),
+    DIALOG("TERMANPASSEN", "Fehler!", 0, kClash),
+    DIALOG("TERMSEL", "Termin auswählen", 0, kSlotChoice),
+    DIALOG("ZEITSEL", "Zeit auswählen", 0, kTimeChoice),
+    DIALOG("WUNSCHDLG", "Terminwunsch:", kHelpAppointmentWish, kAppointmentWish),
+    DIALOG("EDITWARNUNG", "Stammdaten ändern", 0, kMasterWarning),
+    DIALOG("ABTLISTEDIT", "Abteilung editieren", kHelpDepartmentList, kMasterList),
+    DIALOG("BEREICHEDIT", "Bereich editieren", kHelpAreaEdit, kAreaEdit),
+    DIALOG("ABTSEL", "Abteilung auswählen", 0, kSelectDepartment),
+    DIALOG("BERSEL", "Bereich auswählen", 0, kSelectArea),
+    DIALOG("LOESCHABT", "Abteilung löschen", kHelpDeleteMasterData, kDeleteDepartment),
+    DIALOG("LOESCHBEREICH", "Bereich löschen", kHelpDeleteMasterData, kDeleteArea),
     DIALOG("CLIPDAUER", "Dauer anpassen", 0, kClipDuration),
     DIALOG("DRUCKMEN", "Drucken . . .", kHelpPrintOptions, kPrintOptions),
     DIALOG("PRINTDLGBOX", "Drucke . . .", 0, kPrintCancel),
+    DIALOG("WDVSEL", "Art der Wiedervorlage:", 0, kRecurrenceKind),
+    DIALOG("WDVTAG", "Wiedervorlage", 0, kRecurrenceDays),
+    DIALOG("WDVMONATDATUM", "Wiedervorlage", 0, kRecurrenceMonthDate),
+    DIALOG("WDVMONATWOCHE", "Wiedervorlage", 0, kRecurrenceMonthWeek),
+    DIALOG("WDVMONATWT", "Wiedervorlage", 0, kRecurrenceMonthWeekday),
+    DIALOG("WDVJAHR", "Wiedervorlage", 0, kRecurrenceYear),
+    DIALOG("WDVWOCHE", "Wiedervorlage", 0, kRecurrenceWeek),
+    DIALOG("WDVBEIDES", "Wiedervorlage", 0, kRecurrenceDayOnWeekday),
+    DIALOG("WDVFT", "Wiedervorlage", 0, kRecurrenceHoliday),
 };
 
 }  // namespace

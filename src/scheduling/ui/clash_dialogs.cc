@@ -1,0 +1,156 @@
+// The clash dialogs TERMANPASSEN, TERMSEL and ZEITSEL.
+#include "scheduling/ui/clash_dialogs.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cstdio>
+
+#include "app/program_objects.h"
+#include "calendar/calendar.h"
+#include "calendar/date_text.h"
+#include "common/codepage.h"
+#include "common/time_text.h"
+#include "common/ui/qt_text.h"
+#include "common/ui/resource_dialog.h"
+#include "masterdata/master_data.h"
+#include "scheduling/free_slots.h"
+
+namespace {
+
+constexpr int kShortenResult = 3;
+
+QWidget* currentOwner() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return QApplication::activeWindow();
+}
+
+const Calendar& slotCalendar() {
+  static const Calendar fallback;
+  const Calendar* calendar = programCalendar();
+  return calendar ? *calendar : fallback;
+}
+
+QHBoxLayout* buttonRow(ResourceDialog& dialog, std::initializer_list<int> ids) {
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  for (int id : ids)
+    if (QWidget* button = dialog.make(id)) row->addWidget(button);
+  return row;
+}
+
+// A list whose double click means the same as "O&k".
+QListWidget* choiceList(ResourceDialog& dialog) {
+  auto* list = static_cast<QListWidget*>(dialog.make(102));
+  QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, [&dialog] { dialog.accept(); });
+  return list;
+}
+
+int chosenRow(ResourceDialog& dialog, QListWidget* list) {
+  if (dialog.exec() != QDialog::Accepted) return -1;
+  return list->currentRow();
+}
+
+}  // namespace
+
+std::string clashLine(const Appointment& appointment) {
+  const AppointmentRecord& r = appointment.record;
+  std::string line = dateText(r.date);
+  line += ", ";
+  line += formatTimeOfDay(r.startTime);
+  line += " - ";
+  line += formatTimeOfDay(static_cast<std::int16_t>(r.startTime + r.duration));
+  line += ": ";
+  line += static_cast<char>(symbolOf(r.area));
+  line += " ";
+  line += r.textString();
+  return line;
+}
+
+ClashChoice DialogStoreQuestions::askClash(const Appointment& appointment,
+                                           std::int16_t longestDuration) {
+  ResourceDialog dialog("TERMANPASSEN", currentOwner());
+  auto* message = static_cast<QLabel*>(dialog.make(101));
+  auto* line = static_cast<QLabel*>(dialog.make(103));
+  line->setText(toQt(clashLine(appointment)));
+  line->setTextFormat(Qt::PlainText);
+  if (longestDuration > 0) {
+    char text[80];
+    std::snprintf(text, sizeof text, "Gew\xFCnschte Dauer nicht m\xF6glich (max. %d min.)!",
+                  longestDuration);
+    message->setText(toQt(text));
+  } else {
+    message->setText(QString::fromUtf8("Gewünschter Termin ist belegt!"));
+  }
+  QFont bold = message->font();
+  bold.setBold(true);
+  message->setFont(bold);
+
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(message);
+  layout->addWidget(line);
+  layout->addSpacing(8);
+  // Shortening is offered only when some shorter duration fits.
+  layout->addLayout(longestDuration > 0 ? buttonRow(dialog, {1, 3, 2}) : buttonRow(dialog, {1, 2}));
+  if (auto* shorten = dialog.control<QPushButton>(3))
+    QObject::connect(shorten, &QPushButton::clicked, &dialog,
+                     [&dialog] { dialog.done(kShortenResult); });
+
+  const int result = dialog.exec();
+  if (result == QDialog::Accepted) return ClashChoice::searchFreeSlot;
+  if (result == kShortenResult && longestDuration > 0) return ClashChoice::shorten;
+  return ClashChoice::giveUp;
+}
+
+int DialogStoreQuestions::chooseFreeSlot(const Appointment&, const std::vector<FreeSlot>& found) {
+  ResourceDialog dialog("TERMSEL", currentOwner());
+  QListWidget* list = choiceList(dialog);
+  for (const FreeSlot& slot : found) list->addItem(toQt(freeSlotLine(slotCalendar(), slot)));
+  list->setCurrentRow(0);
+  list->setMinimumWidth(list->fontMetrics().horizontalAdvance(QString(36, 'n')));
+  list->setMinimumHeight(8 * list->fontMetrics().lineSpacing());
+
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(dialog.makeLabelFor(102));
+  layout->addWidget(list);
+  layout->addLayout(buttonRow(dialog, {1, 2}));
+  const int row = chosenRow(dialog, list);
+  return row < static_cast<int>(found.size()) ? row : -1;
+}
+
+int DialogStoreQuestions::chooseStartTime(const FreeSlot& slot) {
+  ResourceDialog dialog("ZEITSEL", currentOwner());
+  auto* day = static_cast<QLabel*>(dialog.make(101));
+  day->setText(toQt(dateText(slot.day)));
+  QListWidget* list = choiceList(dialog);
+  // Several columns: a slot of a whole day has over a hundred start times.
+  list->setFlow(QListView::TopToBottom);
+  list->setWrapping(true);
+  list->setResizeMode(QListView::Adjust);
+  list->setUniformItemSizes(true);
+  const int lines = slot.slack / 5 + 1;
+  for (int i = 0; i < lines; ++i)
+    list->addItem(toQt(formatTimeOfDay(static_cast<std::int16_t>(slot.earliestStart + 5 * i))));
+  list->setCurrentRow(0);
+  list->setMinimumSize(list->fontMetrics().horizontalAdvance("88:88") * 8,
+                       list->fontMetrics().lineSpacing() * 12);
+
+  auto* heading = new QHBoxLayout;
+  heading->addWidget(dialog.makeLabelFor(102));
+  heading->addWidget(day);
+  heading->addStretch();
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addLayout(heading);
+  layout->addWidget(list);
+  layout->addLayout(buttonRow(dialog, {1, 2}));
+  const int row = chosenRow(dialog, list);
+  return row < lines ? row : -1;
+}
+
+StoreQuestions& dialogStoreQuestions() {
+  static DialogStoreQuestions questions;
+  return questions;
+}

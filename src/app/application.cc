@@ -21,7 +21,6 @@
 #include "store/appointment_store.h"
 #include "store/store_listener.h"
 #include "store/ui/appointment_commands.h"
-#include "store/ui/appointment_commands.h"
 #include "views/ui/list_commands.h"
 
 // Hands the store's notifications to the frame's children in window order.
@@ -102,7 +101,6 @@ int Application::start() {
   frame_->setCommandHandler(kCmdCharacterSet, [frame, settings, directory, store] {
     chooseCharacterSet(frame, *settings, directory, masterData(), store);
   });
-  installAppointmentCommands(*frame, *store);
   installAppointmentCommands(*frame, *store);
   installMasterDataCommands(*frame, directory, store);
   installListCommands(*frame);

@@ -489,102 +489,6 @@ const DialogControl kPreview[] = {
     {1, K::defaultButton, "O&k"},
 };
 
-// The edit-appointment dialog. The text edit takes no more than the record
-// holds, so what the user sees is what is stored.
-const DialogControl kEditAppointment[] = {
-    {kNoControlId, K::staticText, "&Text:", 0, 101},
-    {101, K::edit, "", 100},
-    {111, K::pushButton, "&Datum:"},
-    {102, K::staticText, ""},
-    {kNoControlId, K::staticText, "&Zeit:", 0, 103},
-    {103, K::edit, "", 5},
-    {kNoControlId, K::staticText, "h"},
-    {kNoControlId, K::staticText, "Da&uer:", 0, 104},
-    {104, K::edit, "", 4},
-    {kNoControlId, K::staticText, "min."},
-    {105, K::pushButton, "&Bereich"},
-    {107, K::staticText, ""},
-    {106, K::pushButton, "&Abteilung"},
-    {108, K::staticText, ""},
-    {109, K::pushButton, "&Wiedervorlage:"},
-    {110, K::staticText, ""},
-    {1, K::defaultButton, "O&k"},
-    {2, K::pushButton, "Abbruch"},
-    {500, K::pushButton, "&Hilfe"},
-};
-
-// The clash question, the slot list and the start times of one slot.
-const DialogControl kClash[] = {
-    {101, K::staticText, ""},
-    {103, K::staticText, ""},
-    {1, K::defaultButton, "&Freien Termin suchen"},
-    {3, K::pushButton, "&Dauer anpassen"},
-    {2, K::pushButton, "&Abbrechen"},
-};
-
-const DialogControl kSlotChoice[] = {
-    {kNoControlId, K::staticText, "&Freie Zeiträume:", 0, 102},
-    {102, K::listBox, ""},
-    {1, K::defaultButton, "O&k"},
-    {2, K::pushButton, "&Abbruch"},
-};
-
-const DialogControl kTimeChoice[] = {
-    {kNoControlId, K::staticText, "&Zeiten am", 0, 102},
-    {101, K::staticText, ""},
-    {102, K::listBox, ""},
-    {1, K::defaultButton, "O&k"},
-    {2, K::pushButton, "&Abbruch"},
-};
-
-// The duration edit takes five characters and all five are read, so that
-// 14400 is refused rather than taken as 1440.
-const DialogControl kAppointmentWish[] = {
-    {101, K::pushButton, "&Datum:"},
-    {102, K::staticText, ""},
-    {kNoControlId, K::staticText, "Da&uer:", 0, 103},
-    {103, K::edit, "", 5},
-    {kNoControlId, K::staticText, "min"},
-    {104, K::pushButton, "&Bereich:"},
-    {105, K::staticText, ""},
-    {1, K::defaultButton, "O&k"},
-    {2, K::pushButton, "&Abbruch"},
-    {500, K::pushButton, "&Hilfe"},
-};
-
-// The choice of a new list window; the two frames have no caption.
-const DialogControl kListSelection[] = {
-    {kNoControlId, K::groupBox, ""},
-    {101, K::radioButton, "&Gesamt"},
-    {102, K::radioButton, "&Abteilung"},
-    {103, K::radioButton, "&Bereich"},
-    {108, K::dropDownList, ""},
-    {kNoControlId, K::groupBox, ""},
-    {104, K::radioButton, "&Tag"},
-    {105, K::radioButton, "&Woche"},
-    {106, K::radioButton, "&Monat"},
-    {107, K::radioButton, "G&esamt"},
-    {109, K::pushButton, "&Datum"},
-    {110, K::staticText, ""},
-    {1, K::defaultButton, "O&k"},
-    {2, K::pushButton, "&Abbrechen"},
-    {500, K::pushButton, "&Hilfe"},
-};
-
-const DialogControl kSearchText[] = {
-    {kNoControlId, K::staticText, "&Zu suchender Text:", 0, 101},
-    {101, K::edit, "", 255},
-    {102, K::checkBox, "&Groß- und Kleinschreibung unterscheiden"},
-    {1, K::defaultButton, "O&k"},
-    {2, K::pushButton, "&Abbrechen"},
-    {500, K::pushButton, "&Hilfe"},
-};
-
-const DialogControl kPreview[] = {
-    {101, K::staticText, ""},
-    {1, K::defaultButton, "O&k"},
-};
-
 const DialogResource kDialogs[] = {
     DIALOG("UEBERDLG", "Über LumoRask", 0, kAbout),
     DIALOG("DATEDLG", "Datum", 0, kDate),
@@ -601,11 +505,6 @@ const DialogResource kDialogs[] = {
     DIALOG("CHARSETDLG", "Zeichensatz", kHelpCharacterSet, kCharacterSet),
     DIALOG("ARBEITSZEITDLG", "Arbeitszeiten", kHelpWorkingHours, kWorkingHours),
     DIALOG("INPUTDIALOG", "", 0, kInput),
-    DIALOG("EDITTERM", "Termin ändern", kHelpEditAppointment, kEditAppointment),
-    DIALOG("TERMANPASSEN", "Fehler!", 0, kClash),
-    DIALOG("TERMSEL", "Termin auswählen", 0, kSlotChoice),
-    DIALOG("ZEITSEL", "Zeit auswählen", 0, kTimeChoice),
-    DIALOG("WUNSCHDLG", "Terminwunsch:", kHelpAppointmentWish, kAppointmentWish),
     DIALOG("LISTSELDLG", "Liste anzeigen", kHelpListSelection, kListSelection),
     DIALOG("SEEKTXTDLG", "Text suchen", kHelpTextSearch, kSearchText),
     DIALOG("VORSCHAUDLG", "Vorschau", 0, kPreview),

@@ -24,13 +24,13 @@ bool hasPastableForm(const QMimeData* data);
 
 // Puts the appointments on the clipboard in all three forms, replacing what
 // it held. `lines` are the list lines shown for them, one per appointment in
-// the same order. Nothing is put for an empty selection.
-void copyAppointmentsToClipboard(const std::vector<Appointment>& appointments,
+// the same order. Nothing is put for an empty selection (false).
+bool copyAppointmentsToClipboard(const std::vector<Appointment>& appointments,
                                  const std::vector<std::string>& lines);
 
 // The same with the lines the list window of `listKind` (0 one department,
 // 1 one area, 2 all) shows, made from the program's master data.
-void copyAppointments(const std::vector<Appointment>& appointments, int listKind);
+bool copyAppointments(const std::vector<Appointment>& appointments, int listKind);
 
 // Command 136: stores every appointment of the clipboard's richest form
 // through programStore(), `owner` owning the questions. A clipboard without

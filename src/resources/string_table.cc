@@ -63,6 +63,13 @@ const Entry kStrings[] = {
     {70, "Gesamt"},
     {71, "Minuten"},
     {72, "Keine Termine gefunden!"},
+    // Resubmission dialogs.
+    {74, "Anzahl Wiedervorlagen: ungültiger Wert (0 - 999)!"},
+    {75, "Abstand: Ungültiger Wert (1 - 999)!"},
+    {76, "Tag: ungültige Eingabe (-31..-1; 1..31)!"},
+    {77, "Wochennummer: ungültige Eingabe (-5..-1; 1..5)!"},
+    {78, "Datum eingeben:"},
+    {79, "Abstand vom Feiertag ungültig (-99..99)!"},
     {80, "Keine Wiedervorlage angegeben!"},
     {81, "Keine wiedervorzulegenden Termine markiert!"},
     {82, "Bereich, falls erforderlich, für weitere Termine benutzen?"},

@@ -8,9 +8,15 @@
 // weekday and holiday names, its kind letter and its current date.
 #pragma once
 
+#include <QString>
+
 #include "store/recurrence_rule.h"
 
 class QWidget;
+
+// The one-line description of `rule` on the program's calendar, as the
+// edit-appointment dialog shows it after a rule dialog has ended.
+QString recurrenceDescription(const RecurrenceRule& rule);
 
 // "WDVSEL" and then the rule dialog of the chosen kind. True when the rule
 // was written (by a rule dialog or by "Keine Wiedervorlage"); the caller

@@ -6,6 +6,7 @@
 #include "app/main_frame.h"
 #include "app/program_objects.h"
 #include "calendar/calendar_definition.h"
+#include "clipboard/ui/clipboard_commands.h"
 #include "common/file_names.h"
 #include "common/file_system.h"
 #include "common/prompts.h"
@@ -13,6 +14,7 @@
 #include "masterdata/master_data.h"
 #include "masterdata/master_files.h"
 #include "masterdata/ui/master_commands.h"
+#include "printing/ui/print_commands.h"
 #include "resources/command_ids.h"
 #include "scheduling/ui/working_hours_dialog.h"
 #include "settings/settings.h"
@@ -104,6 +106,8 @@ int Application::start() {
   installAppointmentCommands(*frame, *store);
   installMasterDataCommands(*frame, directory, store);
   installListCommands(*frame);
+  installClipboardCommands(*frame);
+  installPrintCommands(*frame);
 
   frame_->setStarted(true);
   return 0;

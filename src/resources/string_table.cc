@@ -63,6 +63,7 @@ const Entry kStrings[] = {
     {70, "Gesamt"},
     {71, "Minuten"},
     {72, "Keine Termine gefunden!"},
+    {73, "Zeit"},
     // Resubmission dialogs.
     {74, "Anzahl Wiedervorlagen: ungültiger Wert (0 - 999)!"},
     {75, "Abstand: Ungültiger Wert (1 - 999)!"},

@@ -1,0 +1,229 @@
+// The day overview's grid: drawing, keys, clicks and the scroller.
+#include "views/ui/day_overview_grid.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "common/ui/frame_host.h"
+#include "common/ui/help_mode.h"
+#include "common/ui/qt_text.h"
+
+namespace {
+
+// The caret's thickness: the system's default of a thin bar.
+constexpr int kCaretHeight = 2;
+
+bool gridKeyOf(int key, GridKey* gridKey) {
+  switch (key) {
+    case Qt::Key_Left: *gridKey = GridKey::left; return true;
+    case Qt::Key_Right: *gridKey = GridKey::right; return true;
+    case Qt::Key_Up: *gridKey = GridKey::up; return true;
+    case Qt::Key_Down: *gridKey = GridKey::down; return true;
+    case Qt::Key_PageUp: *gridKey = GridKey::pageUp; return true;
+    case Qt::Key_PageDown: *gridKey = GridKey::pageDown; return true;
+    case Qt::Key_Home: *gridKey = GridKey::home; return true;
+    case Qt::Key_End: *gridKey = GridKey::end; return true;
+    default: return false;
+  }
+}
+
+Qt::PenStyle penStyleOf(BoundaryStyle style) {
+  switch (style) {
+    case BoundaryStyle::solid: return Qt::SolidLine;
+    case BoundaryStyle::dashed: return Qt::DashLine;
+    case BoundaryStyle::dotted: return Qt::DotLine;
+  }
+  return Qt::SolidLine;
+}
+
+// The text of a cell. Control characters (an area's symbol may be any byte)
+// would draw nothing, so they show as a block: the cell is occupied.
+QString symbolText(std::uint8_t symbol) {
+  if (symbol < 0x20) return QString(QChar(0x25A0));
+  return toQt(std::string(1, static_cast<char>(symbol)));
+}
+
+}  // namespace
+
+DayOverviewGrid::DayOverviewGrid(int cellWidth, int rowHeight, QWidget* parent)
+    : QAbstractScrollArea(parent),
+      cellWidth_(std::max(cellWidth, 1)),
+      rowHeight_(std::max(rowHeight, 1)) {
+  setObjectName("DayGrid");
+  setFrameStyle(QFrame::NoFrame);
+  setFocusPolicy(Qt::StrongFocus);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  viewport()->setAutoFillBackground(true);
+  QPalette colours = viewport()->palette();
+  colours.setColor(QPalette::Window, Qt::white);
+  viewport()->setPalette(colours);
+  horizontalScrollBar()->setSingleStep(1);
+  verticalScrollBar()->setSingleStep(1);
+}
+
+GridExtent DayOverviewGrid::extent() const {
+  GridExtent e;
+  e.columns = overviewColumnRange(hours_);
+  e.rows = areaCount_;
+  e.pageColumns = viewport()->width() / cellWidth_;
+  e.pageRows = viewport()->height() / rowHeight_;
+  return e;
+}
+
+void DayOverviewGrid::setRange(const OverviewHours& hours, int areaCount) {
+  hours_ = hours;
+  areaCount_ = std::max(areaCount, 0);
+  updateScrollBars();
+  viewport()->update();
+}
+
+void DayOverviewGrid::updateScrollBars() {
+  const GridExtent e = extent();
+  const GridPosition fitted = fitToExtent(position_, e);
+  horizontalScrollBar()->setRange(0, lastFirstColumn(e));
+  horizontalScrollBar()->setPageStep(std::max(e.pageColumns, 1));
+  verticalScrollBar()->setRange(0, lastFirstRow(e));
+  verticalScrollBar()->setPageStep(std::max(e.pageRows, 1));
+  setPosition(fitted);
+}
+
+void DayOverviewGrid::setPosition(const GridPosition& position) {
+  const GridPosition before = position_;
+  position_.cursorColumn = position.cursorColumn;
+  position_.cursorRow = position.cursorRow;
+  // The scroll bars hold the scroll position; scrollContentsBy takes it
+  // over from them.
+  horizontalScrollBar()->setValue(position.firstColumn);
+  verticalScrollBar()->setValue(position.firstRow);
+  position_.firstColumn = horizontalScrollBar()->value();
+  position_.firstRow = verticalScrollBar()->value();
+  if (!(before == position_)) viewport()->update();
+}
+
+void DayOverviewGrid::scrollContentsBy(int, int) {
+  position_.firstColumn = horizontalScrollBar()->value();
+  position_.firstRow = verticalScrollBar()->value();
+  viewport()->update();
+  emit scrolled();
+}
+
+QRect DayOverviewGrid::cellRect(int viewColumn, int viewRow) const {
+  return QRect(viewColumn * cellWidth_, viewRow * rowHeight_, cellWidth_, rowHeight_);
+}
+
+QRect DayOverviewGrid::caretRect() const {
+  return QRect(position_.cursorColumn * cellWidth_,
+               position_.cursorRow * rowHeight_ + rowHeight_ / 2, cellWidth_, kCaretHeight);
+}
+
+bool DayOverviewGrid::event(QEvent* event) {
+  // Tab steps the day here; it must not reach the focus chain.
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+      const bool back =
+          key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+      emit dayStepRequested(!back);
+      return true;
+    }
+  }
+  return QAbstractScrollArea::event(event);
+}
+
+void DayOverviewGrid::keyPressEvent(QKeyEvent* event) {
+  GridKey key;
+  if (gridKeyOf(event->key(), &key)) {
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    setPosition(moveInGrid(position_, extent(), key, control));
+    return;
+  }
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      emit openRequested();
+      return;
+    case Qt::Key_F1:
+      if (FrameHost* host = frameHost()) {
+        host->clientKey(Qt::Key_F1, event->modifiers());
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  QAbstractScrollArea::keyPressEvent(event);
+}
+
+void DayOverviewGrid::moveCursorTo(const QPoint& point) {
+  GridPosition p = position_;
+  p.cursorColumn = std::max(point.x(), 0) / cellWidth_;
+  p.cursorRow = std::max(point.y(), 0) / rowHeight_;
+  setPosition(fitToExtent(p, extent()));
+}
+
+void DayOverviewGrid::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && !helpMode()) moveCursorTo(event->position().toPoint());
+  QAbstractScrollArea::mousePressEvent(event);
+}
+
+void DayOverviewGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && !helpMode()) {
+    moveCursorTo(event->position().toPoint());
+    emit openRequested();
+    return;
+  }
+  QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+void DayOverviewGrid::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  viewport()->update();
+  emit focusChanged(true);
+}
+
+void DayOverviewGrid::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  viewport()->update();
+  // An opening menu takes the keyboard only for a moment; the view
+  // commands stay enabled under it.
+  if (event->reason() != Qt::PopupFocusReason) emit focusChanged(false);
+}
+
+void DayOverviewGrid::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  updateScrollBars();
+}
+
+void DayOverviewGrid::paintEvent(QPaintEvent*) {
+  QPainter painter(viewport());
+  const int width = viewport()->width();
+  const int height = viewport()->height();
+
+  const int firstMinute = position_.firstColumn * kMinutesPerCell + hours_.start;
+  for (int minute = firstMinute, x = 0; minute <= hours_.end && x < width;
+       minute += kMinutesPerCell, x += cellWidth_) {
+    painter.setPen(QPen(Qt::black, 1, penStyleOf(boundaryStyleAt(minute))));
+    painter.drawLine(x, 0, x, height);
+  }
+
+  painter.setPen(Qt::black);
+  const int firstCell = position_.firstColumn + hours_.start / kMinutesPerCell;
+  const int lastRow = std::min(cells_.rowCount(), position_.firstRow + height / rowHeight_ + 1);
+  for (int row = position_.firstRow; row < lastRow; ++row) {
+    const int y = (row - position_.firstRow) * rowHeight_;
+    for (int cell = firstCell, x = 0; cell < kCellsPerDay && x < width;
+         ++cell, x += cellWidth_) {
+      const std::uint8_t symbol = cells_.at(row, cell);
+      if (symbol == 0) continue;
+      painter.drawText(QRect(x + 1, y, cellWidth_, rowHeight_), Qt::AlignLeft | Qt::AlignTop,
+                       symbolText(symbol));
+    }
+  }
+
+  if (hasFocus()) painter.fillRect(caretRect(), Qt::black);
+}

@@ -21,6 +21,7 @@
 #include "masterdata/master_data.h"
 #include "masterdata/ui/master_selection.h"
 #include "recurrence/recurrence_text.h"
+#include "recurrence/ui/recurrence_dialogs.h"
 #include "resources/string_table.h"
 #include "store/appointment_store.h"
 #include "store/ui/whole_number_text.h"
@@ -180,7 +181,7 @@ class EditAppointmentDialog : public ResourceDialog {
   }
 
   void editRule() {
-    // RECURRENCE_DIALOGS_PENDING
+    if (editRecurrenceRule(this, rule_)) showRule();
   }
 
   void showDate() { control<QLabel>(102)->setText(toQt(dateText(date_))); }

@@ -24,6 +24,7 @@
 #include "store/store_listener.h"
 #include "store/ui/appointment_commands.h"
 #include "views/ui/list_commands.h"
+#include "views/ui/day_overview_commands.h"
 
 // Hands the store's notifications to the frame's children in window order.
 class FrameStoreListener : public StoreListener {
@@ -108,6 +109,7 @@ int Application::start() {
   installListCommands(*frame);
   installClipboardCommands(*frame);
   installPrintCommands(*frame);
+  installDayOverviewCommands(*frame, *store, *calendar_, settings->workingHours);
 
   frame_->setStarted(true);
   return 0;

@@ -95,7 +95,12 @@ const Entry kStrings[] = {
     {99, "DruckRandUnten"},
     {100, "DruckAbteilung"},
     {101, "DruckBereich"},
+    // Margins of the print options.
+    {102, "Rand links: ungültige Angabe!"},
+    {103, "Rand oben: ungültige Angabe!"},
+    {104, "Rand unten: ungültige Angabe!"},
     {105, "DruckRandRechts"},
+    {106, "Rand rechts: ungültige Angabe!"},
     {107, "Height"},
     {108, "Width"},
     {109, "Escapement"},

@@ -1,0 +1,284 @@
+// Printing in the desktop program: the print options "DRUCKMEN" refuse an
+// invalid margin with its message and write valid ones, a list goes onto
+// as many PDF pages as the page writer breaks it into, a job without a
+// printer ends in a PDF file in the program directory, and "&Abbrechen" in
+// the cancel dialog stops the job with its message.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include "common/scripted_prompts.h"
+#include "printing/printer.h"
+#include "printing/ui/default_printer.h"
+#include "printing/ui/print_list.h"
+#include "printing/ui/print_options_dialog.h"
+#include "printing/ui/qt_print_device.h"
+#include "settings/settings_file.h"
+#include "store/appointment_list.h"
+#include "support/ui/appointment_world.h"
+#include "views/list_printout.h"
+
+namespace {
+
+// Forwards to a real device and counts the page ejects the job asks for.
+class CountingDevice : public PrintDevice {
+ public:
+  explicit CountingDevice(PrintDevice& inner) : inner_(inner) {}
+  int horizontalResolution() const override { return inner_.horizontalResolution(); }
+  int verticalResolution() const override { return inner_.verticalResolution(); }
+  int widthMm() const override { return inner_.widthMm(); }
+  int heightMm() const override { return inner_.heightMm(); }
+  void selectFont(const PrinterFont& font) override { inner_.selectFont(font); }
+  PrinterFont defaultFont() const override { return inner_.defaultFont(); }
+  TextMetrics textMetrics() const override { return inner_.textMetrics(); }
+  int textWidth(const std::string& text) const override { return inner_.textWidth(text); }
+  void drawText(int x, int y, const std::string& text) override { inner_.drawText(x, y, text); }
+  PrintStatus startDocument(const std::string& title) override {
+    return inner_.startDocument(title);
+  }
+  PrintStatus newPage() override {
+    ++ejects;
+    return inner_.newPage();
+  }
+  PrintStatus endDocument() override { return inner_.endDocument(); }
+  void abortDocument() override { inner_.abortDocument(); }
+  int ejects = 0;
+
+ private:
+  PrintDevice& inner_;
+};
+
+int pdfPageCount(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return -1;
+  const QString content = QString::fromLatin1(file.readAll());
+  return int(content.count(QRegularExpression("/Type\\s*/Page(?![a-zA-Z])")));
+}
+
+void pdfPrinter(QPrinter* printer, const QString& file) {
+  printer->setOutputFormat(QPrinter::PdfFormat);
+  printer->setOutputFileName(file);
+}
+
+// `count` appointments over a few days, enough for several pages.
+AppointmentList longList(int count) {
+  AppointmentList list;
+  for (int i = 0; i < count; ++i) {
+    Appointment a = Appointment::makeNew(AppointmentWorld::kMonday + i / 20, 0);
+    a.record.area = 3;
+    a.record.startTime = static_cast<std::int16_t>(480 + (i % 20) * 15);
+    a.record.duration = 15;
+    a.record.setText("Besprechung Nummer " + std::to_string(i));
+    list.insert(a);
+  }
+  return list;
+}
+
+}  // namespace
+
+class PrintListTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() {
+    setProgramSettings(nullptr);
+    QCOMPARE(visibleTopLevels(), QStringList());
+  }
+
+  void optionsRefuseInvalidMarginAndWriteValid_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("left") << 101 << "abc" << QString::fromUtf8("Rand links: ungültige Angabe!");
+    QTest::newRow("right") << 110 << "" << QString::fromUtf8("Rand rechts: ungültige Angabe!");
+    QTest::newRow("top") << 102 << "1x" << QString::fromUtf8("Rand oben: ungültige Angabe!");
+    QTest::newRow("bottom") << 103 << "-" << QString::fromUtf8("Rand unten: ungültige Angabe!");
+  }
+
+  void optionsRefuseInvalidMarginAndWriteValid() {
+    QFETCH(int, field);
+    QFETCH(QString, entry);
+    QFETCH(QString, message);
+    TempProgramDirectory directory(false);
+    const std::string ini = settingsFilePath(directory.path());
+    Settings settings;
+    QPrinter printer(QPrinter::HighResolution);
+    pdfPrinter(&printer, QString::fromStdString(directory.path() + "x.pdf"));
+    QtPrintDevice device(printer, nullptr);
+    Printer job(device);
+    ScriptedPrompts prompts;
+    ScopedPrompts installed(prompts);
+
+    bool stayedOpen = false;
+    QString kept;
+    ModalScript script;
+    script.then([&](QWidget* dialog) {
+      // Entries as the settings hold them; 106 + 1 for "Bereiche drucken".
+      QCOMPARE(controlOf<QLineEdit>(dialog, 102)->text(), QString("10"));
+      QVERIFY(controlOf<QRadioButton>(dialog, 106)->isChecked());
+      setEditText(dialog, field, entry);
+      setEditText(dialog, 101, field == 101 ? entry : "0");
+      clickControl(dialog, "108");
+      stayedOpen = dialog->isVisible();
+      kept = controlOf<QLineEdit>(dialog, field)->text();
+      // A negative margin is a valid one.
+      setEditText(dialog, field, "-3");
+      controlOf<QCheckBox>(dialog, 104)->setChecked(false);
+      controlOf<QRadioButton>(dialog, 107)->setChecked(true);
+      clickControl(dialog, "1");
+    });
+    QVERIFY(!printOptions(nullptr, job, device.dpi(), settings, ini));  // O&k, not Drucken
+    QVERIFY(script.finished());
+    QVERIFY(stayedOpen);
+    QCOMPARE(kept, entry);
+    QCOMPARE(int(prompts.shown().size()), 1);
+    QCOMPARE(toQt(prompts.shown()[0].text), message);
+    QCOMPARE(toQt(prompts.shown()[0].caption), QString("Achtung!"));
+
+    Settings reread;
+    QVERIFY(readSettings(ini, &reread));
+    std::int16_t Settings::*member = field == 101   ? &Settings::marginLeft
+                                     : field == 110 ? &Settings::marginRight
+                                     : field == 102 ? &Settings::marginTop
+                                                    : &Settings::marginBottom;
+    QCOMPARE(int(reread.*member), -3);
+    if (field != 101) QCOMPARE(int(reread.marginLeft), 0);
+    QVERIFY(!reread.printDepartment);
+    QCOMPARE(int(reread.printAreas), 2);
+  }
+
+  void optionsCancelWritesNothingPrintAnswersTrue() {
+    TempProgramDirectory directory(false);
+    const std::string ini = settingsFilePath(directory.path());
+    Settings settings;
+    QPrinter printer(QPrinter::HighResolution);
+    pdfPrinter(&printer, QString::fromStdString(directory.path() + "x.pdf"));
+    QtPrintDevice device(printer, nullptr);
+    Printer job(device);
+    {
+      ModalScript script;
+      script.then([](QWidget* dialog) {
+        setEditText(dialog, 101, "7");
+        clickControl(dialog, "2");
+      });
+      QVERIFY(!printOptions(nullptr, job, device.dpi(), settings, ini));
+    }
+    QVERIFY(!QFile::exists(QString::fromStdString(ini)));
+    QCOMPARE(int(settings.marginLeft), 5);
+    ModalScript script;
+    script.then([](QWidget* dialog) { clickControl(dialog, "108"); });
+    QVERIFY(printOptions(nullptr, job, device.dpi(), settings, ini));
+    QVERIFY(QFile::exists(QString::fromStdString(ini)));
+  }
+
+  // The PDF has one page more than the page ejects the layout asks for.
+  void listGoesOntoThePagesThePageWriterBreaks() {
+    AppointmentWorld world;
+    Settings settings;
+    setProgramSettings(&settings);
+    QTemporaryDir out;
+    AppointmentList list = longList(150);
+
+    const QString pdf = out.path() + "/list.pdf";
+    {
+      QPrinter printer(QPrinter::HighResolution);
+      pdfPrinter(&printer, pdf);
+      QVERIFY(printAppointmentListOn(nullptr, printer, list, "Alle Termine"));
+    }
+
+    QPrinter reference(QPrinter::HighResolution);
+    pdfPrinter(&reference, out.path() + "/reference.pdf");
+    QtPrintDevice device(reference, nullptr);
+    CountingDevice counting(device);
+    Printer job(counting);
+    PrintMargins margins;
+    ListPrintOptions options;
+    QVERIFY(printList(job, margins, world.calendar(), masterData().departments,
+                      masterData().areas, list, "Alle Termine", &options));
+    QVERIFY(counting.ejects >= 2);
+    QCOMPARE(pdfPageCount(pdf), counting.ejects + 1);
+  }
+
+  // Without a printer the command writes LumoRask.pdf into the program
+  // directory and says where.
+  void withoutPrinterTheListGoesToAPdfFile() {
+    if (hasDefaultPrinter()) QSKIP("this system has a default printer");
+    AppointmentWorld world;
+    Settings settings;
+    setProgramSettings(&settings);
+    ScriptedPrompts prompts(MessageResult::ok);
+    ScopedPrompts installed(prompts);
+    ModalScript script;
+    script.then([](QWidget* dialog) { clickControl(dialog, "108"); });
+    QVERIFY(printAppointmentList(nullptr, longList(30), "Alle Termine"));
+    const QString file = QString::fromStdString(programDirectory()) + kPrintFileName;
+    QVERIFY(QFile::exists(file));
+    QVERIFY(pdfPageCount(file) >= 1);
+    QCOMPARE(int(prompts.shown().size()), 1);
+    QVERIFY(toQt(prompts.shown()[0].text).endsWith(file));
+    // The first print keeps the printer's font record (height 0).
+    QCOMPARE(int(settings.printerFont.height), 0);
+  }
+
+  void cancelDialogStopsTheJob() {
+    AppointmentWorld world;
+    Settings settings;
+    setProgramSettings(&settings);
+    ScriptedPrompts prompts(MessageResult::ok);
+    ScopedPrompts installed(prompts);
+    QTemporaryDir out;
+    QPrinter printer(QPrinter::HighResolution);
+    pdfPrinter(&printer, out.path() + "/cancelled.pdf");
+    bool sawTitle = false;
+    // The cancel dialog is modeless: the job runs the event loop between
+    // lines, so a timer reaches it.
+    QTimer press;
+    press.setInterval(1);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() != "PRINTDLGBOX" || !window->isVisible()) continue;
+        sawTitle = labelText(window, 110) == "LumoRask - Alle Termine";
+        clickControl(window, "2");
+        press.stop();
+      }
+    });
+    press.start();
+    QVERIFY(!printAppointmentListOn(nullptr, printer, longList(400), "Alle Termine"));
+    QVERIFY(sawTitle);
+    QCOMPARE(int(prompts.shown().size()), 1);
+    QCOMPARE(toQt(prompts.shown()[0].text),
+             QString("Die Anwendung hat den Druckvorgang abgebrochen"));
+    QCOMPARE(toQt(prompts.shown()[0].caption), QString("Abbruch durch Anwendung"));
+  }
+
+  void marginReading_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("value");
+    QTest::newRow("plain") << "15" << true << 15;
+    QTest::newRow("zero") << "0" << true << 0;
+    QTest::newRow("negative") << "-5" << true << -5;
+    QTest::newRow("blanks around") << " 7 " << true << 7;
+    QTest::newRow("empty") << "" << false << 0;
+    QTest::newRow("sign alone") << "-" << false << 0;
+    QTest::newRow("letters") << "1x" << false << 0;
+    QTest::newRow("beyond 16 bits") << "40000" << false << 0;
+  }
+
+  void marginReading() {
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(int, value);
+    std::int16_t read = 99;
+    QCOMPARE(readMargin(text.toStdString(), &read), valid);
+    if (valid) QCOMPARE(int(read), value);
+  }
+};
+
+QTEST_MAIN(PrintListTest)
+#include "print_list_uitest.moc"

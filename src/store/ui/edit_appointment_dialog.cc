@@ -55,7 +55,7 @@ class EditAppointmentDialog : public ResourceDialog {
     grid->addWidget(make(102), 1, 1, 1, 2);
 
     auto* times = new QHBoxLayout;
-    times->addWidget(make(103));
+    times->addWidget(time);
     times->addWidget(makeUnnamed(0));  // "h"
     times->addSpacing(16);
     times->addWidget(makeLabelFor(104));

@@ -183,6 +183,7 @@ class ClashDialogsTest : public QObject {
     const QStringList expected = expectedSlotLines(world, expectedWish);
 
     QStringList presets;
+    QStringList problems;
     QStringList afterArea;
     QStringList messages;
     QStringList slotLines;
@@ -190,6 +191,7 @@ class ClashDialogsTest : public QObject {
     ModalScript script;
     script
         .then([&](QWidget* wish) {
+          problems << controlProblems(wish);
           presets << wish->objectName() << wish->windowTitle() << labelText(wish, 102)
                   << controlOf<QLineEdit>(wish, 103)->text() << labelText(wish, 105);
           for (const char* bad : {"7", "14400", "0", "abc"}) {
@@ -207,10 +209,14 @@ class ClashDialogsTest : public QObject {
           clickControl(wish, "1");
         })
         .then([&](QWidget* slotList) {
+          problems << controlProblems(slotList);
           slotLines = listLines(slotList);
           chooseRow(slotList, 1);
         })
-        .then([&](QWidget* times) { chooseRow(times, 1); })
+        .then([&](QWidget* times) {
+          problems << controlProblems(times);
+          chooseRow(times, 1);
+        })
         .then([&](QWidget* dialog) {
           edit << dialog->objectName() << controlOf<QLineEdit>(dialog, 101)->text()
                << labelText(dialog, 102) << controlOf<QLineEdit>(dialog, 103)->text()
@@ -221,6 +227,7 @@ class ClashDialogsTest : public QObject {
         });
     frame.dispatchCommand(kCmdFreeSlot);
     QVERIFY(script.finished());
+    QCOMPARE(problems, QStringList());
     const QString dateShown = toQt(dateText(AppointmentWorld::kMonday));
     QCOMPARE(presets, QStringList({"WUNSCHDLG", "Terminwunsch:", dateShown, "5", "Raum 1"}));
     const QString durationMessage =

@@ -60,8 +60,10 @@ class EditAppointmentDialogTest : public QObject {
     frame.show();
     QVERIFY(QTest::qWaitForWindowActive(&frame));
     QStringList presets;
+    QStringList problems;
     ModalScript script;
     script.then([&](QWidget* dialog) {
+      problems = controlProblems(dialog);
       presets << dialog->objectName() << dialog->windowTitle()
               << controlOf<QLineEdit>(dialog, 101)->text() << labelText(dialog, 102)
               << controlOf<QLineEdit>(dialog, 103)->text()
@@ -73,6 +75,7 @@ class EditAppointmentDialogTest : public QObject {
     });
     QTest::keyClick(&frame, Qt::Key_F2);
     QVERIFY(script.finished());
+    QCOMPARE(problems, QStringList());
     QCOMPARE(presets, QStringList({"EDITTERM", QString::fromUtf8("Termin ändern"), "",
                                    toQt(dateText(AppointmentWorld::kMonday)), "", "45",
                                    "Raum 1", "Verwaltung"}));

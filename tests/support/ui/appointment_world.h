@@ -21,6 +21,7 @@
 #include "calendar/calendar_definition.h"
 #include "common/ui/qt_text.h"
 #include "masterdata/master_data.h"
+#include "resources/dialog_resource.h"
 #include "settings/settings.h"
 #include "store/appointment_store.h"
 #include "store/store_listener.h"
@@ -134,4 +135,23 @@ inline QStringList listLines(QWidget* dialog) {
   if (QListWidget* list = controlOf<QListWidget>(dialog, 102))
     for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
   return lines;
+}
+
+// The declared controls of `dialog` (by its resource name) that are not
+// shown exactly once: a control made twice leaves a stray copy that the
+// user never sees but code may read.
+inline QStringList controlProblems(QWidget* dialog) {
+  QStringList problems;
+  const DialogResource* resource =
+      findDialogResource(dialog->objectName().toUtf8().constData());
+  if (!resource) return {"no resource " + dialog->objectName()};
+  for (std::size_t i = 0; i < resource->controlCount; ++i) {
+    const int id = resource->controls[i].id;
+    if (id == kNoControlId) continue;
+    const QList<QWidget*> found = dialog->findChildren<QWidget*>(QString::number(id));
+    if (found.size() != 1 || !found[0]->isVisible())
+      problems << QString("%1: %2 made, %3").arg(id).arg(found.size())
+                      .arg(found.value(0) && found[0]->isVisible() ? "shown" : "not shown");
+  }
+  return problems;
 }

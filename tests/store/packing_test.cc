@@ -93,10 +93,14 @@ TEST_F(PackingTest, AFailureLeavesTheOldFiles) {
   const std::vector<std::uint8_t> before = fileBytes(path(kDataFileName));
   const std::vector<std::uint8_t> dateIndex = fileBytes(path(kDateIndexName));
 
+  // One fault file system for the whole test: the indexes that a failed
+  // pack opens again are opened through it, and the store keeps using them
+  // after the loop.
   PosixFileSystem posix;
+  FaultFileSystem faults(posix);
   for (int failing = 1; failing <= 3; ++failing) {
     SCOPED_TRACE(failing);
-    FaultFileSystem faults(posix);
+    faults.reset();
     ScopedFileSystem scope(faults);
     // The first write is the closing of the old indexes, which must work;
     // the packed file's writes come after it.
@@ -105,6 +109,7 @@ TEST_F(PackingTest, AFailureLeavesTheOldFiles) {
     EXPECT_EQ(packStore(*store_, {}), PackResult::failed);
     EXPECT_EQ(prompts_.shown().back().text, "Sorry - hoffentlich haben Sie Sicherungskopien!");
   }
+  faults.reset();
   EXPECT_EQ(fileBytes(path(kDataFileName)), before);
   EXPECT_EQ(allTexts(), (std::vector<std::string>{"T1", "T3 \xDC", "T5"}));
   store_->closeStore(false);

@@ -104,10 +104,19 @@ void runStep(AppointmentStore& store, int step) {
 }
 constexpr int kSteps = 8;
 
-void copyDirectory(const std::string& from, const std::string& to) {
+// Copies the files with their stamps. A plain copy gives each file the time
+// of its copying, and whether the index files then still carry the stamp of
+// LUMO.TER depends on the clock's tick: the reference run and a cut run
+// would open differently (one rebuilding the indexes, one not) and count
+// different writes.
+void copyDirectory(FileSystem& fs, const std::string& from, const std::string& to) {
   for (const auto& entry : std::filesystem::directory_iterator(from)) {
-    std::filesystem::copy_file(entry.path(), to + entry.path().filename().string(),
+    const std::string target = to + entry.path().filename().string();
+    std::filesystem::copy_file(entry.path(), target,
                                std::filesystem::copy_options::overwrite_existing);
+    std::int64_t stamp = 0;
+    ASSERT_EQ(fs.stamp(entry.path().string(), &stamp), kIoOk);
+    ASSERT_EQ(fs.setStamp(target, stamp), kIoOk);
   }
 }
 
@@ -148,7 +157,8 @@ TEST_F(StoreCrashTest, EveryCutLeavesTheStateBeforeOrAfterItsStep) {
   std::vector<int> writesAfter;
   {
     TempDir dir;
-    copyDirectory(base_.path(), dir.path());
+    ASSERT_NO_FATAL_FAILURE(copyDirectory(posix_, base_.path(), dir.path()));
+    ASSERT_TRUE(storeFilesAgree(dir.path()));
     FaultFileSystem faults(posix_);
     ScopedFileSystem scope(faults);
     auto store = AppointmentStore::open(dir.path());
@@ -170,7 +180,7 @@ TEST_F(StoreCrashTest, EveryCutLeavesTheStateBeforeOrAfterItsStep) {
   for (int n = 0; n <= total; ++n) {
     SCOPED_TRACE("writes before the crash: " + std::to_string(n));
     TempDir dir;
-    copyDirectory(base_.path(), dir.path());
+    ASSERT_NO_FATAL_FAILURE(copyDirectory(posix_, base_.path(), dir.path()));
     {
       FaultFileSystem faults(posix_);
       ScopedFileSystem scope(faults);

@@ -11,6 +11,7 @@
 
 #include "app/main_frame.h"
 #include "clipboard/rasktk2_form.h"
+#include "clipboard/ui/clipboard_commands.h"
 #include "clipboard/ui/clipboard_exchange.h"
 #include "common/scripted_prompts.h"
 #include "resources/command_ids.h"
@@ -112,7 +113,10 @@ class ClipboardExchangeTest : public QObject {
                                        timed(kDay1995, 600, 90, 7, 4, "Versuch")};
     copyAppointments(copied, kListAll);
     ModalScript script;
-    QCOMPARE(pasteAppointments(nullptr), 2);
+    // Through the frame's command, as the menu runs it.
+    MainFrame frame;
+    installClipboardCommands(frame);
+    frame.dispatchCommand(kCmdPaste);
     QCOMPARE(script.answered(), 0);
     QVERIFY(prompts.shown().empty());
     std::vector<Appointment> stored = storedAppointments(world.store());

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QRadioButton>
@@ -174,6 +175,36 @@ class PrintListTest : public QObject {
     script.then([](QWidget* dialog) { clickControl(dialog, "108"); });
     QVERIFY(printOptions(nullptr, job, device.dpi(), settings, ini));
     QVERIFY(QFile::exists(QString::fromStdString(ini)));
+  }
+
+  // A font taken in the font dialog stays for the run even when the
+  // options are then cancelled; the file learns of it only with a
+  // confirmed DRUCKMEN.
+  void fontChosenThenCancelledStaysForTheRun() {
+    TempProgramDirectory directory(false);
+    const std::string ini = settingsFilePath(directory.path());
+    Settings settings;
+    QPrinter printer(QPrinter::HighResolution);
+    pdfPrinter(&printer, QString::fromStdString(directory.path() + "x.pdf"));
+    QtPrintDevice device(printer, nullptr);
+    Printer job(device);
+    ModalScript script;
+    script.then([](QWidget* dialog) { clickLater(dialog, 109); })
+        .then([](QWidget* fontDialog) {
+          QFont font = fontDialog->font();
+          font.setPointSize(12);
+          font.setItalic(true);
+          static_cast<QFontDialog*>(fontDialog)->setCurrentFont(font);
+          static_cast<QDialog*>(fontDialog)->accept();
+        })
+        .then([](QWidget* dialog) { clickControl(dialog, "2"); });
+    QVERIFY(!printOptions(nullptr, job, device.dpi(), settings, ini));
+    QVERIFY(script.finished());
+    // 12 points at the printer's resolution, as a character height.
+    QCOMPARE(int(settings.printerFont.height), -12 * device.dpi() / 72);
+    QCOMPARE(int(settings.printerFont.italic), 255);
+    QCOMPARE(int(job.fontRecord().height), int(settings.printerFont.height));
+    QVERIFY(!QFile::exists(QString::fromStdString(ini)));
   }
 
   // The PDF has one page more than the page ejects the layout asks for.

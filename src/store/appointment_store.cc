@@ -4,6 +4,8 @@
 #include "store/appointment_store.h"
 
 #include <algorithm>
+#include <new>
+#include <vector>
 
 #include "common/codepage.h"
 #include "common/file_copy.h"
@@ -23,6 +25,8 @@
 namespace {
 
 constexpr int kCaptionAttention = 40;  // "Achtung!"
+// Records per read of a full scan: about 64 KB.
+constexpr std::int32_t kScanRecordsPerRead = 480;
 
 std::int64_t stampOf(const std::string& path) {
   std::int64_t stamp = 0;
@@ -355,13 +359,35 @@ bool AppointmentStore::listByText(AppointmentList& list, const std::string& filt
   list.textFilter = filter;
   list.hasTextFilter = true;
   WaitCursor wait;
-  bool memoryOk = true;
-  const bool readOk = forEachRecord([&](const Appointment& a) {
-    if (!matches(a.record.textString())) return true;
-    memoryOk = list.insert(a);
-    return memoryOk;
-  });
-  return readOk && memoryOk;
+  // The scan reads runs of records, not one record per file step: it visits
+  // every record in order and only reads, so nothing it holds goes stale.
+  const CharacterSet set = storedCharacterSet();
+  const std::int32_t count = data_.recordCount();
+  const std::size_t size = AppointmentRecord::kSize;
+  std::vector<std::uint8_t> buffer;
+  try {
+    buffer.resize(kScanRecordsPerRead * size);
+  } catch (const std::bad_alloc&) {
+    showOutOfMemory();
+    return false;
+  }
+  Appointment a;
+  for (std::int32_t first = 1; first < count;) {
+    const std::int32_t n = std::min(kScanRecordsPerRead, count - first);
+    if (data_.readRecords(first, n, buffer.data()) != kIoOk) return false;
+    for (std::int32_t i = 0; i < n; ++i) {
+      a.recordNumber = first + i;
+      a.record.read(buffer.data() + static_cast<std::size_t>(i) * size);
+      if (a.record.status != 0) continue;
+      if (set == CharacterSet::ascii && a.record.textLength > 0) {
+        oemToAnsiInPlace(a.record.text, static_cast<std::size_t>(a.record.usableTextLength()));
+      }
+      if (!matches(a.record.textString())) continue;
+      if (!list.insert(a)) return false;
+    }
+    first += n;
+  }
+  return true;
 }
 
 // --- End of the run ----------------------------------------------------------

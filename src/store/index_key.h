@@ -30,10 +30,28 @@ struct IndexKey {
   }
 };
 
+// The first 8 key bytes as one number, high byte first.
+inline std::uint64_t loadKeyPrefix(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_bswap64(v);
+}
+
 // Negative, 0 or positive as a is below, equal to or above b. Lengths above
 // 10 count as 10.
 inline int compareKeyBytes(const std::uint8_t* a, int aLength, const std::uint8_t* b,
                            int bLength) {
+  if (aLength == 10 && bLength == 10) {
+    // Every key of the store is 10 bytes long, and the binary search of a
+    // page compares little else: two big-endian loads order the bytes as
+    // memcmp would, without the library call.
+    const std::uint64_t a8 = loadKeyPrefix(a);
+    const std::uint64_t b8 = loadKeyPrefix(b);
+    if (a8 != b8) return a8 < b8 ? -1 : 1;
+    const int a2 = (a[8] << 8) | a[9];
+    const int b2 = (b[8] << 8) | b[9];
+    return a2 - b2;
+  }
   const int n = aLength < bLength ? aLength : bLength;
   const int c = n > 0 ? std::memcmp(a, b, static_cast<std::size_t>(n)) : 0;
   if (c != 0) return c;

@@ -2,6 +2,8 @@
 // old files and take their place by rename.
 #include "store/packing.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -136,13 +138,22 @@ class StorePacker {
       };
       // The records are copied byte for byte: their texts are already in
       // the stored code page.
+      // Read a run of records, then keep those in use at the front of the
+      // output chunk: one read and at most one write per run.
+      std::vector<std::uint8_t> in(kRecordsPerStep * size);
       const std::int32_t count = data.recordCount();
-      for (std::int32_t n = 1; n < count; ++n) {
-        std::uint8_t* image = chunk.data() + filled * size;
-        if (data.readRecord(n, image) != kIoOk) return false;
-        if (loadInt32(image) != 0) continue;
-        sources.push_back(keySourceOf(image, next++));
-        if (++filled == kRecordsPerStep && !flush()) return false;
+      for (std::int32_t first = 1; first < count;) {
+        const std::int32_t n =
+            std::min<std::int32_t>(static_cast<std::int32_t>(kRecordsPerStep), count - first);
+        if (data.readRecords(first, n, in.data()) != kIoOk) return false;
+        for (std::int32_t i = 0; i < n; ++i) {
+          const std::uint8_t* image = in.data() + static_cast<std::size_t>(i) * size;
+          if (loadInt32(image) != 0) continue;
+          std::memcpy(chunk.data() + filled * size, image, size);
+          sources.push_back(keySourceOf(image, next++));
+          if (++filled == kRecordsPerStep && !flush()) return false;
+        }
+        first += n;
       }
       if (!flush()) return false;
       if (retryStep(temporary.data, [&] { return out->close(); }) != kIoOk) return false;

@@ -17,13 +17,46 @@ IoCode PageCache::setup() {
     return kIoNoCacheMemory;
   }
   std::memset(images_.get(), 0, kBufferCount * kPageBytes);
-  for (int i = 0; i < kBufferCount; ++i) slots_[i] = Slot{nullptr, 0, false, std::uint64_t(i + 1)};
+  for (int i = 0; i < kBufferCount; ++i) {
+    slots_[i] = Slot{nullptr, 0, false, std::uint64_t(i + 1)};
+    nextInBucket_[i] = -1;
+  }
+  for (int i = 0; i < kBucketCount; ++i) bucketHead_[i] = -1;
   clock_ = kBufferCount;
   return kIoOk;
 }
 
+int PageCache::bucketOf(const PageStore* owner, std::int32_t page) {
+  const auto ownerBits = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(owner) >> 4);
+  const std::uint32_t mixed = (static_cast<std::uint32_t>(page) ^ ownerBits) * 2654435761u;
+  return static_cast<int>(mixed >> 26);  // the top 6 bits: 0 .. 63
+}
+
+void PageCache::assign(int buffer, PageStore* owner, std::int32_t page) {
+  unassign(buffer);
+  Slot& slot = slots_[buffer];
+  slot.owner = owner;
+  slot.page = page;
+  if (owner == nullptr) return;
+  const int bucket = bucketOf(owner, page);
+  nextInBucket_[buffer] = bucketHead_[bucket];
+  bucketHead_[bucket] = static_cast<std::int8_t>(buffer);
+}
+
+void PageCache::unassign(int buffer) {
+  Slot& slot = slots_[buffer];
+  if (slot.owner != nullptr) {
+    std::int8_t* link = &bucketHead_[bucketOf(slot.owner, slot.page)];
+    while (*link != -1 && *link != buffer) link = &nextInBucket_[*link];
+    if (*link == buffer) *link = nextInBucket_[buffer];
+    nextInBucket_[buffer] = -1;
+  }
+  slot.owner = nullptr;
+}
+
 int PageCache::find(const PageStore* owner, std::int32_t page) const {
-  for (int i = 0; i < kBufferCount; ++i) {
+  if (!images_) return -1;
+  for (int i = bucketHead_[bucketOf(owner, page)]; i != -1; i = nextInBucket_[i]) {
     if (slots_[i].owner == owner && slots_[i].page == page) return i;
   }
   return -1;
@@ -52,15 +85,14 @@ IoCode PageCache::fetch(PageStore* owner, std::int32_t page, int* buffer, int hi
     const int victim = leastRecentlyUsed();
     if (IoCode code = writeBack(victim)) return code;
     Slot& slot = slots_[victim];
-    slot.owner = nullptr;
+    unassign(victim);
     slot.dirty = false;
     if (IoCode code = owner->readPage(page, image(victim))) {
       // An empty buffer is the first to be taken again.
       slot.lastUse = 0;
       return code;
     }
-    slot.owner = owner;
-    slot.page = page;
+    assign(victim, owner, page);
     found = victim;
   }
   touch(found);
@@ -73,7 +105,7 @@ IoCode PageCache::newPage(PageStore* owner, std::int32_t* page, int* buffer) {
   const int victim = leastRecentlyUsed();
   if (IoCode code = writeBack(victim)) return code;
   Slot& slot = slots_[victim];
-  slot.owner = nullptr;
+  unassign(victim);
   slot.dirty = false;
   std::int32_t number = 0;
   if (IoCode code = owner->allocatePage(&number)) {
@@ -81,8 +113,7 @@ IoCode PageCache::newPage(PageStore* owner, std::int32_t* page, int* buffer) {
     return code;
   }
   std::memset(image(victim), 0, kPageBytes);
-  slot.owner = owner;
-  slot.page = number;
+  assign(victim, owner, number);
   touch(victim);
   *page = number;
   *buffer = victim;
@@ -91,8 +122,7 @@ IoCode PageCache::newPage(PageStore* owner, std::int32_t* page, int* buffer) {
 
 void PageCache::discard(int buffer) {
   Slot& slot = slots_[buffer];
-  slot.owner = nullptr;
-  slot.page = 0;
+  assign(buffer, nullptr, 0);
   slot.dirty = false;
   slot.lastUse = 0;
 }
@@ -108,8 +138,7 @@ IoCode PageCache::flush(PageStore* owner) {
   std::sort(owned, owned + n, [&](int a, int b) { return slots_[a].page < slots_[b].page; });
   for (int i = 0; i < n; ++i) {
     if (IoCode code = writeBack(owned[i])) return code;
-    slots_[owned[i]].owner = nullptr;
-    slots_[owned[i]].page = 0;
+    assign(owned[i], nullptr, 0);
   }
   return kIoOk;
 }

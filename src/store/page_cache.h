@@ -85,11 +85,22 @@ class PageCache {
     std::uint64_t lastUse = 0;  // larger = more recent
   };
 
+  // Buffers with an owner are chained by (owner, page) into kBucketCount
+  // buckets, so that finding a page looks at one or two buffers instead of
+  // all 42; every change of a buffer's owner or page goes through
+  // `assign` and `unassign`.
+  static constexpr int kBucketCount = 64;
+  static int bucketOf(const PageStore* owner, std::int32_t page);
+  void assign(int buffer, PageStore* owner, std::int32_t page);
+  void unassign(int buffer);
+
   void touch(int buffer) { slots_[buffer].lastUse = ++clock_; }
   int leastRecentlyUsed() const;
   IoCode writeBack(int buffer);
 
   std::unique_ptr<std::uint8_t[]> images_;
   Slot slots_[kBufferCount];
+  std::int8_t bucketHead_[kBucketCount];
+  std::int8_t nextInBucket_[kBufferCount];
   std::uint64_t clock_ = 0;
 };

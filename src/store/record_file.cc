@@ -146,6 +146,16 @@ IoCode RecordFile::readRecord(std::int32_t number, void* buffer) {
   }));
 }
 
+IoCode RecordFile::readRecords(std::int32_t first, std::int32_t count, void* buffer) {
+  status_.begin();
+  return status_.end(step([&]() -> IoCode {
+    if (!file_) return kIoBadHandle;
+    if (count < 1 || !isRecordNumber(first) || count > recordCount_ - first) return kIoReadFault;
+    return file_->readAt(static_cast<std::uint64_t>(first) * recordSize_, buffer,
+                         static_cast<std::size_t>(count) * recordSize_);
+  }));
+}
+
 IoCode RecordFile::writeRecord(std::int32_t number, const void* buffer) {
   status_.begin();
   return status_.end(step([&]() -> IoCode {

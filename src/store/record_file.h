@@ -76,6 +76,10 @@ class RecordFile {
   // Records 1 .. recordCount - 1. A number outside that range is 100 for a
   // read and 101 for a write.
   IoCode readRecord(std::int32_t number, void* buffer);
+  // Records first .. first + count - 1 in one file step, for scans that
+  // visit every record in order (one read per record would cost one system
+  // call each). The whole run must lie in 1 .. recordCount - 1, else 100.
+  IoCode readRecords(std::int32_t first, std::int32_t count, void* buffer);
   IoCode writeRecord(std::int32_t number, const void* buffer);
 
   // A record number for a new record: the most recently freed one, or the

@@ -94,14 +94,12 @@ class LumoEngine : public StoreEngine {
     return list.count();
   }
 
-  // As the search dialog does with its check box left unchecked.
+  // The search command with its check box left unchecked: case ignored.
   long searchText(const std::string& word) override {
-    SearchPattern pattern = compilePattern(word, true);
     AppointmentList list;
-    bool ok = store_->listByText(list, word, true, [&pattern](const std::string& text) {
-      return matchesText(text, pattern, true);
-    });
-    if (!ok) return fail("listByText"), -1;
+    if (!listByText(*store_, list, compilePattern(word, true), true)) {
+      return fail("listByText"), -1;
+    }
     return list.count();
   }
 

@@ -13,6 +13,8 @@
 #include "calendar/calendar_definition.h"
 #include "calendar/date_text.h"
 #include "common/scripted_prompts.h"
+#include "common/ui/help_mode.h"
+#include "common/ui/help_system.h"
 #include "common/ui/qt_text.h"
 #include "masterdata/master_data.h"
 #include "resources/command_ids.h"
@@ -341,6 +343,17 @@ class DayOverviewTest : public QObject {
     QCOMPARE(last->day(), kLastDayNumber);
     QCOMPARE(prompts_.beeps(), beeps + 1);
     QCOMPARE(last->windowTitle(), QString("31.12. 2399"));
+  }
+
+  void helpModeClickOpensTheTopic() {
+    DayOverviewWindow* window = open(kMonday);
+    DayOverviewGrid* grid = window->grid();
+    setHelpMode(true);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(4, 2).center());
+    QVERIFY(!helpMode());
+    QCOMPARE(helpSystem().shownTopic(), std::string("uebersicht"));
+    QCOMPARE(grid->position(), (GridPosition{0, 0, 0, 0}));
+    helpSystem().quit();
   }
 
   void newOverviewCommand() {

@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/program_objects.h"
@@ -135,8 +137,17 @@ int DialogStoreQuestions::chooseStartTime(const FreeSlot& slot) {
   for (int i = 0; i < lines; ++i)
     list->addItem(toQt(formatTimeOfDay(static_cast<std::int16_t>(slot.earliestStart + 5 * i))));
   list->setCurrentRow(0);
-  list->setMinimumSize(list->fontMetrics().horizontalAdvance("88:88") * 8,
-                       list->fontMetrics().lineSpacing() * 12);
+  // Twelve times to a column (an hour), as many columns side by side as
+  // fit a modest dialog; the rest scrolls.
+  const int rowsShown = 12;
+  const int columns = std::min(10, (lines + rowsShown - 1) / rowsShown);
+  const int columnWidth = list->fontMetrics().horizontalAdvance("88:88") + 16;
+  const int rowHeight = list->fontMetrics().lineSpacing() + 4;
+  list->setGridSize(QSize(columnWidth, rowHeight));
+  // The wrapping layout keeps room for a horizontal scroll bar.
+  const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  list->setMinimumWidth(std::max(4, columns) * columnWidth + 2 * list->frameWidth() + 2);
+  list->setFixedHeight(rowsShown * rowHeight + 2 * list->frameWidth() + scrollBar + 4);
 
   auto* heading = new QHBoxLayout;
   heading->addWidget(dialog.makeLabelFor(102));

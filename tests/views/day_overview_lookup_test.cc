@@ -77,6 +77,8 @@ TEST_F(DayOverviewLookupTest, ADeclinedReadAbandons) {
             std::vector<std::string>{"Fehler beim Lesen - Wiederholen?"});
   faults.reset();
   EXPECT_EQ(opened(555), "long");
+  // The store's files go through `faults`, which ends with this body.
+  store_.reset();
 }
 
 TEST(DayOverviewNewAppointment, PrefilledFromTheArea) {

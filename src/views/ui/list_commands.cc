@@ -1,0 +1,60 @@
+#include "views/ui/list_commands.h"
+
+#include "app/main_frame.h"
+#include "app/program_objects.h"
+#include "calendar/calendar.h"
+#include "common/ui/frame_host.h"
+#include "masterdata/master_data.h"
+#include "resources/command_ids.h"
+#include "store/appointment_store.h"
+#include "views/list_title.h"
+#include "views/ui/list_selection_dialog.h"
+#include "views/ui/list_window.h"
+#include "views/ui/planning_commands.h"
+#include "views/ui/text_search_command.h"
+
+ListSelection& programListSelection() {
+  static ListSelection selection;
+  return selection;
+}
+
+ListWindow* openListWindow(const ListSelection& selection) {
+  AppointmentStore* store = programStore();
+  Calendar* calendar = programCalendar();
+  FrameHost* host = frameHost();
+  if (!store || !calendar || !host) return nullptr;
+  DayRange range;
+  if (!listPeriodRange(*calendar, selection.period, selection.date, Calendar::todayDayNumber(),
+                       &range)) {
+    showInvalidPeriod();
+    return nullptr;
+  }
+  AppointmentList list;
+  list.period = selection.period <= kPeriodAll ? int(selection.period) : int(kPeriodAll);
+  bool ok;
+  if (selection.kind == kListOneDepartment)
+    ok = store->listByDepartment(list, selection.id, range.first, range.last);
+  else if (selection.kind == kListOneArea)
+    ok = store->listByArea(list, selection.id, range.first, range.last);
+  else
+    ok = store->listByDate(list, range.first, range.last);
+  if (!ok) return nullptr;
+  const std::string title = listTitle(*calendar, masterData().departments, masterData().areas,
+                                      list.listKind, selection.id, list.period, range.first);
+  auto* window = new ListWindow(std::move(list), title);
+  host->addChildWindow(window);
+  return window;
+}
+
+void newListWindow(QWidget* owner) {
+  ListSelection& selection = programListSelection();
+  if (!chooseListSelection(owner, &selection)) return;
+  openListWindow(selection);
+}
+
+void installListCommands(MainFrame& frame) {
+  MainFrame* owner = &frame;
+  frame.setCommandHandler(kCmdNewList, [owner] { newListWindow(owner); });
+  frame.setCommandHandler(kCmdSearchText, [owner] { searchText(owner); });
+  frame.setCommandHandler(kCmdPlanFile, [owner] { planFile(owner); });
+}

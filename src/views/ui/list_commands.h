@@ -1,0 +1,26 @@
+// The frame commands of the views subsystem: a new list window (116, also
+// at start when the first argument names LUMO.TER), the text search (110)
+// and the planning run over the file (112).
+#pragma once
+
+#include "views/list_selection.h"
+
+class MainFrame;
+class ListWindow;
+class QWidget;
+
+// The choice of the selection dialog, kept for the whole run so that the
+// dialog opens with the previous one.
+ListSelection& programListSelection();
+
+// Opens a list window for `selection` in the frame: its period (an invalid
+// one shows "Kalendarium für gewählten Zeitraum ungültig!"), the store's
+// query, the title. Null when nothing was opened.
+ListWindow* openListWindow(const ListSelection& selection);
+
+// Command 116: the selection dialog on programListSelection(), then a new
+// list window.
+void newListWindow(QWidget* owner);
+
+// Installs the handlers of 110, 112 and 116 in `frame`.
+void installListCommands(MainFrame& frame);

@@ -147,6 +147,12 @@ TEST_F(AppointmentStoreTest, IndexesAreRebuiltWhenTheyDoNotMatch) {
          IndexFile empty(cache);
          empty.create(dir + kDateIndexName, 10, true);
          empty.close();
+         // Set apart on purpose: written within the clock tick of
+         // LUMO.TER's last write, the new file could carry its stamp.
+         PosixFileSystem fs;
+         std::int64_t stamp = 0;
+         fs.stamp(dir + kDataFileName, &stamp);
+         fs.setStamp(dir + kDateIndexName, stamp + 1000000000);
        }},
       {"stamps equal but marker left by an interrupted run",
        [](const std::string& dir) {

@@ -7,9 +7,11 @@
 #include "masterdata/master_data.h"
 #include "resources/command_ids.h"
 #include "store/appointment_store.h"
+#include "store/ui/edit_appointment_dialog.h"
 #include "views/list_title.h"
 #include "views/ui/list_selection_dialog.h"
 #include "views/ui/list_window.h"
+#include "views/ui/list_window_hooks.h"
 #include "views/ui/planning_commands.h"
 #include "views/ui/text_search_command.h"
 
@@ -54,6 +56,9 @@ void newListWindow(QWidget* owner) {
 
 void installListCommands(MainFrame& frame) {
   MainFrame* owner = &frame;
+  // Editing a line is the edit-appointment dialog's own entry, which stores
+  // on "O&k"; the clipboard and printing set their hooks themselves.
+  if (!listWindowHooks().editAppointment) listWindowHooks().editAppointment = &editAppointment;
   frame.setCommandHandler(kCmdNewList, [owner] { newListWindow(owner); });
   frame.setCommandHandler(kCmdSearchText, [owner] { searchText(owner); });
   frame.setCommandHandler(kCmdPlanFile, [owner] { planFile(owner); });

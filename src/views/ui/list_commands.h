@@ -22,5 +22,6 @@ ListWindow* openListWindow(const ListSelection& selection);
 // list window.
 void newListWindow(QWidget* owner);
 
-// Installs the handlers of 110, 112 and 116 in `frame`.
+// Installs the handlers of 110, 112 and 116 in `frame`, and the
+// edit-appointment dialog as the list windows' edit hook.
 void installListCommands(MainFrame& frame);

@@ -31,6 +31,7 @@
 #include "views/ui/list_commands.h"
 #include "views/ui/list_details_area.h"
 #include "views/ui/list_window.h"
+#include "views/ui/list_window_hooks.h"
 #include "views/ui/text_search_command.h"
 
 namespace {
@@ -117,12 +118,16 @@ class ListWindowTest : public QObject {
     r6_ = add(day(20, 3, 2024), -1, 5, 0, 0, "Kunde anrufen");
     r7_ = add(day(5, 4, 2024), 600, 30, 0, 0, "Messe");
 
+    savedHooks_ = listWindowHooks();
     makeFrame({});
+    // Each test decides which of the other windows' hooks exist.
+    listWindowHooks() = ListWindowHooks();
     programListSelection() = ListSelection();
   }
 
   void cleanup() {
     dropFrame();
+    listWindowHooks() = savedHooks_;
     store_->closeStore(false);
     setProgramStore(nullptr);
     store_.reset();
@@ -340,6 +345,61 @@ class ListWindowTest : public QObject {
     QCOMPARE(read(r4_).record.startTime, std::int16_t(840));
     QCOMPARE(week->list().indexOfRecord(r4_), -1);
     QCOMPARE(month->list().indexOfRecord(r4_), 4);  // after Schulung on the 12th
+  }
+
+  void borrowedCommandsGoThroughTheHooks() {
+    ListWindow* window = open(kListAll, 0, kPeriodWeek, day(4, 3, 2024));
+    // Without the other windows' hooks their commands are grey.
+    for (int command : {kCmdEditAppointment, kCmdCut, kCmdCopy, kCmdPrint})
+      QVERIFY2(!frame_->action(command)->isEnabled(), qPrintable(QString::number(command)));
+    QVERIFY(frame_->action(kCmdDelete)->isEnabled());
+
+    std::vector<std::int32_t> edited;
+    listWindowHooks().editAppointment = [&](QWidget*, Appointment& a) {
+      edited.push_back(a.recordNumber);
+      a.record.startTime = 420;
+      return store_->storeAppointment(a);
+    };
+    bool clipboardTakes = false;
+    std::vector<std::int32_t> copied;
+    listWindowHooks().copyAppointments = [&](const std::vector<Appointment>& all, int kind) {
+      for (const Appointment& a : all) copied.push_back(a.recordNumber);
+      return kind == kListAll && clipboardTakes;
+    };
+    std::string printedTitle;
+    int printedLines = 0;
+    listWindowHooks().printList = [&](QWidget*, const AppointmentList& list,
+                                      const std::string& title) {
+      printedTitle = title;
+      printedLines = list.count();
+    };
+    frame_->updateCommandStates();
+    for (int command : {kCmdEditAppointment, kCmdCut, kCmdCopy, kCmdPrint})
+      QVERIFY2(frame_->action(command)->isEnabled(), qPrintable(QString::number(command)));
+
+    // Enter edits the current line; the store's notification moves it.
+    QListWidget* box = window->listBox();
+    box->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);  // Kundenbesuch, 10:00
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(edited, std::vector<std::int32_t>{r1_});
+    QCOMPARE(window->list().indexOfRecord(r1_), 0);
+    QCOMPARE(box->currentRow(), 0);
+
+    // A cut whose copy failed deletes nothing.
+    box->setCurrentRow(3, QItemSelectionModel::ClearAndSelect);  // Angebot
+    frame_->dispatchCommand(kCmdCut);
+    QCOMPARE(copied, std::vector<std::int32_t>{r4_});
+    QVERIFY(exists(r4_));
+    clipboardTakes = true;
+    frame_->dispatchCommand(kCmdCut);
+    QVERIFY(!exists(r4_));
+    QCOMPARE(window->list().count(), 3);
+    frame_->dispatchCommand(kCmdCopy);
+    QCOMPARE(copied.size(), std::size_t(3));
+
+    frame_->dispatchCommand(kCmdPrint);
+    QCOMPARE(toQt(printedTitle), QString("10. Woche - Gesamt"));
+    QCOMPARE(printedLines, 3);
   }
 
   void newListOpensFromTheSelectionDialog() {
@@ -635,6 +695,7 @@ class ListWindowTest : public QObject {
   std::unique_ptr<AppointmentStore> store_;
   std::unique_ptr<FrameListener> listener_;
   std::unique_ptr<MainFrame> frame_;
+  ListWindowHooks savedHooks_;
   std::int32_t r1_ = 0, r2_ = 0, r3_ = 0, r4_ = 0, r5_ = 0, r6_ = 0, r7_ = 0;
 };
 

@@ -1,7 +1,6 @@
 // The master-data list dialog ABTLISTEDIT and the warning before it.
 #include "masterdata/ui/master_list_dialog.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -74,11 +75,13 @@ ListWindow::ListWindow(AppointmentList list, const std::string& title, QWidget* 
 ListWindow::~ListWindow() = default;
 
 QSize ListWindow::sizeHint() const {
-  // Wide enough for the date columns and a good part of the text; the
-  // horizontal scroll bar reaches the rest.
+  // Wide enough for the date columns and most texts, high enough for a good
+  // part of a week; the scroll bars reach the rest.
   const QFontMetrics metrics(listBox_->font());
-  const int width = listTabStops(metrics, list_.listKind).back() + 40 * metrics.averageCharWidth();
-  return QSize(std::min(width, 700), details_->height() + 12 * (metrics.height() + 2) + 8);
+  const int width = listTabStops(metrics, list_.listKind).back() +
+                    55 * metrics.averageCharWidth() +
+                    listBox_->verticalScrollBar()->sizeHint().width();
+  return QSize(std::min(width, 700), details_->height() + 18 * (metrics.height() + 2) + 8);
 }
 
 // --- Lines and details --------------------------------------------------------
@@ -87,7 +90,7 @@ void ListWindow::fillListBox() {
   listBox_->clear();
   for (const Appointment& appointment : list_.entries())
     listBox_->addItem(lineOf(list_.listKind, appointment));
-  if (listBox_->count() > 0) listBox_->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+  if (listBox_->count() > 0) listBox_->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
   updateDetails();
 }
 

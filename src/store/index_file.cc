@@ -178,6 +178,20 @@ int IndexFile::search(const IndexPageView& page, const IndexKey& key, std::int32
   int left = 1;
   int right = page.count();
   int middle = 0;
+  // Keys arriving in ascending order (rebuilding, packing, a planning run
+  // appending day after day) land behind the last item: one comparison
+  // settles that, and the binary search below gives the same answer.
+  if (right > 0) {
+    int c = compareKeyBytes(key.bytes, key.length, page.keyBytes(right), page.keyLength(right));
+    if (c == 0 && duplicatesAllowed_) {
+      const std::int32_t stored = page.reference(right);
+      c = reference < stored ? -1 : (reference > stored ? 1 : 0);
+    }
+    if (c > 0) {
+      *equal = false;
+      return right;
+    }
+  }
   while (left <= right) {
     middle = (left + right) / 2;
     int c = compareKeyBytes(key.bytes, key.length, page.keyBytes(middle), page.keyLength(middle));

@@ -85,9 +85,10 @@ void DayOverviewWindow::stepDay(int delta) {
 
 void DayOverviewWindow::openCursorCell() {
   const AreaList& areas = masterData().areas;
+  // The area list may have changed since the day was loaded.
+  const int rows = std::min(areas.count(), grid_->cells().rowCount());
   CursorCell cell;
-  if (!cellUnderCursor(grid_->position(), hours_, std::min(areas.count(), grid_->cells().rowCount()),
-                       &cell)) {
+  if (!cellUnderCursor(grid_->position(), hours_, rows, &cell)) {
     prompts().beep();
     return;
   }

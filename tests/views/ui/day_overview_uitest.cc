@@ -378,7 +378,9 @@ class DayOverviewTest : public QObject {
     QCOMPARE(window->day(), kMonday + 1);
     {
       ModalScript script;
-      script.then([](QWidget* dialog) { QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection); });
+      script.then([](QWidget* dialog) {
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+      });
       frame_->dispatchCommand(kCmdNewOverview);
       QVERIFY(script.finished());
     }

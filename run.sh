@@ -4,7 +4,7 @@
 set -eu
 cd "$(dirname "$0")"
 scripts/ensure-deps.sh run
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_CORE_ONLY=OFF -DLUMO_FUZZ=OFF >/dev/null
 cmake --build build -j "$(nproc)"
 
 demo=build/demo

@@ -11,7 +11,7 @@ fuzz_seconds="${LUMO_FUZZ_SECONDS:-15}"
 failed=0
 
 echo "== build and test (release with debug info)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_CORE_ONLY=OFF -DLUMO_FUZZ=OFF >/dev/null
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs") || failed=1
 

@@ -9,6 +9,7 @@ packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-b
 case "$want" in
   test) packages+=(clang libclang-rt-14-dev libbenchmark-dev libsqlite3-dev) ;;
   run) packages+=(libbenchmark-dev libsqlite3-dev) ;;
+  screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
 esac
 
 missing=()

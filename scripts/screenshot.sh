@@ -5,6 +5,7 @@
 # Needs xvfb-run, xdotool and ImageMagick's import.
 set -eu
 cd "$(dirname "$0")/.."
+scripts/ensure-deps.sh screenshot
 build="${1:-build}"
 out="${2:-$build/screenshot.png}"
 for tool in xvfb-run xdotool import; do

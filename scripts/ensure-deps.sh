@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs: as root with apt-get, else it
-# prints the one apt-get line to run. Usage: ensure-deps.sh build|run|test
+# prints the one apt-get line to run. Usage: ensure-deps.sh run|test|screenshot
 set -u
 want="${1:-test}"
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLockFile>
 
+#include "app/frame_store_listener.h"
 #include "app/main_frame.h"
 #include "app/program_objects.h"
 #include "calendar/calendar_definition.h"
@@ -10,7 +11,6 @@
 #include "common/file_names.h"
 #include "common/file_system.h"
 #include "common/prompts.h"
-#include "common/ui/mdi_child.h"
 #include "masterdata/master_data.h"
 #include "masterdata/master_files.h"
 #include "masterdata/ui/master_commands.h"
@@ -21,25 +21,9 @@
 #include "settings/settings_file.h"
 #include "settings/ui/character_set_dialog.h"
 #include "store/appointment_store.h"
-#include "store/store_listener.h"
 #include "store/ui/appointment_commands.h"
 #include "views/ui/list_commands.h"
 #include "views/ui/day_overview_commands.h"
-
-// Hands the store's notifications to the frame's children in window order.
-class FrameStoreListener : public StoreListener {
- public:
-  explicit FrameStoreListener(MainFrame* frame) : frame_(frame) {}
-  void appointmentRemoved(const Appointment& old) override {
-    for (MdiChildWindow* child : frame_->childWindows()) child->appointmentRemoved(old);
-  }
-  void appointmentAdded(const Appointment& now) override {
-    for (MdiChildWindow* child : frame_->childWindows()) child->appointmentAdded(now);
-  }
-
- private:
-  MainFrame* frame_;
-};
 
 Application::Application(QStringList arguments) : arguments_(std::move(arguments)) {}
 

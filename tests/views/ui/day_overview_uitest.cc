@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include "app/frame_store_listener.h"
 #include "app/main_frame.h"
 #include "app/ui/ui_test_support.h"
 #include "calendar/calendar_definition.h"
@@ -21,7 +22,6 @@
 #include "resources/help_contexts.h"
 #include "settings/settings.h"
 #include "store/appointment_store.h"
-#include "store/store_listener.h"
 #include "views/ui/day_overview_commands.h"
 #include "views/ui/day_overview_grid.h"
 #include "views/ui/day_overview_window.h"
@@ -96,22 +96,6 @@ bool inked(DayOverviewGrid* grid, int viewColumn, int viewRow) {
   return false;
 }
 
-// Hands the store's notifications to the frame's children, as the
-// application does.
-class ChildrenListener : public StoreListener {
- public:
-  explicit ChildrenListener(MainFrame& frame) : frame_(frame) {}
-  void appointmentRemoved(const Appointment& old) override {
-    for (MdiChildWindow* child : frame_.childWindows()) child->appointmentRemoved(old);
-  }
-  void appointmentAdded(const Appointment& now) override {
-    for (MdiChildWindow* child : frame_.childWindows()) child->appointmentAdded(now);
-  }
-
- private:
-  MainFrame& frame_;
-};
-
 }  // namespace
 
 class DayOverviewTest : public QObject {
@@ -129,7 +113,7 @@ class DayOverviewTest : public QObject {
     QVERIFY(store_);
     store_->setSchedule(calendar_.get(), &settings_.workingHours);
     frame_ = std::make_unique<MainFrame>();
-    listener_ = std::make_unique<ChildrenListener>(*frame_);
+    listener_ = std::make_unique<FrameStoreListener>(frame_.get());
     store_->addListener(listener_.get());
     frame_->resize(1100, 600);
     frame_->show();
@@ -418,7 +402,7 @@ class DayOverviewTest : public QObject {
   Settings settings_;
   std::unique_ptr<AppointmentStore> store_;
   std::unique_ptr<MainFrame> frame_;
-  std::unique_ptr<ChildrenListener> listener_;
+  std::unique_ptr<FrameStoreListener> listener_;
   std::vector<Appointment> edited_;
   bool storeEdits_ = false;
 };

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include "app/frame_store_listener.h"
 #include "app/main_frame.h"
 #include "app/program_objects.h"
 #include "app/ui/ui_test_support.h"
@@ -25,7 +26,6 @@
 #include "recurrence/recurrence_kind.h"
 #include "resources/command_ids.h"
 #include "store/appointment_store.h"
-#include "store/store_listener.h"
 #include "views/list_line.h"
 #include "views/preview_text.h"
 #include "views/ui/list_commands.h"
@@ -68,22 +68,6 @@ QStringList boxLines(ListWindow* window) {
     lines << window->listBox()->item(i)->text();
   return lines;
 }
-
-// Forwards the store's notifications to the frame's children, as the
-// start-up does.
-class FrameListener : public StoreListener {
- public:
-  explicit FrameListener(MainFrame* frame) : frame_(frame) {}
-  void appointmentRemoved(const Appointment& old) override {
-    for (MdiChildWindow* child : frame_->childWindows()) child->appointmentRemoved(old);
-  }
-  void appointmentAdded(const Appointment& now) override {
-    for (MdiChildWindow* child : frame_->childWindows()) child->appointmentAdded(now);
-  }
-
- private:
-  MainFrame* frame_;
-};
 
 }  // namespace
 
@@ -675,7 +659,7 @@ class ListWindowTest : public QObject {
     dropFrame();
     frame_ = std::make_unique<MainFrame>(arguments);
     installListCommands(*frame_);
-    listener_ = std::make_unique<FrameListener>(frame_.get());
+    listener_ = std::make_unique<FrameStoreListener>(frame_.get());
     store_->addListener(listener_.get());
     frame_->show();
     QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
@@ -693,7 +677,7 @@ class ListWindowTest : public QObject {
   std::unique_ptr<MasterData> data_;
   std::unique_ptr<ScopedMasterData> scopedData_;
   std::unique_ptr<AppointmentStore> store_;
-  std::unique_ptr<FrameListener> listener_;
+  std::unique_ptr<FrameStoreListener> listener_;
   std::unique_ptr<MainFrame> frame_;
   ListWindowHooks savedHooks_;
   std::int32_t r1_ = 0, r2_ = 0, r3_ = 0, r4_ = 0, r5_ = 0, r6_ = 0, r7_ = 0;

@@ -24,6 +24,7 @@
 #include "resources/command_ids.h"
 #include "resources/string_table.h"
 #include "store/appointment_store.h"
+#include "support/ui/stand_in_windows.h"
 
 namespace {
 
@@ -75,17 +76,6 @@ Area makeArea(const char* name, MasterId id, MasterId department, std::int16_t d
   area.symbol = symbol;
   return area;
 }
-
-class ViewStandIn : public MdiChildWindow {
- public:
-  ViewStandIn() : MdiChildWindow(507) {}
-  bool isView() const override { return true; }
-};
-
-class CalendarStandIn : public MdiChildWindow {
- public:
-  CalendarStandIn() : MdiChildWindow(52) {}
-};
 
 }  // namespace
 

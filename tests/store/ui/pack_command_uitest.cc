@@ -12,19 +12,9 @@
 #include "resources/command_ids.h"
 #include "store/appointment_store.h"
 #include "store/ui/pack_command.h"
+#include "support/ui/stand_in_windows.h"
 
 namespace {
-
-class ViewStandIn : public MdiChildWindow {
- public:
-  ViewStandIn() : MdiChildWindow(507) {}
-  bool isView() const override { return true; }
-};
-
-class CalendarStandIn : public MdiChildWindow {
- public:
-  CalendarStandIn() : MdiChildWindow(52) {}
-};
 
 std::vector<std::int32_t> recordNumbers(AppointmentStore& store) {
   std::vector<std::int32_t> numbers;

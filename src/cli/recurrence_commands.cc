@@ -50,23 +50,6 @@ bool readCount(const std::string& text, int* count) {
   return true;
 }
 
-// A stored appointment by its record number; false after a message.
-bool readStoredAppointment(AppointmentStore& store, const std::string& text, Appointment* a) {
-  char* end = nullptr;
-  const long number = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || number < 1 || number >= store.dataFile().recordCount()) {
-    printError("Kein Termin mit der Nummer " + text + ".");
-    return false;
-  }
-  a->recordNumber = static_cast<std::int32_t>(number);
-  if (!store.readAppointment(a)) return false;
-  if (a->record.status != 0) {
-    printError("Kein Termin mit der Nummer " + text + ".");
-    return false;
-  }
-  return true;
-}
-
 // --- plan -------------------------------------------------------------------
 
 constexpr const char* kPlanUsage = "plan --until DATUM [SATZNUMMER...]";
@@ -105,7 +88,7 @@ int planCommand(CliContext& context, const CliArgs& args) {
     std::vector<Appointment> selected;
     for (const std::string& text : args.positional) {
       Appointment a;
-      if (!readStoredAppointment(*store, text, &a)) return kExitUsage;
+      if (!readRecordArgument(*store, text, &a)) return kExitUsage;
       selected.push_back(a);
     }
     status = planSelected(*store, selected, lastDay, &calendar, &report);
@@ -131,7 +114,7 @@ int previewCommand(CliContext& context, const CliArgs& args) {
     AppointmentStore* store = cliStore(context);
     if (!store) return kExitUnusable;
     Appointment a;
-    if (!readStoredAppointment(*store, args.positional[0], &a)) return kExitUsage;
+    if (!readRecordArgument(*store, args.positional[0], &a)) return kExitUsage;
     rule = a.record.recurrence;
     date = a.record.date;
     cliCloseStore();

@@ -7,6 +7,7 @@
 #include "calendar/date_text.h"
 #include "common/codepage.h"
 #include "common/time_text.h"
+#include "store/appointment_store.h"
 
 namespace {
 
@@ -210,6 +211,22 @@ bool applyAppointmentOptions(const CliArgs& args, Calendar& calendar, const Mast
       return false;
     }
     r.setText(text);
+  }
+  return true;
+}
+
+bool readRecordArgument(AppointmentStore& store, const std::string& text, Appointment* a) {
+  char* end = nullptr;
+  const long number = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || number < 1 || number >= store.dataFile().recordCount()) {
+    printError("Kein Termin mit der Nummer " + text + ".");
+    return false;
+  }
+  a->recordNumber = static_cast<std::int32_t>(number);
+  if (!store.readAppointment(a)) return false;
+  if (a->record.status != 0) {
+    printError("Kein Termin mit der Nummer " + text + ".");
+    return false;
   }
   return true;
 }

@@ -11,6 +11,8 @@
 #include "masterdata/master_data.h"
 #include "store/appointment_record.h"
 
+class AppointmentStore;
+
 // ISO form (2024-12-24) or the program's own forms.
 bool readDateArgument(Calendar& calendar, const std::string& utf8Text, std::int32_t* day);
 // "YYYY-MM-DD".
@@ -24,6 +26,10 @@ bool readDepartmentArgument(const MasterData& data, const std::string& utf8Text,
 // offset=N instead of p1..p3. The values are checked as the rule dialogs
 // check them.
 bool readRuleArgument(const Calendar& calendar, const std::string& utf8Text, RecurrenceRule* rule);
+// The record number of a stored appointment, read into `a`. A number
+// outside the data file and one of a record on the free list get the same
+// message: to the user both are no appointment.
+bool readRecordArgument(AppointmentStore& store, const std::string& text, Appointment* a);
 
 // A new appointment as command 105 makes one: the given day, no time, and
 // the first area of the list with its department and normal duration.

@@ -123,22 +123,6 @@ int storeOrRefuse(AppointmentStore& store, Appointment& a) {
   return kExitOk;
 }
 
-bool readRecordNumber(AppointmentStore& store, const std::string& text, Appointment* a) {
-  char* end = nullptr;
-  const long number = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || number < 1 || number >= store.dataFile().recordCount()) {
-    printError("Kein Termin mit der Nummer " + text + ".");
-    return false;
-  }
-  a->recordNumber = static_cast<std::int32_t>(number);
-  if (!store.readAppointment(a)) return false;
-  if (a->record.status != 0) {
-    printError("Kein Termin mit der Nummer " + text + ".");
-    return false;
-  }
-  return true;
-}
-
 int addCommand(CliContext& context, const CliArgs& args) {
   AppointmentStore* store = cliStore(context);
   if (!store) return kExitUnusable;
@@ -161,7 +145,7 @@ int editCommand(CliContext& context, const CliArgs& args) {
   if (!store) return kExitUnusable;
   StoreSession& s = session();
   Appointment a;
-  if (!readRecordNumber(*store, args.positional[0], &a)) return kExitUsage;
+  if (!readRecordArgument(*store, args.positional[0], &a)) return kExitUsage;
   Calendar& calendar = const_cast<Calendar&>(*s.calendar);
   if (!applyAppointmentOptions(args, calendar, s.data, false, &a)) return kExitUsage;
   const int rc = storeOrRefuse(*store, a);
@@ -184,7 +168,7 @@ int eachRecord(CliContext& context, const CliArgs& args, bool move) {
   std::vector<Appointment> targets;
   for (const std::string& text : args.positional) {
     Appointment a;
-    if (!readRecordNumber(*store, text, &a)) return kExitUsage;
+    if (!readRecordArgument(*store, text, &a)) return kExitUsage;
     targets.push_back(a);
   }
   for (Appointment& a : targets) {

@@ -3,6 +3,9 @@
 // command line). Characters that the target page lacks become "?".
 #include "common/codepage.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 const unsigned char kOemToAnsi[256] = {
@@ -77,7 +80,18 @@ char ansiFromCodePoint(char32_t cp) {
 }  // namespace
 
 void oemToAnsiInPlace(char* text, std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i)
+  // ASCII maps to itself, so runs of eight bytes without a high bit, most of
+  // a German text, are passed over in one test.
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text + i, 8);
+    if ((word & kHighBits) == 0) continue;
+    for (std::size_t j = i; j < i + 8; ++j)
+      text[j] = static_cast<char>(kOemToAnsi[static_cast<unsigned char>(text[j])]);
+  }
+  for (; i < length; ++i)
     text[i] = static_cast<char>(kOemToAnsi[static_cast<unsigned char>(text[i])]);
 }
 

@@ -382,12 +382,20 @@ bool AppointmentStore::listByText(AppointmentList& list, const std::string& filt
       if (set == CharacterSet::ascii && a.record.textLength > 0) {
         oemToAnsiInPlace(a.record.text, static_cast<std::size_t>(a.record.usableTextLength()));
       }
-      if (!matches(a.record.textString())) continue;
+      const std::string_view text(a.record.text,
+                                  static_cast<std::size_t>(a.record.usableTextLength()));
+      if (!matches(text)) continue;
       if (!list.insert(a)) return false;
     }
     first += n;
   }
   return true;
+}
+
+bool AppointmentStore::listByText(AppointmentList& list, const std::string& filter,
+                                  bool ignoreCase, const TextCopyMatch& matches) {
+  return listByText(list, filter, ignoreCase,
+                    TextMatch([&matches](std::string_view text) { return matches(std::string(text)); }));
 }
 
 // --- End of the run ----------------------------------------------------------

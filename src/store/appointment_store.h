@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/appointment_list.h"
@@ -50,8 +51,11 @@ constexpr const char* kBackupFileName = "LUMO.TE~";
 // Exists while the index files may lag behind LUMO.TER.
 constexpr const char* kIndexMarkerName = "LUMOIDX.ALT";
 
-// The text match of a text search, applied to an appointment's text.
-using TextMatch = std::function<bool(const std::string& text)>;
+// The text match of a text search, applied to an appointment's text where
+// it lies in the scan's buffer (valid for the call only).
+using TextMatch = std::function<bool(std::string_view text)>;
+// The same for a match that wants its own copy of each text.
+using TextCopyMatch = std::function<bool(const std::string& text)>;
 
 class AppointmentStore {
  public:
@@ -124,8 +128,12 @@ class AppointmentStore {
   bool listByDate(AppointmentList& list, std::int32_t firstDay, std::int32_t lastDay);
   // A full scan: every record in use whose text `matches`. `filter` and
   // `ignoreCase` are recorded in the list.
+  // A lambda that takes a std::string_view fits both forms: pass it as a
+  // TextMatch.
   bool listByText(AppointmentList& list, const std::string& filter, bool ignoreCase,
                   const TextMatch& matches);
+  bool listByText(AppointmentList& list, const std::string& filter, bool ignoreCase,
+                  const TextCopyMatch& matches);
 
   // --- Consistency -----------------------------------------------------------
   // Builds all three indexes anew from LUMO.TER.

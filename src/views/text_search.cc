@@ -2,7 +2,8 @@
 // full scan of the store with them.
 #include "views/text_search.h"
 
-#include <vector>
+#include <algorithm>
+#include <cstring>
 
 #include "common/file_names.h"
 #include "store/appointment_store.h"
@@ -11,22 +12,48 @@ namespace {
 
 bool isWildcard(char c) { return c == kAnySequence || c == kOneCharacter; }
 
-// A maximal run of literal bytes and the wildcards that follow it.
-struct Piece {
-  std::string literal;
-  std::string wildcards;
-};
-
-std::vector<Piece> splitPieces(const std::string& pattern) {
-  std::vector<Piece> pieces;
+// Upper-cases a-z of `text` into `out` (room for `length` bytes). Eight bytes
+// at a time: per byte, the high bit of `atLeastA` and `aboveZ` tells where
+// the low seven bits lie against 'a' and 'z'; bytes 0x80-0xFF stay as they
+// are, like umlauts in `upperAscii`.
+void upperAsciiInto(const char* text, std::size_t length, char* out) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   std::size_t i = 0;
-  while (i < pattern.size()) {
-    Piece piece;
-    while (i < pattern.size() && !isWildcard(pattern[i])) piece.literal += pattern[i++];
-    while (i < pattern.size() && isWildcard(pattern[i])) piece.wildcards += pattern[i++];
-    pieces.push_back(std::move(piece));
+  for (; i + 8 <= length; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text + i, 8);
+    const std::uint64_t low = word & ~kHighBits;
+    const std::uint64_t atLeastA = low + kOnes * (0x80 - 'a');
+    const std::uint64_t aboveZ = low + kOnes * (0x80 - 'z' - 1);
+    const std::uint64_t lower = atLeastA & ~aboveZ & ~word & kHighBits;
+    word ^= lower >> 2;
+    std::memcpy(out + i, &word, 8);
   }
-  return pieces;
+  for (; i < length; ++i) {
+    const char c = text[i];
+    out[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+}
+
+// Where `literal` (not empty) first occurs in `subject` at or behind `from`,
+// or npos.
+std::size_t findLiteral(std::string_view subject, std::string_view literal, std::size_t from) {
+  if (from > subject.size() || literal.size() > subject.size() - from) return std::string_view::npos;
+  const char* const begin = subject.data();
+  const char* at = begin + from;
+  const char* const last = begin + (subject.size() - literal.size());
+  const char first = literal[0];
+  const std::size_t restLength = literal.size() - 1;
+  while (at <= last) {
+    at = static_cast<const char*>(std::memchr(at, first, static_cast<std::size_t>(last - at) + 1));
+    if (at == nullptr) return std::string_view::npos;
+    if (std::memcmp(at + 1, literal.data() + 1, restLength) == 0) {
+      return static_cast<std::size_t>(at - begin);
+    }
+    ++at;
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace
@@ -52,54 +79,83 @@ SearchPattern compilePattern(const std::string& typed, bool ignoreCase) {
   return pattern;
 }
 
-bool matchesText(const std::string& text, const SearchPattern& pattern, bool ignoreCase) {
-  std::string subject = text.substr(0, kMaxPatternLength);
-  if (ignoreCase) subject = upperAscii(subject);
-  const std::string bytes = pattern.bytes.substr(0, kMaxPatternLength);
+bool matchesText(std::string_view text, const SearchPattern& pattern, bool ignoreCase) {
+  return TextMatcher(pattern, ignoreCase).matches(text);
+}
 
-  bool hasWildcard = false;
-  for (char c : bytes) hasWildcard = hasWildcard || isWildcard(c);
-  if (!hasWildcard) return subject.find(bytes) != std::string::npos;
+TextMatcher::TextMatcher(const SearchPattern& pattern, bool ignoreCase)
+    : ignoreCase_(ignoreCase) {
+  length_ = std::min(pattern.bytes.size(), kMaxPatternLength);
+  std::memcpy(bytes_.data(), pattern.bytes.data(), length_);
+  for (std::size_t i = 0; i < length_; ++i) hasWildcard_ = hasWildcard_ || isWildcard(bytes_[i]);
+  if (!hasWildcard_) return;
 
-  // A leading wildcard adds nothing to a match that may start anywhere.
-  std::size_t start = 0;
-  while (start < bytes.size() && isWildcard(bytes[start])) ++start;
-  if (start == bytes.size()) return true;
-  const std::vector<Piece> pieces = splitPieces(bytes.substr(start));
+  // A leading wildcard adds nothing to a match that may start anywhere; with
+  // nothing else left, no piece remains and everything matches.
+  std::size_t i = 0;
+  while (i < length_ && isWildcard(bytes_[i])) ++i;
+  while (i < length_) {
+    Piece piece{static_cast<std::uint8_t>(i), 0, 0, true};
+    while (i < length_ && !isWildcard(bytes_[i])) ++i;
+    piece.length = static_cast<std::uint8_t>(i - piece.start);
+    for (; i < length_ && isWildcard(bytes_[i]); ++i) {
+      if (bytes_[i] == kOneCharacter) ++piece.skip;
+      piece.floatingAfter = bytes_[i] == kAnySequence;
+    }
+    pieces_[pieceCount_++] = piece;
+  }
+}
 
+bool TextMatcher::matches(std::string_view text) const {
+  const std::size_t length = std::min(text.size(), kMaxPatternLength);
+  char upper[kMaxPatternLength];
+  std::string_view subject(text.data(), length);
+  if (ignoreCase_) {
+    upperAsciiInto(text.data(), length, upper);
+    subject = std::string_view(upper, length);
+  }
+  if (!hasWildcard_) {
+    if (length_ == 0) return true;
+    return findLiteral(subject, std::string_view(bytes_.data(), length_), 0) !=
+           std::string_view::npos;
+  }
+  return matchesPieces(subject);
+}
+
+bool TextMatcher::matchesPieces(std::string_view subject) const {
+  if (pieceCount_ == 0) return true;
   // `front` is where the unconsumed rest of the text begins. Every attempt
   // consumes at least the first piece, so the loop ends after at most
-  // `subject.size()` attempts.
+  // `subject.size()` attempts. A piece behind a one-character wildcard must
+  // begin right at `front`; one-character wildcards at the end of the text
+  // consume nothing.
   std::size_t front = 0;
   for (;;) {
     bool floating = true;
-    bool allFitted = true;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-      const std::size_t found = subject.find(pieces[i].literal, front);
-      const bool fits = found != std::string::npos && (floating || found == front);
-      if (!fits) {
-        if (i == 0) return false;
-        allFitted = false;
-        break;
+    std::size_t i = 0;
+    for (; i < pieceCount_; ++i) {
+      const Piece& piece = pieces_[i];
+      const std::string_view literal(bytes_.data() + piece.start, piece.length);
+      std::size_t found;
+      if (floating) {
+        found = findLiteral(subject, literal, front);
+      } else {
+        const bool fits = subject.size() - front >= literal.size() &&
+                          std::memcmp(subject.data() + front, literal.data(), literal.size()) == 0;
+        found = fits ? front : std::string_view::npos;
       }
-      front = found + pieces[i].literal.size();
-      for (char wildcard : pieces[i].wildcards) {
-        if (wildcard == kOneCharacter) {
-          if (front < subject.size()) ++front;
-          floating = false;
-        } else {
-          floating = true;
-        }
-      }
+      if (found == std::string_view::npos) break;
+      front = std::min(found + piece.length + piece.skip, subject.size());
+      floating = piece.floatingAfter;
     }
-    if (allFitted) return true;
-    if (front >= subject.size()) return false;
+    if (i == pieceCount_) return true;
+    if (i == 0 || front >= subject.size()) return false;
   }
 }
 
 bool listByText(AppointmentStore& store, AppointmentList& list, const SearchPattern& pattern,
                 bool ignoreCase) {
-  return store.listByText(list, pattern.bytes, ignoreCase, [&](const std::string& text) {
-    return matchesText(text, pattern, ignoreCase);
-  });
+  const TextMatcher matcher(pattern, ignoreCase);
+  return store.listByText(list, pattern.bytes, ignoreCase,
+                          TextMatch([&matcher](std::string_view text) { return matcher.matches(text); }));
 }

@@ -10,8 +10,11 @@
 // the store's full scan with this match.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 class AppointmentList;
 class AppointmentStore;
@@ -33,7 +36,39 @@ SearchPattern compilePattern(const std::string& typed, bool ignoreCase);
 // Whether `text` matches `pattern`. The match may begin anywhere in the text
 // and may be followed by any text. `ignoreCase` must be the flag the pattern
 // was compiled with.
-bool matchesText(const std::string& text, const SearchPattern& pattern, bool ignoreCase);
+bool matchesText(std::string_view text, const SearchPattern& pattern, bool ignoreCase);
+
+// A pattern made ready for many texts: the wildcard check and the split into
+// literal pieces are done once, and a match allocates nothing, so that a
+// full scan pays only for the search itself. `matches` answers exactly as
+// `matchesText` with the same pattern and flag.
+class TextMatcher {
+ public:
+  TextMatcher(const SearchPattern& pattern, bool ignoreCase);
+  bool matches(std::string_view text) const;
+
+ private:
+  // A run of literal bytes of `bytes_` and the wildcards behind it: `skip`
+  // one-character wildcards, and whether the last wildcard lets the next
+  // piece float (any sequence) or pins it to the spot (one character).
+  struct Piece {
+    std::uint8_t start;
+    std::uint8_t length;
+    std::uint8_t skip;
+    bool floatingAfter;
+  };
+  // Every piece but the last holds a literal byte and a wildcard.
+  static constexpr std::size_t kMaxPieces = kMaxPatternLength / 2 + 1;
+
+  bool matchesPieces(std::string_view subject) const;
+
+  std::array<char, kMaxPatternLength> bytes_;
+  std::size_t length_ = 0;
+  bool ignoreCase_ = false;
+  bool hasWildcard_ = false;
+  std::array<Piece, kMaxPieces> pieces_;
+  std::size_t pieceCount_ = 0;
+};
 
 // Copies every appointment in use whose text matches into `list`, which
 // records the compiled pattern (`textFilter`) and `ignoreCase` so that its

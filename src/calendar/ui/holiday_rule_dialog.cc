@@ -44,11 +44,7 @@ const RuleKind* chooseKind(QWidget* owner, const HolidayRule& rule) {
   dialog.control<QRadioButton>(preset->radioId)->setChecked(true);
   auto* layout = new QHBoxLayout(&dialog);
   layout->addWidget(group);
-  auto* buttons = new QVBoxLayout;
-  buttons->addWidget(dialog.make(1));
-  buttons->addWidget(dialog.make(2));
-  buttons->addWidget(dialog.make(500));
-  buttons->addStretch();
+  auto* buttons = dialog.makeButtonColumn({1, 2, 500});
   layout->addLayout(buttons);
   if (dialog.exec() != QDialog::Accepted) return nullptr;
   for (const RuleKind& kind : kKinds)

@@ -33,10 +33,7 @@ class ClipDurationDialog : public ResourceDialog {
     fields->addWidget(make(103));
     fields->addWidget(make(104));
     fields->addStretch();
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(make(1));
-    buttons->addWidget(make(2));
-    buttons->addStretch();
+    auto* buttons = makeButtonColumn({1, 2});
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(fields, 1);
     layout->addSpacing(12);

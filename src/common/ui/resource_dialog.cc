@@ -3,11 +3,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 #include "common/ui/help_system.h"
 #include "resources/help_contexts.h"
@@ -55,6 +57,22 @@ QLabel* ResourceDialog::makeLabelFor(int fieldId) {
     }
   }
   return nullptr;
+}
+
+QVBoxLayout* ResourceDialog::makeButtonColumn(std::initializer_list<int> ids) {
+  auto* column = new QVBoxLayout;
+  for (int id : ids)
+    if (QWidget* button = make(id)) column->addWidget(button);
+  column->addStretch();
+  return column;
+}
+
+QHBoxLayout* ResourceDialog::makeButtonRow(std::initializer_list<int> ids) {
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  for (int id : ids)
+    if (QWidget* button = make(id)) row->addWidget(button);
+  return row;
 }
 
 QWidget* ResourceDialog::makeFrom(const DialogControl& declaration) {

@@ -10,10 +10,13 @@
 
 #include <QDialog>
 #include <QString>
+#include <initializer_list>
 
 #include "resources/dialog_resource.h"
 
+class QHBoxLayout;
 class QLabel;
+class QVBoxLayout;
 
 // The object name a control of that id carries.
 QString controlName(int id);
@@ -34,6 +37,12 @@ class ResourceDialog : public QDialog {
   QWidget* makeUnnamed(int n);
   // The label declared for the field `fieldId`.
   QLabel* makeLabelFor(int fieldId);
+  // The buttons `ids` made in that order, top-down with the free space
+  // below them: the button column at the right of a dialog.
+  QVBoxLayout* makeButtonColumn(std::initializer_list<int> ids);
+  // The buttons `ids` made in that order, pushed to the right end: the
+  // button row under a dialog's fields.
+  QHBoxLayout* makeButtonRow(std::initializer_list<int> ids);
 
   template <typename T>
   T* control(int id) const {

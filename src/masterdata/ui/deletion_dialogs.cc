@@ -27,11 +27,7 @@ AffectedAction DialogDeletionChooser::chooseAction(bool area, const std::string&
   choices->addWidget(remove);
   choices->addWidget(move);
   choices->addStretch();
-  auto* buttons = new QVBoxLayout;
-  buttons->addWidget(dialog.make(1));
-  buttons->addWidget(dialog.make(2));
-  buttons->addWidget(dialog.make(500));
-  buttons->addStretch();
+  auto* buttons = dialog.makeButtonColumn({1, 2, 500});
   auto* layout = new QHBoxLayout(&dialog);
   layout->addLayout(choices, 1);
   layout->addSpacing(12);

@@ -66,11 +66,7 @@ class AreaEditDialog : public ResourceDialog {
     fields->addWidget(symbols_, 3, 1);
     fields->setColumnStretch(2, 1);
 
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(make(1));
-    buttons->addWidget(make(2));
-    buttons->addWidget(make(kHelpButton));
-    buttons->addStretch();
+    auto* buttons = makeButtonColumn({1, 2, kHelpButton});
 
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(fields, 1);

@@ -35,10 +35,7 @@ int selectRow(QWidget* owner, const char* resourceName, const std::vector<std::s
   left->addWidget(label);
   left->addWidget(list, 1);
   layout->addLayout(left, 1);
-  auto* buttons = new QVBoxLayout;
-  buttons->addWidget(dialog.make(1));
-  buttons->addWidget(dialog.make(2));
-  buttons->addStretch();
+  auto* buttons = dialog.makeButtonColumn({1, 2});
   layout->addLayout(buttons);
   list->setFocus();
 

@@ -50,9 +50,7 @@ class AppointmentWishDialog : public ResourceDialog {
     grid->addWidget(area, 2, 1);
     grid->setColumnStretch(1, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (int id : {1, 2, 500}) buttons->addWidget(make(id));
+    auto* buttons = makeButtonRow({1, 2, 500});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addSpacing(8);

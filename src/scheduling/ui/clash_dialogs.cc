@@ -36,14 +36,6 @@ const Calendar& slotCalendar() {
   return calendar ? *calendar : fallback;
 }
 
-QHBoxLayout* buttonRow(ResourceDialog& dialog, std::initializer_list<int> ids) {
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  for (int id : ids)
-    if (QWidget* button = dialog.make(id)) row->addWidget(button);
-  return row;
-}
-
 // A list whose double click means the same as "O&k".
 QListWidget* choiceList(ResourceDialog& dialog) {
   auto* list = static_cast<QListWidget*>(dialog.make(102));
@@ -96,7 +88,8 @@ ClashChoice DialogStoreQuestions::askClash(const Appointment& appointment,
   layout->addWidget(line);
   layout->addSpacing(8);
   // Shortening is offered only when some shorter duration fits.
-  layout->addLayout(longestDuration > 0 ? buttonRow(dialog, {1, 3, 2}) : buttonRow(dialog, {1, 2}));
+  layout->addLayout(longestDuration > 0 ? dialog.makeButtonRow({1, 3, 2})
+                                        : dialog.makeButtonRow({1, 2}));
   if (auto* shorten = dialog.control<QPushButton>(3))
     QObject::connect(shorten, &QPushButton::clicked, &dialog,
                      [&dialog] { dialog.done(kShortenResult); });
@@ -118,7 +111,7 @@ int DialogStoreQuestions::chooseFreeSlot(const Appointment&, const std::vector<F
   auto* layout = new QVBoxLayout(&dialog);
   layout->addWidget(dialog.makeLabelFor(102));
   layout->addWidget(list);
-  layout->addLayout(buttonRow(dialog, {1, 2}));
+  layout->addLayout(dialog.makeButtonRow({1, 2}));
   const int row = chosenRow(dialog, list);
   return row < static_cast<int>(found.size()) ? row : -1;
 }
@@ -156,7 +149,7 @@ int DialogStoreQuestions::chooseStartTime(const FreeSlot& slot) {
   auto* layout = new QVBoxLayout(&dialog);
   layout->addLayout(heading);
   layout->addWidget(list);
-  layout->addLayout(buttonRow(dialog, {1, 2}));
+  layout->addLayout(dialog.makeButtonRow({1, 2}));
   const int row = chosenRow(dialog, list);
   return row < lines ? row : -1;
 }

@@ -45,11 +45,7 @@ class WorkingHoursDialog : public ResourceDialog {
     }
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(grid);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(make(1));
-    buttons->addWidget(make(2));
-    buttons->addWidget(make(500));
-    buttons->addStretch();
+    auto* buttons = makeButtonColumn({1, 2, 500});
     layout->addSpacing(12);
     layout->addLayout(buttons);
   }

@@ -31,11 +31,7 @@ void chooseCharacterSet(QWidget* owner, Settings& settings, const std::string& d
   (settings.characterSet == CharacterSet::ascii ? ascii : ansi)->setChecked(true);
   texts->addWidget(group);
   layout->addLayout(texts, 1);
-  auto* buttons = new QVBoxLayout;
-  buttons->addWidget(dialog.make(1));
-  buttons->addWidget(dialog.make(2));
-  buttons->addWidget(dialog.make(500));
-  buttons->addStretch();
+  auto* buttons = dialog.makeButtonColumn({1, 2, 500});
   layout->addLayout(buttons);
   if (dialog.exec() != QDialog::Accepted) return;
 

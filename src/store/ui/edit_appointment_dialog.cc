@@ -82,9 +82,7 @@ class EditAppointmentDialog : public ResourceDialog {
     ruleText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     grid->setColumnStretch(1, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (int id : {1, 2, 500}) buttons->addWidget(make(id));
+    auto* buttons = makeButtonRow({1, 2, 500});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);

@@ -74,11 +74,7 @@ class ListSelectionDialog : public ResourceDialog {
     auto* groups = new QHBoxLayout;
     groups->addWidget(whoseBox);
     groups->addWidget(periodBox);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(make(1));
-    buttons->addWidget(make(2));
-    buttons->addWidget(make(500));
-    buttons->addStretch();
+    auto* buttons = makeButtonColumn({1, 2, 500});
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(groups);
     layout->addSpacing(8);

@@ -38,11 +38,7 @@ class SearchDialog : public ResourceDialog {
     fields->addWidget(edit);
     fields->addWidget(make(kCaseBox));
     fields->addStretch();
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(make(1));
-    buttons->addWidget(make(2));
-    buttons->addWidget(make(500));
-    buttons->addStretch();
+    auto* buttons = makeButtonColumn({1, 2, 500});
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(fields);
     layout->addSpacing(8);

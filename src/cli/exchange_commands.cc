@@ -16,6 +16,7 @@
 #include "calendar/calendar.h"
 #include "calendar/date_text.h"
 #include "cli/command.h"
+#include "cli/store_arguments.h"
 #include "clipboard/lumorask_form.h"
 #include "clipboard/paste.h"
 #include "clipboard/rasktk2_form.h"
@@ -261,10 +262,7 @@ int exportCommand(CliContext& context, const CliArgs& args) {
   int rc = session.open(context);
   if (rc != kExitOk) return rc;
 
-  int period = kPeriodAll;
-  if (args.flag("day")) period = kPeriodDay;
-  if (args.flag("week")) period = kPeriodWeek;
-  if (args.flag("month")) period = kPeriodMonth;
+  const int period = periodArgument(args);
   DayNumber date = 0;
   if (args.has("date") && !readDateArg(*session.calendar, args.option("date"), &date))
     return kExitUsage;

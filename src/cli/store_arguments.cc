@@ -8,6 +8,7 @@
 #include "common/codepage.h"
 #include "common/time_text.h"
 #include "store/appointment_store.h"
+#include "views/list_selection.h"
 
 namespace {
 
@@ -213,6 +214,14 @@ bool applyAppointmentOptions(const CliArgs& args, Calendar& calendar, const Mast
     r.setText(text);
   }
   return true;
+}
+
+int periodArgument(const CliArgs& args) {
+  int period = kPeriodAll;
+  if (args.flag("day")) period = kPeriodDay;
+  if (args.flag("week")) period = kPeriodWeek;
+  if (args.flag("month")) period = kPeriodMonth;
+  return period;
 }
 
 bool readRecordArgument(AppointmentStore& store, const std::string& text, Appointment* a) {

@@ -26,6 +26,9 @@ bool readDepartmentArgument(const MasterData& data, const std::string& utf8Text,
 // offset=N instead of p1..p3. The values are checked as the rule dialogs
 // check them.
 bool readRuleArgument(const Calendar& calendar, const std::string& utf8Text, RecurrenceRule* rule);
+// The ListPeriod of --day, --week or --month, else the whole file. Of more
+// than one, --month wins over --week and --week over --day.
+int periodArgument(const CliArgs& args);
 // The record number of a stored appointment, read into `a`. A number
 // outside the data file and one of a record on the free list get the same
 // message: to the user both are no appointment.

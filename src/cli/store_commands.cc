@@ -191,10 +191,7 @@ int listCommand(CliContext& context, const CliArgs& args) {
   StoreSession& s = session();
   Calendar& calendar = const_cast<Calendar&>(*s.calendar);
 
-  int period = kPeriodAll;
-  if (args.flag("day")) period = kPeriodDay;
-  if (args.flag("week")) period = kPeriodWeek;
-  if (args.flag("month")) period = kPeriodMonth;
+  const int period = periodArgument(args);
   const DayNumber today = Calendar::todayDayNumber();
   DayNumber date = today;
   if (args.has("date") && !readDateArgument(calendar, args.option("date"), &date)) {

@@ -371,10 +371,22 @@ bool AppointmentStore::listByText(AppointmentList& list, const std::string& filt
     showOutOfMemory();
     return false;
   }
+  // Hits come in record order, which is scattered against the list order;
+  // inserting them one by one would shift the list on nearly every hit. They
+  // are gathered, sorted stably (equal keys keep record order, as inserting
+  // would) and then inserted, which mostly appends.
+  std::vector<Appointment> hits;
+  const auto settle = [&](bool ok) {
+    std::stable_sort(hits.begin(), hits.end(), appointmentListBefore);
+    for (const Appointment& hit : hits) {
+      if (!list.insert(hit)) return false;
+    }
+    return ok;
+  };
   Appointment a;
   for (std::int32_t first = 1; first < count;) {
     const std::int32_t n = std::min(kScanRecordsPerRead, count - first);
-    if (data_.readRecords(first, n, buffer.data()) != kIoOk) return false;
+    if (data_.readRecords(first, n, buffer.data()) != kIoOk) return settle(false);
     for (std::int32_t i = 0; i < n; ++i) {
       a.recordNumber = first + i;
       a.record.read(buffer.data() + static_cast<std::size_t>(i) * size);
@@ -385,11 +397,18 @@ bool AppointmentStore::listByText(AppointmentList& list, const std::string& filt
       const std::string_view text(a.record.text,
                                   static_cast<std::size_t>(a.record.usableTextLength()));
       if (!matches(text)) continue;
-      if (!list.insert(a)) return false;
+      try {
+        hits.push_back(a);
+      } catch (const std::bad_alloc&) {
+        // What was gathered still goes into the list; a failed insert there
+        // has already given the message.
+        if (settle(true)) showOutOfMemory();
+        return false;
+      }
     }
     first += n;
   }
-  return true;
+  return settle(true);
 }
 
 bool AppointmentStore::listByText(AppointmentList& list, const std::string& filter,

@@ -48,7 +48,9 @@ std::size_t findLiteral(std::string_view subject, std::string_view literal, std:
   while (at <= last) {
     at = static_cast<const char*>(std::memchr(at, first, static_cast<std::size_t>(last - at) + 1));
     if (at == nullptr) return std::string_view::npos;
-    if (std::memcmp(at + 1, literal.data() + 1, restLength) == 0) {
+    // The last byte first: it turns most false starts away without a call.
+    if (at[restLength] == literal[restLength] &&
+        std::memcmp(at + 1, literal.data() + 1, restLength) == 0) {
       return static_cast<std::size_t>(at - begin);
     }
     ++at;

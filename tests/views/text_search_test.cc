@@ -107,4 +107,17 @@ TEST_F(TextSearchScan, ListsMatchingAppointmentsAndRecordsThePattern) {
   EXPECT_EQ(exact.count(), 0);
 }
 
+TEST_F(TextSearchScan, HitsStoredAgainstTheListOrderComeOutInListOrder) {
+  // Stored latest first, so every hit belongs in front of the one before.
+  for (int day = 3; day >= 0; --day) add(makeAppointment(kMonday + day, -1, 5, 1, "Revision"));
+  add(makeAppointment(kMonday + 1, -1, 5, 1, "Zahnarzt"));
+  AppointmentList list;
+  ASSERT_TRUE(list.insert(makeAppointment(kMonday + 2, -1, 5, 1, "schon da")));
+  ASSERT_TRUE(listByText(*store_, list, compilePattern("revision", true), true));
+  ASSERT_EQ(list.count(), 5);
+  for (int i = 1; i < list.count(); ++i) {
+    EXPECT_FALSE(appointmentListBefore(list.at(i), list.at(i - 1))) << "at " << i;
+  }
+}
+
 }  // namespace

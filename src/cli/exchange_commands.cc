@@ -65,47 +65,6 @@ bool isValidUtf8(const std::string& s) {
   return true;
 }
 
-bool readIsoDate(const std::string& text, DayNumber* value) {
-  int year = 0, month = 0, day = 0;
-  char tail = 0;
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &tail) != 3) return false;
-  Calendar probe;
-  if (!probe.isValidDate(day, month, year)) return false;
-  *value = Calendar::dayNumberOf(day, month, year);
-  return true;
-}
-
-// A date in ISO form or one of the program's own forms.
-bool readDateArg(Calendar& calendar, const std::string& utf8Text, DayNumber* value) {
-  if (utf8Text.size() == 10 && utf8Text[4] == '-') {
-    if (readIsoDate(utf8Text, value)) return true;
-    printError("Datum ung\xC3\xBCltig!");
-    return false;
-  }
-  return readDateText(calendar, argToAnsi(utf8Text), value);
-}
-
-// An id, or else a name, of a record of `list`.
-template <typename List>
-bool findRecord(const List& list, const std::string& utf8Text, MasterId* id) {
-  char* end = nullptr;
-  long value = std::strtol(utf8Text.c_str(), &end, 10);
-  if (!utf8Text.empty() && *end == '\0' && value >= 0 && value < kNoId &&
-      list.findById(static_cast<MasterId>(value))) {
-    *id = static_cast<MasterId>(value);
-    return true;
-  }
-  std::string name = argToAnsi(utf8Text);
-  for (const auto& record : list.records()) {
-    if (record.name == name) {
-      *id = record.id;
-      return true;
-    }
-  }
-  return false;
-}
-
 // The answers of the command line: what the options give, for every entry.
 class OptionQuestions : public PasteQuestions {
  public:
@@ -190,22 +149,17 @@ int importCommand(CliContext& context, const CliArgs& args) {
 
   OptionQuestions questions;
   if (args.has("area")) {
-    if (!findRecord(session.data.areas, args.option("area"), &questions.area)) {
-      printError("Unbekannter Bereich: " + args.option("area"));
-      return kExitUsage;
-    }
+    if (!readAreaArgument(session.data, args.option("area"), &questions.area)) return kExitUsage;
     questions.hasArea = true;
   }
   if (args.has("department")) {
-    if (!findRecord(session.data.departments, args.option("department"),
-                    &questions.department)) {
-      printError("Unbekannte Abteilung: " + args.option("department"));
+    if (!readDepartmentArgument(session.data, args.option("department"), &questions.department))
       return kExitUsage;
-    }
     questions.hasDepartment = true;
   }
   if (args.has("date")) {
-    if (!readDateArg(*session.calendar, args.option("date"), &questions.date)) return kExitUsage;
+    if (!readDateArgument(*session.calendar, args.option("date"), &questions.date))
+      return kExitUsage;
     questions.hasDate = true;
   }
   std::string round = args.option("round", "up");
@@ -263,11 +217,12 @@ int exportCommand(CliContext& context, const CliArgs& args) {
   if (rc != kExitOk) return rc;
 
   const int period = periodArgument(args);
-  DayNumber date = 0;
-  if (args.has("date") && !readDateArg(*session.calendar, args.option("date"), &date))
+  const DayNumber today = Calendar::todayDayNumber();
+  DayNumber date = today;
+  if (args.has("date") && !readDateArgument(*session.calendar, args.option("date"), &date))
     return kExitUsage;
   DayRange range;
-  if (!listPeriodRange(*session.calendar, period, date, Calendar::todayDayNumber(), &range)) {
+  if (!listPeriodRange(*session.calendar, period, date, today, &range)) {
     showInvalidPeriod();
     return kExitUsage;
   }
@@ -276,18 +231,12 @@ int exportCommand(CliContext& context, const CliArgs& args) {
   int kind = kListAll;
   if (args.has("department")) {
     MasterId id = 0;
-    if (!findRecord(session.data.departments, args.option("department"), &id)) {
-      printError("Unbekannte Abteilung: " + args.option("department"));
-      return kExitUsage;
-    }
+    if (!readDepartmentArgument(session.data, args.option("department"), &id)) return kExitUsage;
     kind = kListOneDepartment;
     ok = session.store->listByDepartment(list, id, range.first, range.last);
   } else if (args.has("area")) {
     MasterId id = 0;
-    if (!findRecord(session.data.areas, args.option("area"), &id)) {
-      printError("Unbekannter Bereich: " + args.option("area"));
-      return kExitUsage;
-    }
+    if (!readAreaArgument(session.data, args.option("area"), &id)) return kExitUsage;
     kind = kListOneArea;
     ok = session.store->listByArea(list, id, range.first, range.last);
   } else {

@@ -1,6 +1,8 @@
 // Building and reading back the three clipboard forms.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "clipboard/duration_rounding.h"
 #include "clipboard/lumorask_form.h"
 #include "clipboard/rasktk2_form.h"
@@ -157,6 +159,9 @@ struct LineCase {
   const char* text;
   const char* title;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class TextLine : public ::testing::TestWithParam<LineCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "common/codepage.h"
 #include "common/scripted_prompts.h"
 #include "support/recording_print_device.h"
@@ -54,6 +56,9 @@ struct FailureCase {
   const char* text;
   const char* caption;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.text; }
 
 class PrinterStartFailure : public ::testing::TestWithParam<FailureCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <random>
 
 #include "recurrence/recurrence_text.h"
@@ -21,6 +23,9 @@ struct StepCase {
   DayNumber start;
   DayNumber expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 std::string caseName(const testing::TestParamInfo<StepCase>& info) { return info.param.name; }
 

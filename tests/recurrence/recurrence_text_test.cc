@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "recurrence/recurrence_fixture.h"
 
 namespace {
@@ -15,6 +17,9 @@ struct TextCase {
   RecurrenceRule rule;
   const char* expected;  // Windows-1252
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 std::string caseName(const testing::TestParamInfo<TextCase>& info) { return info.param.name; }
 

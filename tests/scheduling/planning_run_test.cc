@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <utility>
 
 #include "common/codepage.h"
@@ -53,6 +55,9 @@ struct WeeklyCase {
   int lastDayOfJuly;
   std::vector<std::pair<int, int>> expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const WeeklyCase& c, std::ostream* os) { *os << c.name; }
 
 class PlanningRunWeekly : public PlanningRun, public testing::WithParamInterface<WeeklyCase> {};
 

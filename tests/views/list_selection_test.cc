@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "common/scripted_prompts.h"
 #include "support/views_fixtures.h"
 
@@ -20,6 +22,9 @@ struct PeriodCase {
   DayNumber first;
   DayNumber last;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PeriodCase& c, std::ostream* os) { *os << c.name; }
 
 class ListPeriod : public ::testing::TestWithParam<PeriodCase> {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "store/appointment_list.h"
 #include "store/store_fixture.h"
 
@@ -14,6 +16,9 @@ struct MatchCase {
   const char* text;
   bool matches;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.pattern << " in " << c.text; }
 
 class PatternMatch : public testing::TestWithParam<MatchCase> {};
 

@@ -40,7 +40,7 @@ class RefusingQuestions : public StoreQuestions {
     const AppointmentRecord& r = a.record;
     std::string what = dateText(r.date) + ", " + formatTimeOfDay(r.startTime) + " - " +
                        formatTimeOfDay(static_cast<std::int16_t>(r.startTime + r.duration)) +
-                       ": " + r.textString();
+                       ": " + static_cast<char>(symbolOf(r.area)) + " " + r.textString();
     printError(ansiToUtf8(what));
     if (longest > 0) {
       printError("Gew\xC3\xBCnschte Dauer nicht m\xC3\xB6glich (max. " + std::to_string(longest) +

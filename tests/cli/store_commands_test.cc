@@ -19,9 +19,9 @@ struct LumoRun {
   std::string out;
 };
 
-LumoRun lumo(const std::string& dir, const std::string& arguments) {
-  const std::string command =
-      std::string(LUMO_CLI) + " --dir '" + dir + "' " + arguments + " 2>/dev/null";
+LumoRun lumo(const std::string& dir, const std::string& arguments,
+             const char* errors = " 2>/dev/null") {
+  const std::string command = std::string(LUMO_CLI) + " --dir '" + dir + "' " + arguments + errors;
   LumoRun run{-1, ""};
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -97,6 +97,28 @@ TEST(StoreCommandsTest, AddEditMoveDeleteAndAClash) {
   EXPECT_EQ(lumo(dir.path(), "list --all").out, "");
   EXPECT_EQ(lumo(dir.path(), "pack").exitCode, 0);
   EXPECT_EQ(lumo(dir.path(), "check").exitCode, 0);
+}
+
+// The refused store names the appointment as the adjustment dialog does,
+// with the area's symbol between the times and the text.
+TEST(StoreCommandsTest, ClashNamesTheAppointmentWithItsAreaSymbol) {
+  TempDir dir;
+  std::filesystem::copy_file(std::string(LUMO_PROGRAM_DIR) + "G_KAL.GK3", dir.path() + "G_KAL.GK3");
+  ASSERT_EQ(lumo(dir.path(), "departments add Verwaltung").exitCode, 0);
+  ASSERT_EQ(lumo(dir.path(), "areas add Raum --symbol 42").exitCode, 0);
+  const LumoRun areas = lumo(dir.path(), "areas list");
+  ASSERT_EQ(lines(areas.out).size(), 1u);
+  const std::string area = areas.out.substr(0, areas.out.find('\t'));
+  ASSERT_EQ(lumo(dir.path(), "add --date 2024-06-03 --time 10:00 --duration 60 --area " + area +
+                                 " --text Erster").exitCode, 0);
+
+  const LumoRun clash = lumo(dir.path(), "add --date 2024-06-03 --time 10:30 --duration 30 --area " +
+                                             area + " --text Zweiter", " 2>&1");
+  EXPECT_EQ(clash.exitCode, 2);
+  const std::vector<std::string> said = lines(clash.out);
+  ASSERT_GE(said.size(), 2u) << clash.out;
+  EXPECT_EQ(said[0], " 3. 6. 2024, 10:30 - 11:00: * Zweiter");
+  EXPECT_EQ(said[1], "Gew\xC3\xBCnschter Termin ist belegt!");
 }
 
 }  // namespace

@@ -83,6 +83,9 @@ void layOutList(Printer& printer, const PageGeometry& geometry, const Calendar& 
     writer.newLine();
     writer.write(r.textString());
     writer.newLine();
+    // The empty line ends at the left margin, so that the next appointment's
+    // start line is not indented like this one's text.
+    writer.setLineStart(geometry.left);
     writer.newLine();
   }
 }

@@ -65,6 +65,8 @@ TEST_F(ListPrintoutTest, WeekListOfAllAppointments) {
   EXPECT_EQ(d[5].text, "Di., 18. 4. 1995 ");
   EXPECT_FALSE(d[5].italic);
   EXPECT_EQ(d[5].y, 350);
+  // Each appointment's start line begins at the left margin again.
+  EXPECT_EQ(d[5].x, 100);
   EXPECT_EQ(d[6].text, "Lagerverwaltung");
   EXPECT_EQ(d[8].text, "R");
   EXPECT_EQ(d[9].text, "Inventur");
@@ -86,7 +88,9 @@ TEST_F(ListPrintoutTest, DayListOfOneDepartmentHasHeaderLinesAndNoDepartmentColu
                                              "Kunde", "Besprechung", "Kunde", "Ohne Zeit"}));
   // Header, name, empty line: the first appointment starts on the fourth line.
   EXPECT_EQ(device_.drawn[2].y, 200 + 3 * 50);
-  // Without date or time the further lines start at the left margin.
+  // Without date or time the start line and the further lines stand at the
+  // left margin, also after an indented appointment.
+  EXPECT_EQ(device_.drawn[5].x, 100);
   EXPECT_EQ(device_.drawn[6].x, 100);
 }
 

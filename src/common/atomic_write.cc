@@ -1,3 +1,4 @@
+// Replacing a file through a temporary file in its directory and a rename.
 #include "common/atomic_write.h"
 
 #include <memory>

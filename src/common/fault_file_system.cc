@@ -1,3 +1,5 @@
+// Fault injection over a real file system: counted operations, injected
+// errors and the "crash" that drops every later change.
 #include "common/fault_file_system.h"
 
 #include <cstring>

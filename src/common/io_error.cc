@@ -1,3 +1,4 @@
+// The errno mapping and the texts of the I/O error codes.
 #include "common/io_error.h"
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// The file-system interface on POSIX calls (pread/pwrite, rename, stat,
+// statvfs, mkstemp).
 #include <cerrno>
 #include <climits>
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The retry question and the standard message boxes, shown through the
+// process-wide Prompts.
 #include "common/prompts.h"
 
 #include "resources/string_table.h"

@@ -1,3 +1,4 @@
+// The scripted answers and the record of shown boxes.
 #include "common/scripted_prompts.h"
 
 namespace {

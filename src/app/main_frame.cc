@@ -95,10 +95,24 @@ MainFrame::MainFrame(const QStringList& arguments, QWidget* parent) : QMainWindo
   // as the message loop runs; the test is a substring test, as before.
   if (!arguments.isEmpty() &&
       upperAscii(arguments.first().toStdString()).find("LUMO.TER") != std::string::npos) {
+    // A message box during start-up runs the loop early; the command then
+    // waits for the end of start-up instead of being lost.
     QTimer::singleShot(0, this, [this] {
-      if (started_) dispatchCommand(kCmdNewList);
+      if (started_)
+        dispatchCommand(kCmdNewList);
+      else
+        newListPending_ = true;
     });
   }
+}
+
+void MainFrame::setStarted(bool started) {
+  started_ = started;
+  if (!started_ || !newListPending_) return;
+  newListPending_ = false;
+  QTimer::singleShot(0, this, [this] {
+    if (started_) dispatchCommand(kCmdNewList);
+  });
 }
 
 MainFrame::~MainFrame() {

@@ -37,8 +37,9 @@ class MainFrame : public QMainWindow, public FrameHost {
   void setStoreCloseCheck(std::function<bool()> check) { storeCloseCheck_ = std::move(check); }
   // The can-close sequence: calendar save question, then the store.
   bool canClose();
-  // Whether start-up got far enough for queued commands to run.
-  void setStarted(bool started) { started_ = started; }
+  // Whether start-up got far enough for queued commands to run. A command
+  // queued before that waits and runs once start-up has finished.
+  void setStarted(bool started);
 
   QAction* action(int command) const;
   QMdiArea* mdiArea() const { return mdiArea_; }
@@ -87,6 +88,7 @@ class MainFrame : public QMainWindow, public FrameHost {
   QMdiSubWindow* lastActive_ = nullptr;
   bool arrangeIconsFlag_ = false;
   bool started_ = true;
+  bool newListPending_ = false;
 };
 
 // The frame's view commands: carried out by the active list window or day

@@ -254,6 +254,21 @@ class MainFrameTest : public QObject {
     QCOMPARE(opened, lists);
   }
 
+  // A retry question during start-up runs the message loop before the
+  // start-up has finished; the list window still opens afterwards.
+  void listCommandQueuedDuringStartUpWaitsForItsEnd() {
+    MainFrame frame(QStringList{"LUMO.TER"});
+    frame.setStarted(false);
+    int opened = 0;
+    frame.setCommandHandler(kCmdNewList, [&opened] { ++opened; });
+    QTest::qWait(20);
+    QCOMPARE(opened, 0);
+    frame.setStarted(true);
+    QTRY_COMPARE(opened, 1);
+    QTest::qWait(20);
+    QCOMPARE(opened, 1);
+  }
+
   void cancelAtTheCalendarQuestionKeepsTheProgramRunning() {
     TempProgramDirectory directory;
     ScriptedPrompts scripted;

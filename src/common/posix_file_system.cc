@@ -171,6 +171,15 @@ IoCode PosixFileSystem::makeTempFile(const std::string& directory, const std::st
   name.push_back('\0');
   int fd = ::mkstemp(name.data());
   if (fd < 0) return ioCodeFromErrno(errno, true);
+  // mkstemp makes the file private (0600). A temp file in a named directory
+  // is renamed over a data file there, which would silently lose the read
+  // access other users and the DOS edition had; it gets the mode that
+  // create() gives. Files in the system's temp directory stay private.
+  if (!directory.empty()) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0644 & ~mask);
+  }
   ::close(fd);
   *path = name.data();
   return kIoOk;

@@ -94,6 +94,16 @@ class EditAppointmentDialog : public ResourceDialog {
     connect(control<QPushButton>(106), &QPushButton::clicked, this, [this] { pickDepartment(); });
     connect(control<QPushButton>(109), &QPushButton::clicked, this, [this] { editRule(); });
 
+    // The edits are made before the date button to size them, which would
+    // otherwise send Tab from the text straight to the time; the keyboard
+    // walks the controls in the order the form shows them.
+    QWidget* previous = text;
+    for (int id : {111, 103, 104, 105, 106, 109, 1, 2, 500}) {
+      QWidget* next = control<QWidget>(id);
+      setTabOrder(previous, next);
+      previous = next;
+    }
+
     showDate();
     showNames();
     showRule();

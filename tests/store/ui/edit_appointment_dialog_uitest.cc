@@ -272,6 +272,24 @@ class EditAppointmentDialogTest : public QObject {
     QVERIFY(a.record.recurrence.isEmpty());
   }
 
+  void tabWalksTheControlsInTheOrderOfTheForm() {
+    AppointmentWorld world;
+    Appointment a = sample();
+    QStringList walked;
+    ModalScript script;
+    script.then([&](QWidget* dialog) {
+      for (int i = 0; i < 10; ++i) {
+        QWidget* focus = dialog->focusWidget();
+        walked << (focus ? focus->objectName() : QString("<none>"));
+        QTest::keyClick(focus ? focus : dialog, Qt::Key_Tab);
+      }
+      clickControl(dialog, "2");
+    });
+    QVERIFY(!editAppointmentValues(nullptr, a));
+    QCOMPARE(walked, QStringList({"101", "111", "103", "104", "105", "106", "109", "1", "2",
+                                  "500"}));
+  }
+
   void aRefusedStoreLeavesTheAppointmentAsItWas() {
     AppointmentWorld world;
     ScriptedPrompts scripted(MessageResult::ok);

@@ -32,6 +32,23 @@ void printUsage() {
 
 const std::set<std::string> kCliFlags = {"json", "case", "day", "week", "month", "all", "help"};
 
+namespace {
+
+// Every option with a value that some command reads. A misspelt option
+// ("--dat") would otherwise be ignored and the command run with its default,
+// storing an appointment on today's date and reporting success.
+const std::set<std::string> kCliOptions = {
+    "appointments", "area", "area-appointments", "area-to", "count", "date", "department",
+    "duration", "form", "name", "round", "rule", "symbol", "text", "time", "to", "until"};
+
+int unknownOption(const std::string& arg, const Command& command) {
+  printError("Unbekannte Option: " + arg);
+  std::fprintf(stderr, "Aufruf: lumo %s\n", command.usage.c_str());
+  return kExitUsage;
+}
+
+}  // namespace
+
 std::string CliArgs::option(const std::string& name, const std::string& fallback) const {
   auto it = options.find(name);
   return it == options.end() ? fallback : it->second;
@@ -117,9 +134,12 @@ int main(int argc, char** argv) {
       if (eq != std::string::npos) {
         value = name.substr(eq + 1);
         name.resize(eq);
+        if (!kCliOptions.count(name)) return unknownOption(arg, it->second);
         args.options[name] = value;
       } else if (kCliFlags.count(name)) {
         args.flags.insert(name);
+      } else if (!kCliOptions.count(name)) {
+        return unknownOption(arg, it->second);
       } else if (i + 1 < argc) {
         args.options[name] = argv[++i];
       } else {

@@ -56,6 +56,9 @@ class AppointmentWishDialog : public ResourceDialog {
     layout->addSpacing(8);
     layout->addLayout(buttons);
 
+    // The duration edit is made first to size it; Tab still goes down the
+    // form from the date button.
+    setTabOrder(control<QWidget>(101), duration);
     connect(control<QPushButton>(101), &QPushButton::clicked, this, [this] { pickWishedDate(); });
     connect(control<QPushButton>(104), &QPushButton::clicked, this, [this] { pickArea(); });
     showDate();

@@ -247,6 +247,27 @@ class ClashDialogsTest : public QObject {
     QCOMPARE(stored.duration, std::int16_t(60));
     QCOMPARE(stored.textString(), std::string("Versuch"));
   }
+
+  void tabInTheWishGoesDownTheForm() {
+    AppointmentWorld world;
+    MainFrame frame;
+    installAppointmentCommands(frame, world.store());
+    QStringList walked;
+    ModalScript script;
+    script.then([&](QWidget* wish) {
+      for (int i = 0; i < 6; ++i) {
+        QWidget* focus = wish->focusWidget();
+        walked << (focus ? focus->objectName() : QString("<none>"));
+        QTest::keyClick(focus ? focus : wish, Qt::Key_Tab);
+      }
+      clickControl(wish, "2");
+    });
+    frame.dispatchCommand(kCmdFreeSlot);
+    QVERIFY(script.finished());
+    // Opens in the duration; after the last button Tab comes round to the
+    // date button above it.
+    QCOMPARE(walked, QStringList({"103", "104", "1", "2", "500", "101"}));
+  }
 };
 
 QTEST_MAIN(ClashDialogsTest)

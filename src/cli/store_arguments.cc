@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "calendar/date_text.h"
 #include "common/codepage.h"
@@ -105,6 +106,12 @@ bool readRuleArgument(const Calendar& calendar, const std::string& utf8Text,
     if (eq == std::string::npos || eq == 0) return ruleFails(utf8Text);
     values[part.substr(0, eq)] = part.substr(eq + 1);
     start = comma + 1;
+  }
+  // A misspelt key ("cont=3") would otherwise leave its default in the rule.
+  static const std::set<std::string> kRuleKeys = {"kind", "p1",    "p2",      "p3",
+                                                  "mode", "count", "holiday", "offset"};
+  for (const auto& entry : values) {
+    if (!kRuleKeys.count(entry.first)) return ruleFails(utf8Text);
   }
   auto number = [&](const char* key, long low, long high, long fallback, long* out) {
     auto it = values.find(key);

@@ -105,7 +105,13 @@ int main(int argc, char** argv) {
   int i = 1;
   for (; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--dir" && i + 1 < argc) {
+    if (arg == "--dir") {
+      // An empty or missing value must not fall back to the default data
+      // directory: a script with an unset variable would work on the real store.
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        printError("Option ohne Wert: --dir");
+        return kExitUsage;
+      }
       dir = argv[++i];
     } else if (arg == "--json") {
       context.json = true;

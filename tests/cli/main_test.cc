@@ -1,6 +1,6 @@
-// lumo's argument parsing: an option no command knows is refused before the
-// command runs, so that a misspelt option cannot quietly fall back to a
-// default and change the data files.
+// lumo's argument parsing: an option no command knows, and a --dir without
+// a directory, are refused before the command runs, so that a mistyped
+// command line cannot quietly fall back to a default and change data files.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -68,6 +68,21 @@ TEST(CommandLineTest, UnknownOptionIsRefusedAndChangesNothing) {
   // The known options in both spellings still reach the command.
   EXPECT_EQ(lumo(dir.path(), "add --date=2024-06-04 --area=1 --text=Zweiter").exitCode, 0);
   EXPECT_EQ(lineCount(lumo(dir.path(), "list --all").output), 2u);
+}
+
+TEST(CommandLineTest, EmptyOrMissingDirectoryIsRefused) {
+  for (const char* arguments : {"--dir '' hours", "--dir"}) {
+    const std::string command = std::string(LUMO_CLI) + " " + arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << arguments;
+    EXPECT_NE(output.find("Option ohne Wert: --dir"), std::string::npos) << arguments << ": " << output;
+  }
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ class FaultFileSystem : public FileSystem {
   IoCode syncDirectory(const std::string& directory) override;
   std::string currentDirectory() override { return base_.currentDirectory(); }
   IoCode changeDirectory(const std::string& path) override { return base_.changeDirectory(path); }
+  IoCode lockExclusive(const std::string& path, std::unique_ptr<FileLock>* lock) override {
+    return base_.lockExclusive(path, lock);
+  }
 
   // Used by the wrapped files. Returns the injected code for this operation,
   // or 0 when it is to go ahead.

@@ -35,6 +35,12 @@ class File {
 
 enum class OpenMode { read, readWrite };
 
+// An advisory lock held for the lifetime of the object.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -60,6 +66,10 @@ class FileSystem {
   virtual IoCode syncDirectory(const std::string& directory) = 0;
   virtual std::string currentDirectory() = 0;
   virtual IoCode changeDirectory(const std::string& path) = 0;
+  // Takes an exclusive lock on `path` (created when missing) without
+  // waiting. kIoAccessDenied when another process holds it; the locks of
+  // one process do not exclude each other.
+  virtual IoCode lockExclusive(const std::string& path, std::unique_ptr<FileLock>* lock) = 0;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -78,6 +88,7 @@ class PosixFileSystem : public FileSystem {
   IoCode syncDirectory(const std::string& directory) override;
   std::string currentDirectory() override;
   IoCode changeDirectory(const std::string& path) override;
+  IoCode lockExclusive(const std::string& path, std::unique_ptr<FileLock>* lock) override;
 };
 
 FileSystem& fileSystem();

@@ -208,6 +208,39 @@ IoCode PosixFileSystem::changeDirectory(const std::string& path) {
 }
 
 namespace {
+
+// A write lock with fcntl on a file of its own. It excludes other processes
+// but not this one, so that a program may open its store while an older
+// object of it still goes (a test reopening, a reopen by assignment). Since
+// closing any descriptor of the file drops a process's fcntl locks, nothing
+// but the lock itself opens the lock file.
+class PosixFileLock : public FileLock {
+ public:
+  explicit PosixFileLock(int fd) : fd_(fd) {}
+  ~PosixFileLock() override { ::close(fd_); }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+IoCode PosixFileSystem::lockExclusive(const std::string& path, std::unique_ptr<FileLock>* lock) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return ioCodeFromErrno(errno);
+  struct flock request {};
+  request.l_type = F_WRLCK;
+  request.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_SETLK, &request) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return (err == EACCES || err == EAGAIN) ? kIoAccessDenied : ioCodeFromErrno(err);
+  }
+  *lock = std::make_unique<PosixFileLock>(fd);
+  return kIoOk;
+}
+
+namespace {
 PosixFileSystem posixFileSystem;
 FileSystem* currentFileSystem = &posixFileSystem;
 }  // namespace

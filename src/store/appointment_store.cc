@@ -46,8 +46,17 @@ AppointmentStore::AppointmentStore(const std::string& directory)
 
 std::unique_ptr<AppointmentStore> AppointmentStore::open(const std::string& directory) {
   std::unique_ptr<AppointmentStore> store(new AppointmentStore(directory));
-  if (store->cache_.setup() != kIoOk) return nullptr;
   FileSystem& fs = fileSystem();
+  const std::string lockName = store->fileName(kStoreLockName);
+  const IoCode locked = fs.lockExclusive(lockName, &store->lock_);
+  if (locked == kIoAccessDenied) {
+    prompts().messageBox("Die Termindatei wird gerade von einem anderen Programm benutzt!",
+                         stringText(40), MessageIcon::stop, MessageButtons::ok);
+    return nullptr;
+  }
+  // A directory where no lock file can be made (read-only) is used without
+  // the guard, as the program's own single-instance lock does.
+  if (store->cache_.setup() != kIoOk) return nullptr;
   store->markerSet_ = fs.exists(store->fileName(kIndexMarkerName));
 
   if (fs.exists(store->dataName_)) {

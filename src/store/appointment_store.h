@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_system.h"
 #include "store/appointment_list.h"
 #include "store/appointment_record.h"
 #include "store/index_file.h"
@@ -50,6 +51,10 @@ constexpr const char* kBackupExtension = ".TE~";
 constexpr const char* kBackupFileName = "LUMO.TE~";
 // Exists while the index files may lag behind LUMO.TER.
 constexpr const char* kIndexMarkerName = "LUMOIDX.ALT";
+// Held locked while a store is open: two programs (the desktop program and
+// lumo) that each cache index pages of one store would write stale pages
+// over each other's.
+constexpr const char* kStoreLockName = "LUMO.LCK";
 
 // The text match of a text search, applied to an appointment's text where
 // it lies in the scan's buffer (valid for the call only).
@@ -187,6 +192,8 @@ class AppointmentStore {
 
   std::string directory_;
   std::string dataName_;
+  // Declared before the files, so that it is released after they are closed.
+  std::unique_ptr<FileLock> lock_;
   PageCache cache_;
   RecordFile data_;
   std::unique_ptr<IndexFile> dateIndex_;

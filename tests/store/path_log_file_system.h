@@ -62,6 +62,9 @@ class PathLogFileSystem : public FileSystem {
   }
   std::string currentDirectory() override { return base_.currentDirectory(); }
   IoCode changeDirectory(const std::string& path) override { return base_.changeDirectory(path); }
+  IoCode lockExclusive(const std::string& path, std::unique_ptr<FileLock>* lock) override {
+    return base_.lockExclusive(path, lock);
+  }
 
  private:
   class LoggedFile : public File {

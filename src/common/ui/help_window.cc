@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -24,6 +25,9 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   buttons->addWidget(backButton_);
   buttons->addWidget(onHelp);
   buttons->addStretch();
+  auto* closeButton = new QPushButton("&Schließen", this);
+  closeButton->setObjectName("helpCloseButton");
+  buttons->addWidget(closeButton);
   layout->addLayout(buttons);
   browser_ = new QTextBrowser(this);
   browser_->setObjectName("helpBrowser");
@@ -35,6 +39,10 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   connect(onHelp, &QPushButton::clicked, this, [] { helpSystem().showHelpOnHelp(); });
   connect(backButton_, &QPushButton::clicked, this, &HelpWindow::goBack);
   connect(browser_, &QTextBrowser::anchorClicked, this, &HelpWindow::linkClicked);
+  // A window of its own, not a dialog: Escape has to be given to it.
+  connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 void HelpWindow::showPage(const std::string& name, const QString& title, const QString& html) {

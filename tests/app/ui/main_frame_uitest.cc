@@ -15,6 +15,7 @@
 #include "common/scripted_prompts.h"
 #include "common/ui/help_mode.h"
 #include "common/ui/help_system.h"
+#include "common/ui/help_window.h"
 #include "common/ui/mdi_child.h"
 #include "resources/command_ids.h"
 #include "resources/menu_resource.h"
@@ -129,6 +130,17 @@ class MainFrameTest : public QObject {
     // Out of help mode the command acts again.
     frame.action(kCmdPack)->trigger();
     QCOMPARE(packed, 1);
+  }
+
+  void escapeClosesTheHelpWindow() {
+    MainFrame frame;
+    frame.dispatchCommand(kCmdHelpIndex);
+    QWidget* help = helpSystem().window();
+    QVERIFY(help && help->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    help->activateWindow();
+    QTest::keyClick(help, Qt::Key_Escape);
+    QTRY_VERIFY(!help->isVisible());
   }
 
   void helpModeCommandsWithoutTopicOpenHelpOnHelp() {

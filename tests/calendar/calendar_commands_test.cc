@@ -1,7 +1,6 @@
 // The calendar commands of lumo, run as a program on the shipped
 // definition and on damaged ones.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,34 +11,16 @@
 
 #include "calendar/calendar_definition.h"
 #include "common/scripted_prompts.h"
+#include "support/lumo_run.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-struct LumoRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
-}
-
-LumoRun runLumo(const std::string& dir, const std::string& arguments) {
-  TempDir scratch;
-  const std::string out = scratch.path() + "out", err = scratch.path() + "err";
-  const std::string command = std::string(LUMO_CLI) + " --dir '" + dir + "' " + arguments +
-                              " >'" + out + "' 2>'" + err + "'";
-  LumoRun run;
-  const int status = std::system(command.c_str());
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = slurp(out);
-  run.err = slurp(err);
-  return run;
 }
 
 std::vector<std::string> lines(const std::string& text) {

@@ -2,36 +2,16 @@
 // lists in the list window's order; a clash is refused with exit code 2.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/lumo_run.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-struct LumoRun {
-  int exitCode;
-  std::string out;
-};
-
-LumoRun lumo(const std::string& dir, const std::string& arguments,
-             const char* errors = " 2>/dev/null") {
-  const std::string command = std::string(LUMO_CLI) + " --dir '" + dir + "' " + arguments + errors;
-  LumoRun run{-1, ""};
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -56,16 +36,16 @@ std::string orderKey(const std::string& line) {
 
 TEST(StoreCommandsTest, DemoChecksCleanAndListsInOrder) {
   TempDir dir;
-  ASSERT_EQ(lumo(dir.path(), "demo").exitCode, 0);
-  const LumoRun check = lumo(dir.path(), "check");
+  ASSERT_EQ(runLumo(dir.path(), "demo").exitCode, 0);
+  const LumoRun check = runLumo(dir.path(), "check");
   EXPECT_EQ(check.exitCode, 0) << check.out;
-  EXPECT_EQ(lumo(dir.path(), "demo").exitCode, 1);  // only an empty directory
+  EXPECT_EQ(runLumo(dir.path(), "demo").exitCode, 1);  // only an empty directory
 
-  const LumoRun all = lumo(dir.path(), "list --all");
+  const LumoRun all = runLumo(dir.path(), "list --all");
   ASSERT_EQ(all.exitCode, 0);
   EXPECT_GT(lines(all.out).size(), 100u);
 
-  const LumoRun month = lumo(dir.path(), "list --month");
+  const LumoRun month = runLumo(dir.path(), "list --month");
   ASSERT_EQ(month.exitCode, 0);
   const std::vector<std::string> rows = lines(month.out);
   ASSERT_FALSE(rows.empty());
@@ -77,26 +57,26 @@ TEST(StoreCommandsTest, DemoChecksCleanAndListsInOrder) {
 TEST(StoreCommandsTest, AddEditMoveDeleteAndAClash) {
   TempDir dir;
   std::filesystem::copy_file(std::string(LUMO_PROGRAM_DIR) + "G_KAL.GK3", dir.path() + "G_KAL.GK3");
-  const LumoRun added = lumo(dir.path(), "add --date 2024-06-03 --time 10:00 --duration 60 --area 1 "
+  const LumoRun added = runLumo(dir.path(), "add --date 2024-06-03 --time 10:00 --duration 60 --area 1 "
                                      "--text Besprechung");
   ASSERT_EQ(added.exitCode, 0);
   EXPECT_EQ(added.out, "1\n");
-  EXPECT_EQ(lumo(dir.path(), "add --date 3.6.2024 --time 10:30 --duration 30 --area 1").exitCode, 2);
-  EXPECT_EQ(lumo(dir.path(), "add --date 2024-06-03 --time 10:07 --area 1").exitCode, 1);
-  EXPECT_EQ(lumo(dir.path(), "add --date 2024-06-03 --duration 7 --area 1").exitCode, 1);
-  EXPECT_EQ(lumo(dir.path(), "add --date 2024-06-03 --rule kind=3,p1=1,p2=0").exitCode, 1);
-  EXPECT_EQ(lumo(dir.path(), "edit 7 --text x").exitCode, 1);
+  EXPECT_EQ(runLumo(dir.path(), "add --date 3.6.2024 --time 10:30 --duration 30 --area 1").exitCode, 2);
+  EXPECT_EQ(runLumo(dir.path(), "add --date 2024-06-03 --time 10:07 --area 1").exitCode, 1);
+  EXPECT_EQ(runLumo(dir.path(), "add --date 2024-06-03 --duration 7 --area 1").exitCode, 1);
+  EXPECT_EQ(runLumo(dir.path(), "add --date 2024-06-03 --rule kind=3,p1=1,p2=0").exitCode, 1);
+  EXPECT_EQ(runLumo(dir.path(), "edit 7 --text x").exitCode, 1);
 
-  ASSERT_EQ(lumo(dir.path(), "edit 1 --time 11:00").exitCode, 0);
-  const LumoRun slots = lumo(dir.path(), "free --date 2024-06-03 --duration 60 --area 1");
+  ASSERT_EQ(runLumo(dir.path(), "edit 1 --time 11:00").exitCode, 0);
+  const LumoRun slots = runLumo(dir.path(), "free --date 2024-06-03 --duration 60 --area 1");
   ASSERT_EQ(slots.exitCode, 0);
   EXPECT_EQ(lines(slots.out).front(), "Mo.\t 3. 6. 2024,\t08:00 - 10:00");
-  ASSERT_EQ(lumo(dir.path(), "move 1 --date 2024-06-04").exitCode, 0);
-  EXPECT_EQ(lumo(dir.path(), "list --all").out, "1\t 4.\t 6.\t 2024\t11:00\t  \tBesprechung\n");
-  ASSERT_EQ(lumo(dir.path(), "delete 1").exitCode, 0);
-  EXPECT_EQ(lumo(dir.path(), "list --all").out, "");
-  EXPECT_EQ(lumo(dir.path(), "pack").exitCode, 0);
-  EXPECT_EQ(lumo(dir.path(), "check").exitCode, 0);
+  ASSERT_EQ(runLumo(dir.path(), "move 1 --date 2024-06-04").exitCode, 0);
+  EXPECT_EQ(runLumo(dir.path(), "list --all").out, "1\t 4.\t 6.\t 2024\t11:00\t  \tBesprechung\n");
+  ASSERT_EQ(runLumo(dir.path(), "delete 1").exitCode, 0);
+  EXPECT_EQ(runLumo(dir.path(), "list --all").out, "");
+  EXPECT_EQ(runLumo(dir.path(), "pack").exitCode, 0);
+  EXPECT_EQ(runLumo(dir.path(), "check").exitCode, 0);
 }
 
 // The refused store names the appointment as the adjustment dialog does,
@@ -104,19 +84,19 @@ TEST(StoreCommandsTest, AddEditMoveDeleteAndAClash) {
 TEST(StoreCommandsTest, ClashNamesTheAppointmentWithItsAreaSymbol) {
   TempDir dir;
   std::filesystem::copy_file(std::string(LUMO_PROGRAM_DIR) + "G_KAL.GK3", dir.path() + "G_KAL.GK3");
-  ASSERT_EQ(lumo(dir.path(), "departments add Verwaltung").exitCode, 0);
-  ASSERT_EQ(lumo(dir.path(), "areas add Raum --symbol 42").exitCode, 0);
-  const LumoRun areas = lumo(dir.path(), "areas list");
+  ASSERT_EQ(runLumo(dir.path(), "departments add Verwaltung").exitCode, 0);
+  ASSERT_EQ(runLumo(dir.path(), "areas add Raum --symbol 42").exitCode, 0);
+  const LumoRun areas = runLumo(dir.path(), "areas list");
   ASSERT_EQ(lines(areas.out).size(), 1u);
   const std::string area = areas.out.substr(0, areas.out.find('\t'));
-  ASSERT_EQ(lumo(dir.path(), "add --date 2024-06-03 --time 10:00 --duration 60 --area " + area +
+  ASSERT_EQ(runLumo(dir.path(), "add --date 2024-06-03 --time 10:00 --duration 60 --area " + area +
                                  " --text Erster").exitCode, 0);
 
-  const LumoRun clash = lumo(dir.path(), "add --date 2024-06-03 --time 10:30 --duration 30 --area " +
-                                             area + " --text Zweiter", " 2>&1");
+  const LumoRun clash = runLumo(dir.path(), "add --date 2024-06-03 --time 10:30 --duration 30 --area " +
+                                             area + " --text Zweiter");
   EXPECT_EQ(clash.exitCode, 2);
-  const std::vector<std::string> said = lines(clash.out);
-  ASSERT_GE(said.size(), 2u) << clash.out;
+  const std::vector<std::string> said = lines(clash.all());
+  ASSERT_GE(said.size(), 2u) << clash.all();
   EXPECT_EQ(said[0], " 3. 6. 2024, 10:30 - 11:00: * Zweiter");
   EXPECT_EQ(said[1], "Gew\xC3\xBCnschter Termin ist belegt!");
 }

@@ -61,7 +61,10 @@ std::unique_ptr<AppointmentStore> AppointmentStore::open(const std::string& dire
 
   if (fs.exists(store->dataName_)) {
     if (!store->openData()) return nullptr;
-    if (store->filesConsistent() && store->openIndexes()) return store;
+    if (store->filesConsistent() && store->openIndexes()) {
+      store->indexesTrusted_ = true;
+      return store;
+    }
     // Stamps that differ, an interrupted run, or an index that cannot be
     // opened: the keys are built anew from LUMO.TER.
     if (!store->rebuildIndexes()) return nullptr;
@@ -73,6 +76,7 @@ std::unique_ptr<AppointmentStore> AppointmentStore::open(const std::string& dire
   if (!store->markIndexesStale()) return nullptr;
   if (!store->createIndexes()) return nullptr;
   if (store->data_.create(store->dataName_, AppointmentRecord::kSize) != kIoOk) return nullptr;
+  store->indexesTrusted_ = true;
   return store;
 }
 
@@ -179,13 +183,32 @@ bool AppointmentStore::filesConsistent() {
 bool AppointmentStore::rebuildIndexes() {
   if (!data_.isOpen()) return false;
   if (!markIndexesStale()) return false;
+  // Until the last key is in, the indexes vouch for nothing: a rebuild cut
+  // short leaves the marker, and the next open rebuilds again.
+  indexesTrusted_ = false;
   WaitCursor wait;
   std::vector<KeySource> sources;
   if (!collectKeySources(data_, &sources)) return false;
+  // The free list is made to hold every record not in use, so that a
+  // wrong count or a broken link in the header (what `check` reports) is
+  // repaired here as well.
+  {
+    std::vector<bool> inUse(static_cast<std::size_t>(std::max(data_.recordCount(), 1)), false);
+    for (const KeySource& s : sources) inUse[static_cast<std::size_t>(s.recordNumber)] = true;
+    std::vector<std::int32_t> freeNumbers;
+    for (std::int32_t n = 1; n < data_.recordCount(); ++n) {
+      if (!inUse[static_cast<std::size_t>(n)]) freeNumbers.push_back(n);
+    }
+    if (data_.repairFreeList(freeNumbers) != kIoOk) return false;
+  }
   if (!createIndexes()) return false;
-  return fillIndex(*dateIndex_, IndexKind::date, &sources) &&
-         fillIndex(*areaIndex_, IndexKind::area, &sources) &&
-         fillIndex(*departmentIndex_, IndexKind::department, &sources);
+  if (!fillIndex(*dateIndex_, IndexKind::date, &sources) ||
+      !fillIndex(*areaIndex_, IndexKind::area, &sources) ||
+      !fillIndex(*departmentIndex_, IndexKind::department, &sources)) {
+    return false;
+  }
+  indexesTrusted_ = true;
+  return true;
 }
 
 // --- Indexes -----------------------------------------------------------------
@@ -196,16 +219,21 @@ bool AppointmentStore::useAreaIndex() { return areaIndex_->isOpen(); }
 
 bool AppointmentStore::insertKeys(const Appointment& a) {
   const std::int32_t number = a.recordNumber;
-  return dateIndex_->insertKey(number, dateKeyOf(a.record)) == kIoOk &&
-         areaIndex_->insertKey(number, areaKeyOf(a.record)) == kIoOk &&
-         departmentIndex_->insertKey(number, departmentKeyOf(a.record)) == kIoOk;
+  const bool done = dateIndex_->insertKey(number, dateKeyOf(a.record)) == kIoOk &&
+                    areaIndex_->insertKey(number, areaKeyOf(a.record)) == kIoOk &&
+                    departmentIndex_->insertKey(number, departmentKeyOf(a.record)) == kIoOk;
+  // Keys left out: the indexes lag behind LUMO.TER until they are rebuilt.
+  if (!done) indexesTrusted_ = false;
+  return done;
 }
 
 bool AppointmentStore::removeKeys(const Appointment& a) {
   const std::int32_t number = a.recordNumber;
-  return departmentIndex_->removeKey(number, departmentKeyOf(a.record)) == kIoOk &&
-         areaIndex_->removeKey(number, areaKeyOf(a.record)) == kIoOk &&
-         dateIndex_->removeKey(number, dateKeyOf(a.record)) == kIoOk;
+  const bool done = departmentIndex_->removeKey(number, departmentKeyOf(a.record)) == kIoOk &&
+                    areaIndex_->removeKey(number, areaKeyOf(a.record)) == kIoOk &&
+                    dateIndex_->removeKey(number, dateKeyOf(a.record)) == kIoOk;
+  if (!done) indexesTrusted_ = false;
+  return done;
 }
 
 // --- Records -----------------------------------------------------------------
@@ -485,9 +513,10 @@ bool AppointmentStore::closeStore(bool ask) {
       closed = false;
     }
   }
-  // Only files closed without a fault are vouched for; otherwise the marker
-  // stays and the next start rebuilds the indexes.
-  if (closed) markFilesConsistent();
+  // Only files closed without a fault, whose indexes hold every key, are
+  // vouched for; otherwise the marker stays and the next start rebuilds the
+  // indexes.
+  if (closed && indexesTrusted_) markFilesConsistent();
   if (data_.isOpen()) data_.abandon();
   dirty_ = false;
   backupTried_ = false;

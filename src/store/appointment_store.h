@@ -207,4 +207,7 @@ class AppointmentStore {
   bool backupTried_ = false;
   bool backupWritten_ = false;
   bool markerSet_ = false;
+  // The indexes hold exactly the keys of LUMO.TER (opened consistent, or
+  // built completely); only then may a close stamp them.
+  bool indexesTrusted_ = false;
 };

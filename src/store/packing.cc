@@ -215,6 +215,7 @@ class StorePacker {
     }
     // All four files are complete on disk and nothing is pending, so they
     // may be vouched for now.
+    s_.indexesTrusted_ = true;
     s_.markFilesConsistent();
     return true;
   }

@@ -74,6 +74,7 @@ IoCode RecordFile::create(const std::string& name, std::uint16_t recordSize) {
     return status_.end(code);
   }
   file_ = std::move(file);
+  readOnly_ = false;
   recordSize_ = recordSize;
   recordCount_ = 1;
   firstFree_ = -1;
@@ -83,6 +84,14 @@ IoCode RecordFile::create(const std::string& name, std::uint16_t recordSize) {
 }
 
 IoCode RecordFile::open(const std::string& name, std::uint16_t recordSize) {
+  return openWith(name, recordSize, false);
+}
+
+IoCode RecordFile::openReadOnly(const std::string& name, std::uint16_t recordSize) {
+  return openWith(name, recordSize, true);
+}
+
+IoCode RecordFile::openWith(const std::string& name, std::uint16_t recordSize, bool readOnly) {
   status_.begin();
   if (file_) close();
   if (file_) return status_.end(kIoBadHandle);
@@ -93,7 +102,10 @@ IoCode RecordFile::open(const std::string& name, std::uint16_t recordSize) {
     if (file) file->close();
     file.reset();
     if (IoCode sizeCode = checkRecordSize(recordSize)) return sizeCode;
-    if (IoCode openCode = fileSystem().open(name, OpenMode::readWrite, &file)) return openCode;
+    if (IoCode openCode = fileSystem().open(
+            name, readOnly ? OpenMode::read : OpenMode::readWrite, &file)) {
+      return openCode;
+    }
     std::uint8_t header[kHeaderFieldBytes] = {};
     const std::size_t wanted = std::min<std::size_t>(recordSize, kHeaderFieldBytes);
     if (IoCode readCode = file->readAt(0, header, wanted)) return readCode;
@@ -104,6 +116,9 @@ IoCode RecordFile::open(const std::string& name, std::uint16_t recordSize) {
       return kind_ == RecordFileKind::index ? kIoPageSizeMismatch : kIoRecordSizeMismatch;
     }
     const std::uint64_t count = bytes / recordSize;
+    if (kind_ == RecordFileKind::data && !readOnly && bytes % recordSize != 0) {
+      if (IoCode cutCode = file->truncate(count * recordSize)) return cutCode;
+    }
     recordCount = count > 0x7fffffff ? 0x7fffffff : static_cast<std::int32_t>(count);
     firstFree = loadInt32(header);
     freeCount = loadInt32(header + 4);
@@ -115,6 +130,7 @@ IoCode RecordFile::open(const std::string& name, std::uint16_t recordSize) {
     return status_.end(code);
   }
   file_ = std::move(file);
+  readOnly_ = readOnly;
   recordSize_ = recordSize;
   recordCount_ = recordCount;
   firstFree_ = firstFree;
@@ -126,6 +142,11 @@ IoCode RecordFile::open(const std::string& name, std::uint16_t recordSize) {
 IoCode RecordFile::close() {
   status_.begin();
   if (!file_) return status_.end(kIoOk);
+  if (readOnly_) {
+    file_->close();
+    file_.reset();
+    return status_.end(kIoOk);
+  }
   if (IoCode code = writeHeader(firstFree_, freeCount_)) return status_.end(code);
   const IoCode code = step([&] { return file_->close(); });
   file_.reset();
@@ -248,4 +269,53 @@ void RecordFile::restoreAllocationState(const AllocationState& state) {
   firstFree_ = state.firstFree;
   freeCount_ = state.freeCount;
   recordCount_ = state.recordCount;
+}
+
+IoCode RecordFile::repairFreeList(const std::vector<std::int32_t>& freeNumbers) {
+  status_.begin();
+  if (!file_) return status_.end(step([] { return kIoBadHandle; }));
+  // Walk the list as it lies: it must hand out exactly `freeNumbers`.
+  bool sound = freeCount_ == static_cast<std::int32_t>(freeNumbers.size());
+  if (sound) {
+    std::vector<bool> expected(static_cast<std::size_t>(recordCount_), false);
+    for (std::int32_t n : freeNumbers) {
+      if (isRecordNumber(n)) expected[static_cast<std::size_t>(n)] = true;
+    }
+    std::int32_t current = firstFree_;
+    std::size_t seen = 0;
+    while (sound && current != -1) {
+      if (!isRecordNumber(current) || !expected[static_cast<std::size_t>(current)] ||
+          ++seen > freeNumbers.size()) {
+        sound = false;
+        break;
+      }
+      expected[static_cast<std::size_t>(current)] = false;
+      std::uint8_t link[kLinkBytes];
+      const IoCode code = step([&] {
+        return file_->readAt(static_cast<std::uint64_t>(current) * recordSize_, link, kLinkBytes);
+      });
+      if (code != kIoOk) return status_.end(code);
+      current = loadInt32(link);
+    }
+    sound = sound && seen == freeNumbers.size();
+  }
+  if (sound) return status_.end(kIoOk);
+
+  // Stack the free records anew, the highest on top.
+  std::int32_t below = -1;
+  for (std::int32_t n : freeNumbers) {
+    if (!isRecordNumber(n)) continue;
+    std::uint8_t link[kLinkBytes];
+    storeInt32(link, below);
+    const IoCode code = step([&] {
+      return file_->writeAt(static_cast<std::uint64_t>(n) * recordSize_, link, kLinkBytes);
+    });
+    if (code != kIoOk) return status_.end(code);
+    below = n;
+  }
+  const std::int32_t count = static_cast<std::int32_t>(freeNumbers.size());
+  if (IoCode code = writeHeader(below, count)) return status_.end(code);
+  firstFree_ = below;
+  freeCount_ = count;
+  return status_.end(kIoOk);
 }

@@ -61,8 +61,14 @@ std::unique_ptr<AppointmentStore> AppointmentStore::open(const std::string& dire
 
   if (fs.exists(store->dataName_)) {
     if (!store->openData()) return nullptr;
-    if (store->filesConsistent() && store->openIndexes()) {
-      store->indexesTrusted_ = true;
+    if (store->filesConsistent()) {
+      if (store->openIndexes() && store->indexesLookSound()) {
+        store->indexesTrusted_ = true;
+        return store;
+      }
+      // Stamps that agree over indexes that do not fit (a zeroed page, a
+      // file swapped or taken from another store): rebuilt and told.
+      if (!store->repairDamagedIndexes()) return nullptr;
       return store;
     }
     // Stamps that differ, an interrupted run, or an index that cannot be
@@ -115,9 +121,15 @@ bool AppointmentStore::openData() {
 }
 
 bool AppointmentStore::openIndexes() {
-  return dateIndex_->open(fileName(kDateIndexName), kStoreKeyLength, true) == kIoOk &&
-         departmentIndex_->open(fileName(kDepartmentIndexName), kStoreKeyLength, true) == kIoOk &&
-         areaIndex_->open(fileName(kAreaIndexName), kStoreKeyLength, true) == kIoOk;
+  // An index found damaged is rebuilt by the caller, not asked about.
+  const auto openOne = [&](IndexFile& index, const char* name) {
+    index.setAskOnDamage(false);
+    const bool opened = index.open(fileName(name), kStoreKeyLength, true) == kIoOk;
+    index.setAskOnDamage(true);
+    return opened;
+  };
+  return openOne(*dateIndex_, kDateIndexName) &&
+         openOne(*departmentIndex_, kDepartmentIndexName) && openOne(*areaIndex_, kAreaIndexName);
 }
 
 bool AppointmentStore::createIndexes() {
@@ -332,22 +344,146 @@ bool AppointmentStore::storeAppointment(Appointment& a) {
 
 // --- Range queries -----------------------------------------------------------
 
-bool AppointmentStore::listRange(IndexFile& index, const IndexKey& low, const IndexKey& high,
-                                 AppointmentList& list) {
+bool AppointmentStore::keyMatchesRecord(int kind, const IndexEntry& entry,
+                                        const Appointment& a) const {
+  if (a.record.status != 0) return false;
+  IndexKey key;
+  switch (static_cast<IndexKind>(kind)) {
+    case IndexKind::date: key = dateKeyOf(a.record); break;
+    case IndexKind::department: key = departmentKeyOf(a.record); break;
+    case IndexKind::area: key = areaKeyOf(a.record); break;
+  }
+  return compareKeys(key, entry.key) == 0;
+}
+
+AppointmentStore::RangeOutcome AppointmentStore::listRange(IndexFile& index, int kind,
+                                                           const IndexKey& low,
+                                                           const IndexKey& high,
+                                                           AppointmentList& list,
+                                                           std::vector<std::int32_t>* added) {
   WaitCursor wait;
   const CharacterSet set = storedCharacterSet();
+  // Damage is repaired here, not asked about.
+  struct AskAgain {
+    IndexFile& index;
+    ~AskAgain() { index.setAskOnDamage(true); }
+  } askAgain{index};
+  index.setAskOnDamage(false);
   IndexEntry entry;
-  if (index.seekFirstNotBelow(low, &entry) != kIoOk) return false;
+  const auto failure = [&]() {
+    return index.status().ioError == kIoDamagedFile ? RangeOutcome::damaged : RangeOutcome::failed;
+  };
+  if (index.seekFirstNotBelow(low, &entry) != kIoOk) return failure();
   Appointment a;
   while (index.keyFound() && compareKeys(entry.key, high) <= 0) {
-    a.recordNumber = entry.reference;
-    if (::readAppointment(data_, set, &a) != kIoOk) return false;
-    // A key whose record is gone belongs to an index that lags behind;
-    // such a record is no appointment.
-    if (a.record.status == 0 && !list.insert(a)) return false;
-    if (index.stepForward(&entry) != kIoOk) return false;
+    if (entry.reference < 1 || entry.reference >= data_.recordCount()) {
+      if (indexesTrusted_) return RangeOutcome::damaged;
+    } else {
+      a.recordNumber = entry.reference;
+      if (::readAppointment(data_, set, &a) != kIoOk) return RangeOutcome::failed;
+      if (keyMatchesRecord(kind, entry, a)) {
+        if (!list.insert(a)) return RangeOutcome::failed;
+        if (added) added->push_back(a.recordNumber);
+      } else if (indexesTrusted_) {
+        // Indexes that hold every key point only at records that carry
+        // them; anything else is an index of another store or a page
+        // gone bad.
+        return RangeOutcome::damaged;
+      }
+      // Otherwise the index lags behind after a change cut short; such a
+      // key is no appointment.
+    }
+    if (index.stepForward(&entry) != kIoOk) return failure();
   }
-  return true;
+  return RangeOutcome::ok;
+}
+
+bool AppointmentStore::queryRange(IndexFile& index, int kind, const IndexKey& low,
+                                  const IndexKey& high, AppointmentList& list) {
+  const bool hadEntries = !list.empty();
+  std::vector<std::int32_t> added;
+  const auto takeBack = [&] {
+    if (!hadEntries) {
+      list.clear();
+      return;
+    }
+    for (std::int32_t number : added) {
+      const int at = list.indexOfRecord(number);
+      if (at >= 0) list.removeAt(at);
+    }
+    added.clear();
+  };
+  RangeOutcome outcome = listRange(index, kind, low, high, list, hadEntries ? &added : nullptr);
+  if (outcome != RangeOutcome::damaged) return outcome == RangeOutcome::ok;
+  takeBack();
+  if (repairDamagedIndexes()) {
+    outcome = listRange(index, kind, low, high, list, hadEntries ? &added : nullptr);
+    if (outcome != RangeOutcome::damaged) return outcome == RangeOutcome::ok;
+    takeBack();
+  }
+  return scanRange(kind, low, high, list);
+}
+
+bool AppointmentStore::scanRange(int kind, const IndexKey& low, const IndexKey& high,
+                                 AppointmentList& list) {
+  WaitCursor wait;
+  return forEachRecord([&](const Appointment& a) {
+    IndexKey key;
+    switch (static_cast<IndexKind>(kind)) {
+      case IndexKind::date: key = dateKeyOf(a.record); break;
+      case IndexKind::department: key = departmentKeyOf(a.record); break;
+      case IndexKind::area: key = areaKeyOf(a.record); break;
+    }
+    if (compareKeys(key, low) < 0 || compareKeys(key, high) > 0) return true;
+    return list.insert(a);
+  });
+}
+
+bool AppointmentStore::repairDamagedIndexes() {
+  if (damageRepaired_) return false;
+  damageRepaired_ = true;
+  indexesTrusted_ = false;
+  const bool rebuilt = !data_.isReadOnly() && rebuildIndexes();
+  prompts().messageBox(
+      utf8ToAnsi(rebuilt ? "Die Indexdateien passten nicht zu LUMO.TER und wurden aus LUMO.TER "
+                           "neu aufgebaut."
+                         : "Die Indexdateien passen nicht zu LUMO.TER; die Termine werden "
+                           "direkt aus LUMO.TER gelesen."),
+      stringText(kCaptionAttention), MessageIcon::exclamation, MessageButtons::ok);
+  return rebuilt;
+}
+
+bool AppointmentStore::indexLooksSound(IndexFile& index, int kind) {
+  const bool noRecords = data_.usedCount() <= 0;
+  if (index.currentRoot() == 0 || noRecords) return (index.currentRoot() == 0) == noRecords;
+  // One key per record in use; a file that keeps no count (written by the
+  // DOS edition) is judged by its ends alone.
+  if (index.keyCount() >= 0 && index.keyCount() != data_.usedCount()) return false;
+  index.setAskOnDamage(false);
+  const CharacterSet set = storedCharacterSet();
+  bool sound = true;
+  for (int end = 0; end < 2 && sound; ++end) {
+    IndexEntry entry;
+    index.clearPosition();
+    const IoCode code = end == 0 ? index.stepForward(&entry) : index.stepBack(&entry);
+    if (code != kIoOk || !index.keyFound() || entry.reference < 1 ||
+        entry.reference >= data_.recordCount()) {
+      sound = false;
+      break;
+    }
+    Appointment a;
+    a.recordNumber = entry.reference;
+    sound = ::readAppointment(data_, set, &a) == kIoOk && keyMatchesRecord(kind, entry, a);
+  }
+  index.clearPosition();
+  index.setAskOnDamage(true);
+  return sound;
+}
+
+bool AppointmentStore::indexesLookSound() {
+  return indexLooksSound(*dateIndex_, static_cast<int>(IndexKind::date)) &&
+         indexLooksSound(*departmentIndex_, static_cast<int>(IndexKind::department)) &&
+         indexLooksSound(*areaIndex_, static_cast<int>(IndexKind::area));
 }
 
 bool AppointmentStore::listByDepartment(AppointmentList& list, std::int16_t department,
@@ -356,8 +492,9 @@ bool AppointmentStore::listByDepartment(AppointmentList& list, std::int16_t depa
   list.lastDay = lastDay;
   list.departmentFrom = list.departmentTo = department;
   if (!useDepartmentIndex()) return false;
-  if (!listRange(*departmentIndex_, shortFirstRangeKey(department, firstDay, 0x00),
-                 shortFirstRangeKey(department, lastDay, 0xFF), list)) {
+  if (!queryRange(*departmentIndex_, static_cast<int>(IndexKind::department),
+                  shortFirstRangeKey(department, firstDay, 0x00),
+                  shortFirstRangeKey(department, lastDay, 0xFF), list)) {
     return false;
   }
   list.listKind = kListOneDepartment;
@@ -370,8 +507,9 @@ bool AppointmentStore::listByArea(AppointmentList& list, std::int16_t area,
   list.lastDay = lastDay;
   list.areaFrom = list.areaTo = area;
   if (!useAreaIndex()) return false;
-  if (!listRange(*areaIndex_, shortFirstRangeKey(area, firstDay, 0x00),
-                 shortFirstRangeKey(area, lastDay, 0xFF), list)) {
+  if (!queryRange(*areaIndex_, static_cast<int>(IndexKind::area),
+                  shortFirstRangeKey(area, firstDay, 0x00), shortFirstRangeKey(area, lastDay, 0xFF),
+                  list)) {
     return false;
   }
   list.listKind = kListOneArea;
@@ -383,7 +521,8 @@ bool AppointmentStore::listByDate(AppointmentList& list, std::int32_t firstDay,
   list.firstDay = firstDay;
   list.lastDay = lastDay;
   if (!useDateIndex()) return false;
-  if (!listRange(*dateIndex_, dateRangeKey(firstDay, 0x00), dateRangeKey(lastDay, 0xFF), list)) {
+  if (!queryRange(*dateIndex_, static_cast<int>(IndexKind::date), dateRangeKey(firstDay, 0x00),
+                  dateRangeKey(lastDay, 0xFF), list)) {
     return false;
   }
   list.listKind = kListAll;

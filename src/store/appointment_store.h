@@ -187,8 +187,29 @@ class AppointmentStore {
   bool resolveClash(Appointment& appointment, bool* goOn);
   void notifyRemoved(const Appointment& old);
   void notifyAdded(const Appointment& now);
-  bool listRange(IndexFile& index, const IndexKey& low, const IndexKey& high,
-                 AppointmentList& list);
+  enum class RangeOutcome { ok, failed, damaged };
+  // The keys low..high of `index` (an index of `kind`) into `list`; a key
+  // whose record does not carry it is damage. `added` collects the record
+  // numbers put into the list, when given.
+  RangeOutcome listRange(IndexFile& index, int kind, const IndexKey& low, const IndexKey& high,
+                         AppointmentList& list, std::vector<std::int32_t>* added);
+  // listRange with the repair: on damage the indexes are rebuilt once (or,
+  // where that cannot be, LUMO.TER is read straight) and the query answered
+  // again.
+  bool queryRange(IndexFile& index, int kind, const IndexKey& low, const IndexKey& high,
+                  AppointmentList& list);
+  // Every record in use whose key of `kind` lies in low..high, read straight
+  // from LUMO.TER.
+  bool scanRange(int kind, const IndexKey& low, const IndexKey& high, AppointmentList& list);
+  // Rebuilds the indexes found damaged and says so, once per run; false
+  // when they could not be rebuilt.
+  bool repairDamagedIndexes();
+  // The cheap checks at open: an index is empty exactly when LUMO.TER has
+  // no record in use, and its first and last keys are the keys of records
+  // in use.
+  bool indexesLookSound();
+  bool indexLooksSound(IndexFile& index, int kind);
+  bool keyMatchesRecord(int kind, const IndexEntry& entry, const Appointment& record) const;
 
   std::string directory_;
   std::string dataName_;
@@ -210,4 +231,6 @@ class AppointmentStore {
   // The indexes hold exactly the keys of LUMO.TER (opened consistent, or
   // built completely); only then may a close stamp them.
   bool indexesTrusted_ = false;
+  // The repair of damaged indexes was tried (and told) in this run.
+  bool damageRepaired_ = false;
 };

@@ -17,6 +17,8 @@ constexpr int kSignatureBytes = 33;
 static_assert(sizeof(kSignature) - 1 == kSignatureBytes, "signature is 33 bytes");
 
 constexpr int kLinkBytes = 4;
+// Where the key count of an index file ends in its header.
+constexpr std::size_t kKeyCountEnd = RecordFile::kHeaderFieldBytes + 8;
 
 }  // namespace
 
@@ -50,9 +52,19 @@ IoCode RecordFile::checkRecordSize(std::uint16_t recordSize) const {
   return kIoOk;
 }
 
+IoCode RecordFile::writeHeaderNow() {
+  status_.begin();
+  if (!file_) return status_.end(kIoBadHandle);
+  return status_.end(writeHeader(firstFree_, freeCount_));
+}
+
 IoCode RecordFile::writeHeader(std::int32_t firstFree, std::int32_t freeCount) {
   std::vector<std::uint8_t> image(recordSize_);
   buildHeader(image.data(), recordSize_, firstFree, freeCount, rootPage_);
+  if (kind_ == RecordFileKind::index && keyCount_ >= 0 && recordSize_ >= kKeyCountEnd) {
+    storeInt32(image.data() + kHeaderFieldBytes, keyCount_);
+    storeInt32(image.data() + kHeaderFieldBytes + 4, ~keyCount_);
+  }
   return step([&] { return file_->writeAt(0, image.data(), image.size()); });
 }
 
@@ -67,6 +79,10 @@ IoCode RecordFile::create(const std::string& name, std::uint16_t recordSize) {
     if (IoCode createCode = fileSystem().create(name, &file)) return createCode;
     std::vector<std::uint8_t> image(recordSize);
     buildHeader(image.data(), recordSize, -1, 0, 0);
+    if (kind_ == RecordFileKind::index && recordSize >= kKeyCountEnd) {
+      storeInt32(image.data() + kHeaderFieldBytes, 0);
+      storeInt32(image.data() + kHeaderFieldBytes + 4, ~0);
+    }
     return file->writeAt(0, image.data(), image.size());
   });
   if (code != kIoOk) {
@@ -80,6 +96,7 @@ IoCode RecordFile::create(const std::string& name, std::uint16_t recordSize) {
   firstFree_ = -1;
   freeCount_ = 0;
   rootPage_ = 0;
+  keyCount_ = kind_ == RecordFileKind::index ? 0 : -1;
   return status_.end(kIoOk);
 }
 
@@ -97,7 +114,7 @@ IoCode RecordFile::openWith(const std::string& name, std::uint16_t recordSize, b
   if (file_) return status_.end(kIoBadHandle);
   name_ = name;
   std::unique_ptr<File> file;
-  std::int32_t firstFree = -1, freeCount = 0, rootPage = 0, recordCount = 0;
+  std::int32_t firstFree = -1, freeCount = 0, rootPage = 0, recordCount = 0, keyCount = -1;
   const IoCode code = step([&]() -> IoCode {
     if (file) file->close();
     file.reset();
@@ -106,8 +123,9 @@ IoCode RecordFile::openWith(const std::string& name, std::uint16_t recordSize, b
             name, readOnly ? OpenMode::read : OpenMode::readWrite, &file)) {
       return openCode;
     }
-    std::uint8_t header[kHeaderFieldBytes] = {};
-    const std::size_t wanted = std::min<std::size_t>(recordSize, kHeaderFieldBytes);
+    std::uint8_t header[kKeyCountEnd] = {};
+    const std::size_t wanted = std::min<std::size_t>(
+        recordSize, kind_ == RecordFileKind::index ? kKeyCountEnd : kHeaderFieldBytes);
     if (IoCode readCode = file->readAt(0, header, wanted)) return readCode;
     std::uint64_t bytes = 0;
     if (IoCode sizeCode = file->size(&bytes)) return sizeCode;
@@ -123,6 +141,11 @@ IoCode RecordFile::openWith(const std::string& name, std::uint16_t recordSize, b
     firstFree = loadInt32(header);
     freeCount = loadInt32(header + 4);
     rootPage = loadInt32(header + 8);
+    const std::int32_t keys = loadInt32(header + kHeaderFieldBytes);
+    keyCount = wanted == kKeyCountEnd && keys >= 0 &&
+                       loadInt32(header + kHeaderFieldBytes + 4) == ~keys
+                   ? keys
+                   : -1;
     return kIoOk;
   });
   if (code != kIoOk) {
@@ -136,6 +159,7 @@ IoCode RecordFile::openWith(const std::string& name, std::uint16_t recordSize, b
   firstFree_ = firstFree;
   freeCount_ = freeCount;
   rootPage_ = rootPage;
+  keyCount_ = keyCount;
   return status_.end(kIoOk);
 }
 

@@ -124,6 +124,15 @@ class RecordFile {
   // The header's rootPage as held in memory; written at close.
   std::int32_t rootPage() const { return rootPage_; }
   void setRootPage(std::int32_t page) { rootPage_ = page; }
+  // Index files: the number of keys, kept in the reserved bytes 52..59 of
+  // the header (the count and its complement); -1 when the header holds
+  // none (a file written by the DOS edition, which keeps those bytes 0).
+  // Written with the header.
+  std::int32_t keyCount() const { return keyCount_; }
+  void setKeyCount(std::int32_t count) { keyCount_ = count; }
+  // Writes the header as held in memory (index files, whose header is
+  // otherwise written only at close).
+  IoCode writeHeaderNow();
 
   // What allocations change in memory, so that the index layer can take
   // pages back that it allocated but never wrote (index files only: their
@@ -163,5 +172,6 @@ class RecordFile {
   std::int32_t freeCount_ = 0;
   std::int32_t rootPage_ = 0;
   bool readOnly_ = false;
+  std::int32_t keyCount_ = -1;
   EngineStatus status_;
 };

@@ -57,6 +57,7 @@ std::unique_ptr<AppointmentStore> AppointmentStore::open(const std::string& dire
   // A directory where no lock file can be made (read-only) is used without
   // the guard, as the program's own single-instance lock does.
   if (store->cache_.setup() != kIoOk) return nullptr;
+  store->removeCrashLeftovers();
   store->markerSet_ = fs.exists(store->fileName(kIndexMarkerName));
 
   if (fs.exists(store->dataName_)) {
@@ -146,6 +147,25 @@ bool AppointmentStore::closeIndexes() {
   ok = departmentIndex_->close() == kIoOk && ok;
   ok = areaIndex_->close() == kIoOk && ok;
   return ok;
+}
+
+void AppointmentStore::removeCrashLeftovers() {
+  FileSystem& fs = fileSystem();
+  // A character-set switch still to be finished owns its copies.
+  if (fs.exists(fileName("LUMOZS.ALT"))) return;
+  std::vector<std::string> names;
+  if (fs.listFiles(directory_, &names) != kIoOk) return;
+  for (const std::string& name : names) {
+    // Only the program's own temporary files: "WG" and the six letters and
+    // digits that mkstemp puts behind. Under the store's lock no other run
+    // of the program is writing one.
+    bool ours = name.size() == 8 && name.compare(0, 2, "WG") == 0;
+    for (std::size_t i = 2; ours && i < name.size(); ++i) {
+      const char c = name[i];
+      ours = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    }
+    if (ours) fs.remove(directory_ + name);
+  }
 }
 
 bool AppointmentStore::markIndexesStale() {
@@ -599,18 +619,23 @@ bool AppointmentStore::restoreBackup() {
   const std::string backup = backupFileName(dataName_, kBackupExtension);
   // The copy is made beside LUMO.TER and renamed over it, so that a failure
   // or a crash on the way leaves LUMO.TER whole, old or new.
+  // A LUMO.TER that is a link is replaced at its target; the copy keeps
+  // the mode and group of the file it replaces.
+  FileSystem& fs = fileSystem();
+  const std::string target = fs.resolvedPath(dataName_);
   std::string temporary;
-  if (fileSystem().makeTempFile(directory_, "WG", &temporary) != kIoOk) return false;
+  if (fs.makeTempFile(directoryOf(target), "WG", &temporary) != kIoOk) return false;
   if (!copyFileChecked(backup, temporary)) {
-    fileSystem().remove(temporary);
+    fs.remove(temporary);
     return false;
   }
+  fs.copyAttributes(target, temporary);
   syncFileByName(temporary);
-  if (retryStep(dataName_, [&] { return fileSystem().rename(temporary, dataName_); }) != kIoOk) {
-    fileSystem().remove(temporary);
+  if (retryStep(dataName_, [&] { return fs.rename(temporary, target); }) != kIoOk) {
+    fs.remove(temporary);
     return false;
   }
-  fileSystem().syncDirectory(directory_);
+  fs.syncDirectory(directoryOf(target));
   return true;
 }
 
@@ -661,6 +686,11 @@ bool AppointmentStore::closeStore(bool ask) {
   backupTried_ = false;
   backupWritten_ = false;
   return true;
+}
+
+bool AppointmentStore::releaseDataFile() {
+  if (!markIndexesStale()) return false;
+  return data_.close() == kIoOk;
 }
 
 void AppointmentStore::acceptChanges() {

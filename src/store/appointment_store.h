@@ -160,6 +160,12 @@ class AppointmentStore {
   // writes a fresh backup.
   void acceptChanges();
 
+  // For a step that puts a new LUMO.TER in place (the character-set
+  // switch): the marker is set and the data file closed; the caller then
+  // replaces the file and reopens it.
+  bool releaseDataFile();
+  bool reopenDataFile() { return openData(); }
+
   bool dirty() const { return dirty_; }
   // True once this run's backup was written successfully.
   bool backupWritten() const { return backupWritten_; }
@@ -177,6 +183,9 @@ class AppointmentStore {
   bool closeIndexes();
   bool createIndexes();
   bool openData();
+  // Removes the temporary files of a packing, an undo or a rewrite that a
+  // crash cut short.
+  void removeCrashLeftovers();
   // Writes the marker before the first change after a clean state.
   bool markIndexesStale();
   // With every file closed: stamps and marker say the files agree again.

@@ -4,7 +4,8 @@
 // (`calendar_commands.cc`, `store_commands.cc`, ...) with a static
 // `CommandRegistration`. `main` parses the global options, finds the command
 // and runs it. Exit codes: 0 success, 1 bad usage or input, 2 the store
-// refused (a clash, a declined file step), 3 the data files are unusable.
+// refused (a clash, a declined file step), 3 the data files are unusable,
+// 4 the store is busy (another program holds it).
 #pragma once
 
 #include <map>
@@ -18,6 +19,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitUsage = 1;
 constexpr int kExitRefused = 2;
 constexpr int kExitUnusable = 3;
+constexpr int kExitBusy = 4;
 
 // The arguments after the command name. Options are "--name value", except
 // the flags listed in `kCliFlags`, which take no value. Texts are UTF-8 as

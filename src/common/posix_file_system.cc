@@ -285,14 +285,16 @@ namespace {
 // is closed; so every lock of one file shares one descriptor, kept while a
 // lock of it is held, and each slot holds the strongest lock asked for.
 struct SharedLockFile {
+  pid_t owner = 0;  // a forked child inherits the table but not the locks
   int fd = -1;
   bool writable = false;
   std::map<int, std::pair<int, int>> slots;  // slot -> (shared, exclusive) holds
 };
 
 std::map<std::string, SharedLockFile>& lockFiles() {
-  static std::map<std::string, SharedLockFile> files;
-  return files;
+  // Never destroyed: locks held by static objects go after it at exit.
+  static auto* files = new std::map<std::string, SharedLockFile>;
+  return *files;
 }
 
 bool setSlot(int fd, int slot, short type, long* holder) {
@@ -320,7 +322,7 @@ class SlotLock : public FileLock {
   ~SlotLock() override {
     auto& files = lockFiles();
     auto it = files.find(path_);
-    if (it == files.end()) return;
+    if (it == files.end() || it->second.owner != ::getpid()) return;
     SharedLockFile& file = it->second;
     auto& holds = file.slots[slot_];
     (exclusive_ ? holds.second : holds.first) -= 1;
@@ -347,8 +349,14 @@ IoCode PosixFileSystem::lockSlot(const std::string& path, int slot, bool exclusi
   if (holder) *holder = 0;
   auto& files = lockFiles();
   auto it = files.find(path);
+  if (it != files.end() && it->second.owner != ::getpid()) {
+    ::close(it->second.fd);
+    files.erase(it);
+    it = files.end();
+  }
   if (it == files.end()) {
     SharedLockFile file;
+    file.owner = ::getpid();
     file.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
     file.writable = file.fd >= 0;
     if (file.fd < 0 && !exclusive && (errno == EACCES || errno == EROFS)) {
@@ -376,7 +384,7 @@ IoCode PosixFileSystem::lockSlot(const std::string& path, int slot, bool exclusi
 
 long PosixFileSystem::slotHolder(const std::string& path, int slot) {
   auto known = lockFiles().find(path);
-  const bool own = known != lockFiles().end();
+  const bool own = known != lockFiles().end() && known->second.owner == ::getpid();
   // Closing a descriptor of the file would drop this process's own locks
   // on it: a file this process locks is probed through its descriptor.
   int fd = own ? known->second.fd : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -93,6 +93,11 @@ CharacterSetChange changeCharacterSet(CharacterSet newSet, Settings& settings,
 
   // 2. The journal: from here on the switch is made, and a crash is
   // finished at the next start.
+  std::unique_ptr<AppointmentStore::ChangeScope> change;
+  if (withStore) {
+    change = std::make_unique<AppointmentStore::ChangeScope>(*store);
+    if (!change->ok()) return CharacterSetChange::recordsFailed;
+  }
   if (withStore && !store->releaseDataFile()) return CharacterSetChange::recordsFailed;
   if (!writeCharacterSetJournal(directory, newSet, copies.moves)) {
     if (withStore) store->reopenDataFile();

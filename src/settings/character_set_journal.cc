@@ -1,12 +1,14 @@
 // Writing, reading and finishing the journal of the character-set switch.
 #include "settings/character_set_journal.h"
 
+#include <memory>
 #include <sstream>
 
 #include "common/atomic_write.h"
 #include "common/file_system.h"
 #include "common/prompts.h"
 #include "settings/settings_file.h"
+#include "store/store_lock.h"
 
 namespace {
 
@@ -57,6 +59,11 @@ bool characterSetChangePending(const std::string& directory) {
 bool finishCharacterSetChange(const std::string& directory) {
   FileSystem& fs = fileSystem();
   const std::string journal = directory + kCharacterSetJournalName;
+  if (!fs.exists(journal)) return true;
+  // Only the directory's one writer finishes it (a program that is busy
+  // with the switch right now holds the lock).
+  std::unique_ptr<StoreLock> lock;
+  if (StoreLock::acquire(directory, StoreAccess::write, &lock, nullptr) != kIoOk) return false;
   if (!fs.exists(journal)) return true;
   std::string text;
   if (retryStep(journal, [&] { return readWholeFile(journal, &text); }) != kIoOk) return false;

@@ -44,14 +44,27 @@ AppointmentStore::AppointmentStore(const std::string& directory)
       departmentIndex_(std::make_unique<IndexFile>(cache_)),
       areaIndex_(std::make_unique<IndexFile>(cache_)) {}
 
-std::unique_ptr<AppointmentStore> AppointmentStore::open(const std::string& directory) {
+std::unique_ptr<AppointmentStore> AppointmentStore::open(const std::string& directory,
+                                                         StoreOpenFailure* failure) {
+  StoreOpenFailure ignored;
+  if (!failure) failure = &ignored;
+  std::unique_ptr<AppointmentStore> store = openWriter(directory, failure);
+  if (store) *failure = StoreOpenFailure::none;
+  return store;
+}
+
+std::unique_ptr<AppointmentStore> AppointmentStore::openWriter(const std::string& directory,
+                                                               StoreOpenFailure* failure) {
+  *failure = StoreOpenFailure::unusable;
   std::unique_ptr<AppointmentStore> store(new AppointmentStore(directory));
   FileSystem& fs = fileSystem();
-  const std::string lockName = store->fileName(kStoreLockName);
-  const IoCode locked = fs.lockExclusive(lockName, &store->lock_);
+  std::string holder;
+  const IoCode locked = StoreLock::acquire(directory, StoreAccess::write, &store->lock_, &holder);
   if (locked == kIoAccessDenied) {
-    prompts().messageBox("Die Termindatei wird gerade von einem anderen Programm benutzt!",
+    prompts().messageBox("Die Termindatei wird gerade von einem anderen Programm benutzt! (" +
+                             holder + ")",
                          stringText(40), MessageIcon::stop, MessageButtons::ok);
+    *failure = StoreOpenFailure::busy;
     return nullptr;
   }
   // A directory where no lock file can be made (read-only) is used without
@@ -85,6 +98,79 @@ std::unique_ptr<AppointmentStore> AppointmentStore::open(const std::string& dire
   if (store->data_.create(store->dataName_, AppointmentRecord::kSize) != kIoOk) return nullptr;
   store->indexesTrusted_ = true;
   return store;
+}
+
+std::unique_ptr<AppointmentStore> AppointmentStore::openForReading(const std::string& directory,
+                                                                   StoreOpenFailure* failure) {
+  StoreOpenFailure ignored;
+  if (!failure) failure = &ignored;
+  *failure = StoreOpenFailure::unusable;
+  std::unique_ptr<AppointmentStore> store(new AppointmentStore(directory));
+  store->readOnly_ = true;
+  FileSystem& fs = fileSystem();
+  std::string holder;
+  if (StoreLock::acquire(directory, StoreAccess::read, &store->lock_, &holder) ==
+      kIoAccessDenied) {
+    prompts().messageBox("Die Termindatei wird gerade von einem anderen Programm ge\xE4ndert! (" +
+                             holder + ")",
+                         stringText(40), MessageIcon::stop, MessageButtons::ok);
+    *failure = StoreOpenFailure::busy;
+    return nullptr;
+  }
+  if (store->cache_.setup() != kIoOk) return nullptr;
+  if (!fs.exists(store->dataName_)) {
+    store->scanOnly_ = true;
+    *failure = StoreOpenFailure::none;
+    return store;
+  }
+  if (store->data_.openReadOnly(store->dataName_, AppointmentRecord::kSize) != kIoOk) {
+    return nullptr;
+  }
+  // A writer that is alive keeps the files whole between its changes, its
+  // marker notwithstanding; without one, stamps and marker decide.
+  const bool current = store->filesConsistent() ||
+                       (fs.exists(store->fileName(kIndexMarkerName)) &&
+                        StoreLock::writerAlive(directory));
+  if (current && store->openIndexes() && store->indexesLookSound()) {
+    store->indexesTrusted_ = true;
+  } else {
+    if (current) store->repairDamagedIndexes();  // says the files are read directly
+    store->closeIndexes();
+    store->scanOnly_ = true;
+  }
+  *failure = StoreOpenFailure::none;
+  return store;
+}
+
+void AppointmentStore::shareWithReaders() {
+  if (!lock_ || readOnly_) return;
+  // The files as they are now must be whole before readers come.
+  for (IndexFile* index : {dateIndex_.get(), departmentIndex_.get(), areaIndex_.get()}) {
+    index->writeThrough();
+  }
+  lock_->shareBetweenChanges();
+}
+
+bool AppointmentStore::beginChange() {
+  if (readOnly_) return false;
+  if (changeDepth_++ > 0 || !lock_ || !lock_->sharing()) return true;
+  const std::string name = fileName(kStoreLockName);
+  if (retryStep(name, [&] { return lock_->beginChange(); }) != kIoOk) {
+    --changeDepth_;
+    return false;
+  }
+  return true;
+}
+
+void AppointmentStore::endChange() {
+  if (readOnly_ || changeDepth_ == 0) return;
+  if (--changeDepth_ > 0 || !lock_ || !lock_->sharing()) return;
+  // Readers coming after this change find whole files: every changed page
+  // and the headers are on disk (the data file writes its header through).
+  for (IndexFile* index : {dateIndex_.get(), departmentIndex_.get(), areaIndex_.get()}) {
+    if (index->isOpen()) index->writeThrough();
+  }
+  lock_->endChange();
 }
 
 AppointmentStore::~AppointmentStore() {
@@ -125,7 +211,7 @@ bool AppointmentStore::openIndexes() {
   // An index found damaged is rebuilt by the caller, not asked about.
   const auto openOne = [&](IndexFile& index, const char* name) {
     index.setAskOnDamage(false);
-    const bool opened = index.open(fileName(name), kStoreKeyLength, true) == kIoOk;
+    const bool opened = index.open(fileName(name), kStoreKeyLength, true, readOnly_) == kIoOk;
     index.setAskOnDamage(true);
     return opened;
   };
@@ -169,6 +255,7 @@ void AppointmentStore::removeCrashLeftovers() {
 }
 
 bool AppointmentStore::markIndexesStale() {
+  if (readOnly_) return false;
   if (markerSet_) return true;
   const std::string marker = fileName(kIndexMarkerName);
   const IoCode code = retryStep(marker, [&]() -> IoCode {
@@ -213,7 +300,9 @@ bool AppointmentStore::filesConsistent() {
 }
 
 bool AppointmentStore::rebuildIndexes() {
-  if (!data_.isOpen()) return false;
+  if (!data_.isOpen() || readOnly_) return false;
+  ChangeScope change(*this);
+  if (!change.ok()) return false;
   if (!markIndexesStale()) return false;
   // Until the last key is in, the indexes vouch for nothing: a rebuild cut
   // short leaves the marker, and the next open rebuilds again.
@@ -275,7 +364,8 @@ bool AppointmentStore::readAppointment(Appointment* appointment) {
 }
 
 bool AppointmentStore::addNew(Appointment* appointment) {
-  if (!markIndexesStale()) return false;
+  ChangeScope change(*this);
+  if (!change.ok() || !markIndexesStale()) return false;
   if (addAppointment(data_, storedCharacterSet(), appointment) != kIoOk) return false;
   return insertKeys(*appointment);
 }
@@ -320,6 +410,11 @@ bool AppointmentStore::resolveClash(Appointment& a, bool* goOn) {
 }
 
 bool AppointmentStore::storeAppointment(Appointment& a) {
+  if (readOnly_) return false;
+  // The check reads the area's appointments; the change is made whole
+  // before a reader may look again.
+  ChangeScope change(*this);
+  if (!change.ok()) return false;
   bool goOn = true;
   if (!resolveClash(a, &goOn) || !goOn) return false;
 
@@ -420,6 +515,7 @@ AppointmentStore::RangeOutcome AppointmentStore::listRange(IndexFile& index, int
 
 bool AppointmentStore::queryRange(IndexFile& index, int kind, const IndexKey& low,
                                   const IndexKey& high, AppointmentList& list) {
+  if (scanOnly_) return scanRange(kind, low, high, list);
   const bool hadEntries = !list.empty();
   std::vector<std::int32_t> added;
   const auto takeBack = [&] {
@@ -511,7 +607,7 @@ bool AppointmentStore::listByDepartment(AppointmentList& list, std::int16_t depa
   list.firstDay = firstDay;
   list.lastDay = lastDay;
   list.departmentFrom = list.departmentTo = department;
-  if (!useDepartmentIndex()) return false;
+  if (!scanOnly_ && !useDepartmentIndex()) return false;
   if (!queryRange(*departmentIndex_, static_cast<int>(IndexKind::department),
                   shortFirstRangeKey(department, firstDay, 0x00),
                   shortFirstRangeKey(department, lastDay, 0xFF), list)) {
@@ -526,7 +622,7 @@ bool AppointmentStore::listByArea(AppointmentList& list, std::int16_t area,
   list.firstDay = firstDay;
   list.lastDay = lastDay;
   list.areaFrom = list.areaTo = area;
-  if (!useAreaIndex()) return false;
+  if (!scanOnly_ && !useAreaIndex()) return false;
   if (!queryRange(*areaIndex_, static_cast<int>(IndexKind::area),
                   shortFirstRangeKey(area, firstDay, 0x00), shortFirstRangeKey(area, lastDay, 0xFF),
                   list)) {
@@ -540,7 +636,7 @@ bool AppointmentStore::listByDate(AppointmentList& list, std::int32_t firstDay,
                                   std::int32_t lastDay) {
   list.firstDay = firstDay;
   list.lastDay = lastDay;
-  if (!useDateIndex()) return false;
+  if (!scanOnly_ && !useDateIndex()) return false;
   if (!queryRange(*dateIndex_, static_cast<int>(IndexKind::date), dateRangeKey(firstDay, 0x00),
                   dateRangeKey(lastDay, 0xFF), list)) {
     return false;
@@ -640,6 +736,11 @@ bool AppointmentStore::restoreBackup() {
 }
 
 bool AppointmentStore::closeStore(bool ask) {
+  if (readOnly_) {
+    data_.abandon();
+    closeIndexes();
+    return true;
+  }
   if (!data_.isOpen()) return true;
   bool undo = false;
   if (ask && dirty_) {
@@ -660,6 +761,7 @@ bool AppointmentStore::closeStore(bool ask) {
     undo = false;
   }
 
+  ChangeScope change(*this);
   bool closed = data_.close() == kIoOk;
   closed = closeIndexes() && closed;
   if (undo) {

@@ -36,6 +36,7 @@
 #include "store/index_file.h"
 #include "store/page_cache.h"
 #include "store/record_file.h"
+#include "store/store_lock.h"
 
 class Calendar;
 class StoreListener;
@@ -62,13 +63,55 @@ using TextMatch = std::function<bool(std::string_view text)>;
 // The same for a match that wants its own copy of each text.
 using TextCopyMatch = std::function<bool(const std::string& text)>;
 
+// Why an open gave no store.
+enum class StoreOpenFailure {
+  none,
+  busy,      // another program holds the store (it has been said which)
+  unusable,  // a file step was declined or the files are unusable
+};
+
 class AppointmentStore {
  public:
-  // openStore: opens the store in `directory` (ending in "/"), rebuilding
-  // the indexes when they do not match LUMO.TER, or creates an empty store
-  // when LUMO.TER does not exist. Null when a file step was declined or the
-  // files are unusable.
-  static std::unique_ptr<AppointmentStore> open(const std::string& directory);
+  // openStore: opens the store in `directory` (ending in "/") for writing,
+  // as the one writer of the directory (see store_lock.h), rebuilding the
+  // indexes when they do not match LUMO.TER, or creates an empty store
+  // when LUMO.TER does not exist. Null when another program holds the store
+  // (after a message naming it), a file step was declined or the files are
+  // unusable; `failure` tells which.
+  static std::unique_ptr<AppointmentStore> open(const std::string& directory,
+                                                StoreOpenFailure* failure);
+  static std::unique_ptr<AppointmentStore> open(const std::string& directory) {
+    return open(directory, nullptr);
+  }
+  // Opens the store for reading beside a writer: a shared lock, every file
+  // opened read-only, nothing created, written, synced or stamped. A
+  // missing LUMO.TER reads as an empty store. Indexes that may lag behind
+  // LUMO.TER (a run cut short that no writer has repaired yet) or that fail
+  // their checks are not used: the queries then read LUMO.TER itself. Every
+  // change is refused.
+  static std::unique_ptr<AppointmentStore> openForReading(const std::string& directory,
+                                                          StoreOpenFailure* failure = nullptr);
+
+  // For a program that keeps the store open for a long time (the desktop
+  // program): from now on readers may open the store between changes. Each
+  // change takes the files lock and, before letting it go, writes its index
+  // pages and headers, so that the files on disk are whole.
+  void shareWithReaders();
+  // Brackets a change made beside the store's own entries (the
+  // character-set switch); the store's entries bracket themselves.
+  class ChangeScope {
+   public:
+    explicit ChangeScope(AppointmentStore& store) : store_(store), ok_(store.beginChange()) {}
+    ~ChangeScope() { store_.endChange(); }
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+    bool ok() const { return ok_; }
+
+   private:
+    AppointmentStore& store_;
+    bool ok_;
+  };
+  bool readOnly() const { return readOnly_; }
 
   // With unconfirmed changes: closeStore(true), whose answer cannot stop
   // the destruction; otherwise the files are closed.
@@ -178,6 +221,11 @@ class AppointmentStore {
   friend class StorePacker;
 
   explicit AppointmentStore(const std::string& directory);
+  static std::unique_ptr<AppointmentStore> openWriter(const std::string& directory,
+                                                      StoreOpenFailure* failure);
+
+  bool beginChange();
+  void endChange();
 
   bool openIndexes();
   bool closeIndexes();
@@ -223,7 +271,7 @@ class AppointmentStore {
   std::string directory_;
   std::string dataName_;
   // Declared before the files, so that it is released after they are closed.
-  std::unique_ptr<FileLock> lock_;
+  std::unique_ptr<StoreLock> lock_;
   PageCache cache_;
   RecordFile data_;
   std::unique_ptr<IndexFile> dateIndex_;
@@ -242,4 +290,9 @@ class AppointmentStore {
   bool indexesTrusted_ = false;
   // The repair of damaged indexes was tried (and told) in this run.
   bool damageRepaired_ = false;
+  bool readOnly_ = false;
+  // A reader without usable indexes (or without LUMO.TER): the queries
+  // read LUMO.TER itself.
+  bool scanOnly_ = false;
+  int changeDepth_ = 0;
 };

@@ -77,7 +77,8 @@ IoCode IndexFile::create(const std::string& name, int keyLength, bool duplicates
   return kIoOk;
 }
 
-IoCode IndexFile::open(const std::string& name, int keyLength, bool duplicatesAllowed) {
+IoCode IndexFile::open(const std::string& name, int keyLength, bool duplicatesAllowed,
+                       bool readOnly) {
   EngineStatus& status = file_.status();
   if (file_.isOpen() && close() != kIoOk) return status.ioError;
   cache_.dropAll(this);
@@ -87,7 +88,9 @@ IoCode IndexFile::open(const std::string& name, int keyLength, bool duplicatesAl
     return status.end(retryStep(name, [] { return kIoKeyTooLong; }));
   }
   for (;;) {
-    if (IoCode code = file_.open(name, static_cast<std::uint16_t>(pageRecordSize(keyLength)))) {
+    const auto recordSize = static_cast<std::uint16_t>(pageRecordSize(keyLength));
+    if (IoCode code = readOnly ? file_.openReadOnly(name, recordSize)
+                               : file_.open(name, recordSize)) {
       return code;
     }
     const std::int32_t root = file_.rootPage();

@@ -57,7 +57,9 @@ class IndexFile : private PageStore {
   // Opens an existing index: 1002 as above, 1004 when the stored record
   // size is not 80 x keyLength + 725, 1006 when the root lies outside the
   // file. Clears the position.
-  IoCode open(const std::string& name, int keyLength, bool duplicatesAllowed);
+  // With `readOnly` nothing is ever written to the file.
+  IoCode open(const std::string& name, int keyLength, bool duplicatesAllowed,
+              bool readOnly = false);
   // Writes this index's pages back, then the header with the current root,
   // and closes. On failure the index stays open.
   IoCode close();

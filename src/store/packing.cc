@@ -63,7 +63,7 @@ class StorePacker {
 
   PackResult run(const std::function<void()>& closeViews) {
     RecordFile& data = s_.data_;
-    if (!data.isOpen()) return PackResult::failed;
+    if (!data.isOpen() || s_.readOnly()) return PackResult::failed;
     if (!needed()) {
       tell("Packen nicht erforderlich!", MessageIcon::exclamation);
       return PackResult::notNeeded;
@@ -74,6 +74,8 @@ class StorePacker {
       return PackResult::declined;
     }
     if (closeViews) closeViews();
+    AppointmentStore::ChangeScope change(s_);
+    if (!change.ok()) return PackResult::failed;
 
     if (!s_.closeIndexes()) {
       reopenIndexes();

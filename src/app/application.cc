@@ -21,6 +21,7 @@
 #include "settings/settings_file.h"
 #include "settings/ui/character_set_dialog.h"
 #include "store/appointment_store.h"
+#include "store/store_lock.h"
 #include "store/ui/appointment_commands.h"
 #include "views/ui/list_commands.h"
 #include "views/ui/day_overview_commands.h"
@@ -59,6 +60,20 @@ int Application::start() {
   while (current.size() > 1 && current.back() == '/') current.pop_back();
   directoryChanged_ = fileSystem().changeDirectory(current) == kIoOk;
 
+  // One writer at a time for every file of the directory: taken before
+  // anything is read, so that nothing read here is changed by another
+  // program during the run.
+  {
+    std::string holder;
+    if (StoreLock::acquire(directory, StoreAccess::write, &directoryLock_, &holder) ==
+        kIoAccessDenied) {
+      prompts().messageBox("Die Termindatei wird gerade von einem anderen Programm benutzt! (" +
+                               holder + ")",
+                           "", MessageIcon::stop, MessageButtons::ok);
+      return 1;
+    }
+  }
+
   // The settings come before the lists: the character set they name decides
   // how the names in LUMO.ABT and LUMO.BER are read.
   settings_ = std::make_unique<Settings>();
@@ -73,6 +88,10 @@ int Application::start() {
 
   store_ = AppointmentStore::open(directory);
   if (!store_) return 1;
+  // The program stays open for hours: lumo's reading commands may read the
+  // files between its changes, which leave them whole on disk.
+  store_->shareWithReaders();
+  if (directoryLock_) directoryLock_->shareBetweenChanges();
   store_->setSchedule(calendar_.get(), &settings_->workingHours);
   listener_ = std::make_unique<FrameStoreListener>(frame_.get());
   store_->addListener(listener_.get());

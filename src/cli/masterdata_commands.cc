@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/cli_store.h"
 #include "cli/command.h"
 #include "common/codepage.h"
 #include "common/prompts.h"
@@ -32,7 +33,12 @@ namespace {
 
 // The files of one run: settings, character set and both lists.
 struct Session {
-  explicit Session(const CliContext& context) : directory(context.dataDir) {}
+  explicit Session(CliContext& context) : context(context), directory(context.dataDir) {}
+
+  // A command that changes a file takes the directory's writer lock before
+  // it reads what it changes: two commands at once would otherwise each
+  // save their own list, and one success would be lost.
+  bool lockForWriting() { return cliLockForWriting(context); }
 
   bool load() {
     readSettings(settingsFilePath(directory), &settings);
@@ -40,6 +46,7 @@ struct Session {
     return loadLists(directory, &data);
   }
 
+  CliContext& context;
   std::string directory;
   Settings settings;
   MasterData data;
@@ -102,9 +109,13 @@ bool readChoice(const CliArgs& args, const char* option, const char* targetOptio
   return false;
 }
 
-std::unique_ptr<AppointmentStore> openStore(const std::string& directory) {
-  std::unique_ptr<AppointmentStore> store = AppointmentStore::open(directory);
-  if (!store) printError("Die Termindatei kann nicht ge\xC3\xB6" "ffnet werden.");
+std::unique_ptr<AppointmentStore> openStore(const std::string& directory, int* failure) {
+  StoreOpenFailure why = StoreOpenFailure::none;
+  std::unique_ptr<AppointmentStore> store = AppointmentStore::open(directory, &why);
+  *failure = why == StoreOpenFailure::busy ? kExitBusy : kExitUnusable;
+  if (!store && why != StoreOpenFailure::busy) {
+    printError("Die Termindatei kann nicht ge\xC3\xB6" "ffnet werden.");
+  }
   return store;
 }
 
@@ -133,8 +144,9 @@ int deleteCommand(Session& session, bool area, MasterId id, const CliArgs& args,
     return usage(usageText);
   // An area deleted on its own takes the record's own choice.
   FixedDeletionChoices chooser(own, area ? own : ofAreas);
-  std::unique_ptr<AppointmentStore> store = openStore(session.directory);
-  if (!store) return kExitUnusable;
+  int failure = kExitUnusable;
+  std::unique_ptr<AppointmentStore> store = openStore(session.directory, &failure);
+  if (!store) return failure;
   const bool deleted =
       area ? deleteArea(*store, session.data, session.directory, id, chooser)
            : deleteDepartment(*store, session.data, session.directory, id, chooser);
@@ -152,10 +164,11 @@ constexpr const char kDepartmentsUsage[] =
 
 int departmentsCommand(CliContext& context, const CliArgs& args) {
   Session session(context);
-  if (!session.load()) return kExitUnusable;
-  DepartmentList& list = session.data.departments;
   const std::vector<std::string>& p = args.positional;
   const std::string verb = p.empty() ? "list" : p[0];
+  if (verb != "list" && !session.lockForWriting()) return kExitBusy;
+  if (!session.load()) return kExitUnusable;
+  DepartmentList& list = session.data.departments;
 
   if (verb == "list" && p.size() <= 1) {
     listDepartments(context, list);
@@ -246,10 +259,11 @@ constexpr const char kAreasUsage[] =
 
 int areasCommand(CliContext& context, const CliArgs& args) {
   Session session(context);
-  if (!session.load()) return kExitUnusable;
-  AreaList& list = session.data.areas;
   const std::vector<std::string>& p = args.positional;
   const std::string verb = p.empty() ? "list" : p[0];
+  if (verb != "list" && !session.lockForWriting()) return kExitBusy;
+  if (!session.load()) return kExitUnusable;
+  AreaList& list = session.data.areas;
 
   if (verb == "list" && p.size() <= 1) {
     listAreas(context, list);
@@ -287,6 +301,7 @@ int areasCommand(CliContext& context, const CliArgs& args) {
 
 int hoursCommand(CliContext& context, const CliArgs& args) {
   const std::string path = settingsFilePath(context.dataDir);
+  if (!args.positional.empty() && !cliLockForWriting(context)) return kExitBusy;
   Settings settings;
   readSettings(path, &settings);
   WorkingHours& h = settings.workingHours;
@@ -331,11 +346,13 @@ int charsetCommand(CliContext& context, const CliArgs& args) {
     return kExitOk;
   }
   if (p.size() != 1 || (p[0] != "ASCII" && p[0] != "ANSI")) return usage("charset [ASCII|ANSI]");
+  if (!session.lockForWriting()) return kExitBusy;
   if (!session.load()) return kExitUnusable;
   const CharacterSet wanted = p[0] == "ASCII" ? CharacterSet::ascii : CharacterSet::ansi;
   if (wanted == session.settings.characterSet) return kExitOk;
-  std::unique_ptr<AppointmentStore> store = openStore(session.directory);
-  if (!store) return kExitUnusable;
+  int failure = kExitUnusable;
+  std::unique_ptr<AppointmentStore> store = openStore(session.directory, &failure);
+  if (!store) return failure;
   const CharacterSetChange result = changeCharacterSet(wanted, session.settings,
                                                        session.directory, session.data,
                                                        store.get());

@@ -100,6 +100,16 @@ std::string resolveProgramDirectory(const std::string& executablePath) {
   return directory;
 }
 
+std::string shippedFileName(const std::string& name) {
+  const std::string executableDir = directoryOf(executablePathOfProcess());
+  if (executableDir.empty()) return std::string();
+  for (const std::string& shipped :
+       {executableDir + name, executableDir + "../share/LumoRask/" + name}) {
+    if (isPlainFile(shipped)) return shipped;
+  }
+  return std::string();
+}
+
 std::string programDirectory() {
   std::string& directory = programDirectoryOverride();
   if (directory.empty()) directory = resolveProgramDirectory(executablePathOfProcess());

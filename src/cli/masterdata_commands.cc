@@ -192,14 +192,17 @@ int departmentsCommand(CliContext& context, const CliArgs& args) {
 
 // --- areas -----------------------------------------------------------------
 
-void listAreas(const CliContext& context, const AreaList& list) {
+void listAreas(const CliContext& context, const MasterData& data) {
+  const AreaList& list = data.areas;
   if (context.json) {
     std::string out = "[";
     for (int i = 0; i < list.count(); ++i) {
       const Area& a = list.at(i);
+      const Department* department = data.departments.findById(a.departmentId);
       out += (i ? "," : "") + std::string("{\"id\":") + std::to_string(a.id) +
              ",\"name\":" + jsonString(ansiToUtf8(a.name)) +
-             ",\"department\":" + std::to_string(a.departmentId) +
+             ",\"department\":{\"id\":" + std::to_string(a.departmentId) + ",\"name\":" +
+             (department ? jsonString(ansiToUtf8(department->name)) : std::string("null")) + "}" +
              ",\"duration\":" + std::to_string(a.normalDuration) +
              ",\"symbol\":" + std::to_string(a.symbol) + "}";
     }
@@ -252,7 +255,7 @@ int areasCommand(CliContext& context, const CliArgs& args) {
   const std::string verb = p.empty() ? "list" : p[0];
 
   if (verb == "list" && p.size() <= 1) {
-    listAreas(context, list);
+    listAreas(context, session.data);
     return kExitOk;
   }
   if (verb == "add" && p.size() == 2) {
@@ -301,10 +304,13 @@ int hoursCommand(CliContext& context, const CliArgs& args) {
       if (!context.json) printAnsiLine(line);
     }
     if (context.json) {
-      std::string out = "[";
-      for (int i = 0; i < 6; ++i)
-        out += (i ? "," : "") + jsonString(formatTimeOfDay(*fields[i]));
-      std::printf("%s]\n", out.c_str());
+      const char* keys[] = {"workday", "saturday", "freeDay"};
+      std::string out = "{";
+      for (int i = 0; i < 3; ++i)
+        out += (i ? "," : "") + std::string("\"") + keys[i] + "\":{\"start\":" +
+               jsonString(formatTimeOfDay(*fields[2 * i])) +
+               ",\"end\":" + jsonString(formatTimeOfDay(*fields[2 * i + 1])) + "}";
+      std::printf("%s}\n", out.c_str());
     }
     return kExitOk;
   }

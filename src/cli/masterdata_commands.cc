@@ -15,7 +15,9 @@
 #include <memory>
 #include <string>
 
+#include "cli/cli_store.h"
 #include "cli/command.h"
+#include "cli/text_argument.h"
 #include "common/codepage.h"
 #include "common/prompts.h"
 #include "common/time_text.h"
@@ -124,8 +126,8 @@ void listDepartments(const CliContext& context, const DepartmentList& list) {
   for (const Department& d : list.records()) printAnsiLine(std::to_string(d.id) + "\t" + d.name);
 }
 
-int deleteCommand(Session& session, bool area, MasterId id, const CliArgs& args,
-                  const char* usageText) {
+int deleteCommand(CliContext& context, Session& session, bool area, MasterId id,
+                  const CliArgs& args, const char* usageText) {
   FixedDeletionChoices::Choice own;
   FixedDeletionChoices::Choice ofAreas;
   if (!readChoice(args, "appointments", "to", &own) ||
@@ -133,12 +135,14 @@ int deleteCommand(Session& session, bool area, MasterId id, const CliArgs& args,
     return usage(usageText);
   // An area deleted on its own takes the record's own choice.
   FixedDeletionChoices chooser(own, area ? own : ofAreas);
-  std::unique_ptr<AppointmentStore> store = openStore(session.directory);
+  // The store of the other commands: a clash while appointments are moved
+  // is reported as lumo add reports one, with the free slots.
+  AppointmentStore* store = cliStore(context);
   if (!store) return kExitUnusable;
   const bool deleted =
       area ? deleteArea(*store, session.data, session.directory, id, chooser)
            : deleteDepartment(*store, session.data, session.directory, id, chooser);
-  store->closeStore(false);
+  cliCloseStore();
   if (!deleted) {
     printError("Nicht gel\xC3\xB6scht.");
     return kExitRefused;
@@ -163,7 +167,7 @@ int departmentsCommand(CliContext& context, const CliArgs& args) {
   }
   if (verb == "add" && p.size() == 2) {
     Department department = newDepartment(session.data);
-    department.name = argToAnsi(p[1]);
+    if (!readTextArgument(p[1], &department.name)) return kExitUsage;
     if (department.name.size() > kMaxNameLength - 1) department.name.resize(kMaxNameLength - 1);
     if (int message = checkDepartmentName(list, department.id, department.name))
       return refuseWith(message);
@@ -176,7 +180,8 @@ int departmentsCommand(CliContext& context, const CliArgs& args) {
   MasterId id = 0;
   if ((verb == "rename" || verb == "edit") && p.size() == 3) {
     if (!findDepartment(list, p[1], &id)) return kExitUsage;
-    std::string name = argToAnsi(p[2]);
+    std::string name;
+    if (!readTextArgument(p[2], &name)) return kExitUsage;
     if (name.size() > kMaxNameLength - 1) name.resize(kMaxNameLength - 1);
     if (int message = checkDepartmentName(list, id, name)) return refuseWith(message);
     list.findById(id)->name = name;
@@ -185,7 +190,7 @@ int departmentsCommand(CliContext& context, const CliArgs& args) {
   }
   if (verb == "delete" && p.size() == 2) {
     if (!findDepartment(list, p[1], &id)) return kExitUsage;
-    return deleteCommand(session, false, id, args, kDepartmentsUsage);
+    return deleteCommand(context, session, false, id, args, kDepartmentsUsage);
   }
   return usage(kDepartmentsUsage);
 }
@@ -217,7 +222,8 @@ void listAreas(const CliContext& context, const MasterData& data) {
 // Applies --name, --duration, --department and --symbol to `area` with the
 // checks of the area dialog.
 int applyAreaOptions(Session& session, const CliArgs& args, Area* area) {
-  std::string name = args.has("name") ? argToAnsi(args.option("name")) : area->name;
+  std::string name = area->name;
+  if (args.has("name") && !readTextArgument(args.option("name"), &name)) return kExitUsage;
   if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
   const std::string duration =
       args.has("duration") ? args.option("duration") : std::to_string(area->normalDuration);
@@ -260,7 +266,7 @@ int areasCommand(CliContext& context, const CliArgs& args) {
   }
   if (verb == "add" && p.size() == 2) {
     Area area = newArea(session.data);
-    area.name = argToAnsi(p[1]);
+    if (!readTextArgument(p[1], &area.name)) return kExitUsage;
     if (int code = applyAreaOptions(session, args, &area)) return code;
     if (area.id == kNoId || !list.add(area)) return kExitRefused;
     list.setModified(true);
@@ -281,7 +287,7 @@ int areasCommand(CliContext& context, const CliArgs& args) {
   }
   if (verb == "delete" && p.size() == 2) {
     if (!findAreaId(list, p[1], &id)) return kExitUsage;
-    return deleteCommand(session, true, id, args, kAreasUsage);
+    return deleteCommand(context, session, true, id, args, kAreasUsage);
   }
   return usage(kAreasUsage);
 }

@@ -130,3 +130,42 @@ TEST_F(JsonOutputTest, OtherCommandsGiveFields) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ignoring case folds the umlauts under both character sets of the store.
+TEST(UmlautSearchTest, CaseIgnoredFindsUmlautsInBothCharacterSets) {
+  for (const char* set : {"ASCII", "ANSI"}) {
+    TempDir dir;
+    std::filesystem::copy_file(std::string(LUMO_PROGRAM_DIR) + "G_KAL.GK3", dir.path() + "G_KAL.GK3");
+    auto run = [&](const std::string& arguments) { return runLumo(dir.path(), arguments); };
+    ASSERT_EQ(run(std::string("charset ") + set).exitCode, 0);
+    ASSERT_EQ(run("departments add Verwaltung").exitCode, 0);
+    ASSERT_EQ(run("areas add Raum --department 0").exitCode, 0);
+    ASSERT_EQ(run("add --date 2027-01-15 --area 0 --text '\xC3\x9C" "bergabe B\xC3\xBCroger\xC3\xA4te'").out, "1\n");
+    ASSERT_EQ(run("add --date 2027-01-15 --area 0 --text 'Herr M\xC3\xBCller'").out, "2\n");
+    struct Case {
+      const char* arguments;
+      const char* found;  // the record numbers, one a line
+    };
+    const Case cases[] = {
+        {"search \xC3\xBC" "bergabe", "1\n"},
+        {"search B\xC3\x9CROGER\xC3\x84TE", "1\n"},
+        {"search M\xC3\x9CLLER", "2\n"},
+        {"search \xC3\xBC", "2\n1\n"},  // in list order
+        {"search --case \xC3\xBC" "bergabe", ""},
+        {"search --case M\xC3\xBCller", "2\n"},
+    };
+    for (const Case& c : cases) {
+      const LumoRun result = run(std::string(c.arguments) + " --json");
+      JsonValue hits;
+      ASSERT_TRUE(readJson(result.out, &hits)) << set << " " << c.arguments << ": " << result.out;
+      std::string numbers;
+      for (const JsonValue& hit : hits.items)
+        numbers += std::to_string(static_cast<int>(hit["record"].number)) + "\n";
+      EXPECT_EQ(numbers, c.found) << set << " " << c.arguments;
+    }
+  }
+}
+
+}  // namespace

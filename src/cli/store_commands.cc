@@ -8,6 +8,7 @@
 
 #include "calendar/calendar.h"
 #include "calendar/date_text.h"
+#include "cli/appointment_json.h"
 #include "cli/cli_prompts.h"
 #include "cli/cli_store.h"
 #include "cli/command.h"
@@ -253,11 +254,8 @@ int listCommand(CliContext& context, const CliArgs& args) {
 
   if (context.json) {
     std::string out = "[";
-    for (int i = 0; i < list.count(); ++i) {
-      const Appointment& a = list.at(i);
-      out += (i ? "," : "") + std::string("{\"record\":") + std::to_string(a.recordNumber) +
-             ",\"line\":" + jsonString(ansiToUtf8(listLineOf(kind, a))) + "}";
-    }
+    for (int i = 0; i < list.count(); ++i)
+      out += (i ? ",\n" : "") + appointmentJson(list.at(i), s.data, s.calendar);
     std::printf("%s]\n", out.c_str());
   } else {
     for (const Appointment& a : list.entries()) {
@@ -296,12 +294,11 @@ int freeCommand(CliContext& context, const CliArgs& args) {
     std::string out = "[";
     for (std::size_t i = 0; i < slots.size(); ++i) {
       const FreeSlot& slot = slots[i];
-      out += (i ? "," : "") + std::string("{\"date\":") + jsonString(isoDateText(slot.day)) +
+      out += (i ? ",\n" : "") + std::string("{\"date\":") + jsonString(isoDateText(slot.day)) +
              ",\"earliest\":" + jsonString(formatTimeOfDay(slot.earliestStart)) +
              ",\"latest\":" +
              jsonString(formatTimeOfDay(static_cast<std::int16_t>(slot.earliestStart + slot.slack))) +
-             ",\"slack\":" + std::to_string(slot.slack) +
-             ",\"line\":" + jsonString(ansiToUtf8(freeSlotLine(calendar, slot))) + "}";
+             ",\"slack\":" + std::to_string(slot.slack) + "}";
     }
     std::printf("%s]\n", out.c_str());
   } else {
@@ -362,11 +359,12 @@ int checkCommand(CliContext& context, const CliArgs&) {
     sound = false;
   }
   if (context.json) {
-    std::string out = "[";
+    std::string out = std::string("{\"sound\":") + (faults.empty() ? "true" : "false") +
+                      ",\"faults\":[";
     for (std::size_t i = 0; i < faults.size(); ++i) {
       out += (i ? "," : "") + jsonString(ansiToUtf8(faults[i]));
     }
-    std::printf("%s]\n", out.c_str());
+    std::printf("%s]}\n", out.c_str());
   } else if (faults.empty()) {
     std::printf("Keine Fehler gefunden.\n");
   } else {

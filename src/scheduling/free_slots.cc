@@ -81,7 +81,9 @@ class SlotCollector {
 bool collect(AppointmentStore& store, SlotCollector& collector, const Appointment& wish) {
   DayNumber day = wish.record.date;
   int t = collector.startOf(day);
-  const DayNumber lastDay = day + kWeekLength - 1;
+  // The week is cut at the calendar's last day: a slot after it could not
+  // be booked.
+  const DayNumber lastDay = std::min<DayNumber>(day + kWeekLength - 1, Calendar::lastDayNumber());
   const int duration = collector.duration_;
 
   if (!store.useAreaIndex()) return false;

@@ -111,8 +111,9 @@ class AreaEditDialog : public ResourceDialog {
 bool editDepartment(QWidget* owner, const DepartmentList& departments, Department* department) {
   std::string text = department->name;
   for (;;) {
+    // The input dialog takes one character less than an area's name field.
     if (!inputText(owner, stringText(kCaptionChangeDepartment), stringText(kPromptName), &text,
-                   static_cast<int>(kMaxNameLength)))
+                   static_cast<int>(kMaxNameLength) - 1))
       return false;
     const int failed = checkDepartmentName(departments, department->id, text);
     if (failed == 0) break;

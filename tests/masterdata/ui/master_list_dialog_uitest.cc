@@ -113,6 +113,7 @@ class MasterListDialogTest : public QObject {
     QString keptAfterRefusal, presetForRename;
 
     bool newAnswered = false, renameAnswered = false;
+    int nameLength = 0;
     ModalScript script;
     script.then([](QWidget* warning) { clickControl(warning, "1"); })
         .then([&](QWidget* list) {
@@ -121,7 +122,8 @@ class MasterListDialogTest : public QObject {
           firstSelected = controlOf<QListWidget>(list, 102)->currentRow();
           // "&Neu": LAGER is Lager in other capitals, then Büro is taken.
           newAnswered = answering([&] { clickControl(list, "103"); },
-                                  {[](QWidget* input) {
+                                  {[&](QWidget* input) {
+                                     nameLength = controlOf<QLineEdit>(input, 101)->maxLength();
                                      controlOf<QLineEdit>(input, 101)->setText("LAGER");
                                      clickControl(input, "1");
                                    },
@@ -156,6 +158,7 @@ class MasterListDialogTest : public QObject {
 
     QVERIFY(script.finished());
     QVERIFY(newAnswered);
+    QCOMPARE(nameLength, 254);  // the department name field
     QVERIFY(renameAnswered);
     QCOMPARE(closedBeforeList, 1);
     QCOMPARE(atStart, QStringList({"Verkauf", "Lager"}));

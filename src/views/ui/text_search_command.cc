@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "app/program_objects.h"
 #include "common/file_names.h"
@@ -67,18 +68,21 @@ void searchText(QWidget* owner) {
   const bool ignoreCase = dialog.ignoreCase();
   const SearchPattern pattern = compilePattern(typed, ignoreCase);
 
-  AppointmentList list;
-  if (!listByText(*store, list, pattern, ignoreCase)) return;
-  if (list.empty()) {
+  // The hits come from every day of every department and area.
+  AppointmentList query;
+  query.textFilter = pattern.bytes;
+  query.hasTextFilter = true;
+  query.ignoreCase = ignoreCase;
+  query.listKind = kListAll;
+  query.period = kPeriodAll;
+  query.firstDay = kAllFirstDay;
+  query.lastDay = kAllLastDay;
+  auto window = std::make_unique<ListWindow>(std::move(query), searchTitle(typed, ignoreCase));
+  if (!window->load()) return;
+  if (window->rows().empty()) {
     prompts().messageBox(stringText(kNothingFoundText), stringText(kAttentionCaption),
                          MessageIcon::exclamation, MessageButtons::ok);
     return;
   }
-  // The hits come from every day of every department and area.
-  list.listKind = kListAll;
-  list.period = kPeriodAll;
-  list.firstDay = kAllFirstDay;
-  list.lastDay = kAllLastDay;
-  if (FrameHost* host = frameHost())
-    host->addChildWindow(new ListWindow(std::move(list), searchTitle(typed, ignoreCase)));
+  if (FrameHost* host = frameHost()) host->addChildWindow(window.release());
 }

@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -30,6 +29,7 @@
 #include "views/preview_text.h"
 #include "views/ui/list_commands.h"
 #include "views/ui/list_details_area.h"
+#include "views/ui/list_line_view.h"
 #include "views/ui/list_window.h"
 #include "views/ui/list_window_hooks.h"
 #include "views/ui/text_search_command.h"
@@ -65,7 +65,7 @@ ModalScript::Step answerDate(QString title) {
 QStringList boxLines(ListWindow* window) {
   QStringList lines;
   for (int i = 0; i < window->listBox()->count(); ++i)
-    lines << window->listBox()->item(i)->text();
+    lines << window->listBox()->lineText(i);
   return lines;
 }
 
@@ -208,12 +208,12 @@ class ListWindowTest : public QObject {
     QTest::keyClick(window->listBox(), Qt::Key_Tab, Qt::ShiftModifier);
     frame_->dispatchCommand(kCmdPreviousPeriod);
     QCOMPARE(window->windowTitle(), QString("10. Woche - Gesamt"));
-    QCOMPARE(window->list().count(), 4);
+    QCOMPARE(window->rows().count(), 4);
 
     ListWindow* month = open(kListOneDepartment, 1, kPeriodMonth, day(4, 3, 2024));
     frame_->dispatchCommand(kCmdPreviousPeriod);
     QCOMPARE(month->windowTitle(), QString("Februar - Technik"));
-    QCOMPARE(month->list().lastDay, day(29, 2, 2024));  // a leap year
+    QCOMPARE(month->query().lastDay, day(29, 2, 2024));  // a leap year
     QVERIFY(boxLines(month).isEmpty());
 
     // "All" has no neighbours: the commands are grey, Tab reloads.
@@ -221,13 +221,13 @@ class ListWindowTest : public QObject {
     QVERIFY(!frame_->action(kCmdNextPeriod)->isEnabled());
     QVERIFY(!frame_->action(kCmdPreviousPeriod)->isEnabled());
     QTest::keyClick(all->listBox(), Qt::Key_Tab);
-    QCOMPARE(all->list().count(), 7);
+    QCOMPARE(all->rows().count(), 7);
   }
 
   void aPeriodBeyondTheCalendarLeavesTheListEmpty() {
     ListWindow* window = open(kListAll, 0, kPeriodDay, day(31, 12, 2399));
     frame_->dispatchCommand(kCmdNextPeriod);  // the day after is outside: today instead
-    QCOMPARE(window->list().firstDay, Calendar::todayDayNumber());
+    QCOMPARE(window->query().firstDay, Calendar::todayDayNumber());
     QVERIFY(prompts_->shown().empty());
 
     // The week of 1 January 1582 begins before it: no window at all.
@@ -242,17 +242,17 @@ class ListWindowTest : public QObject {
     QVERIFY(week);
     Appointment early = makeAppointment(day(5, 1, 1582), -1, 5, 0, 0, "Alt");
     QVERIFY(store_->storeAppointment(early));
-    QCOMPARE(week->list().count(), 1);
+    QCOMPARE(week->rows().count(), 1);
     mdiActivate(week);
     frame_->dispatchCommand(kCmdPreviousPeriod);
     QCOMPARE(prompts_->shown().size(), std::size_t(2));
-    QCOMPARE(week->list().count(), 0);
+    QCOMPARE(week->rows().count(), 0);
     QCOMPARE(week->listBox()->count(), 0);
     QVERIFY(store_->storeAppointment(early));
-    QCOMPARE(week->list().count(), 0);
+    QCOMPARE(week->rows().count(), 0);
     // The next step counts from the week shown before.
     frame_->dispatchCommand(kCmdNextPeriod);
-    QCOMPARE(week->list().firstDay, day(11, 1, 1582));
+    QCOMPARE(week->query().firstDay, day(11, 1, 1582));
     QCOMPARE(week->windowTitle(), QString("2. Woche - Gesamt"));
   }
 
@@ -267,33 +267,33 @@ class ListWindowTest : public QObject {
     const QString addedLine = toQt(appointmentLine(kListAll, added.record));
     QCOMPARE(boxLines(weekAll).at(4), addedLine);
     QCOMPARE(weekAll->listBox()->currentRow(), 4);
-    QVERIFY(weekAll->listBox()->item(4)->isSelected());
-    QCOMPARE(weekTechnik->list().indexOfRecord(added.recordNumber), -1);
-    QVERIFY(monthRoom1->list().indexOfRecord(added.recordNumber) >= 0);
-    QCOMPARE(dayRoom2->list().count(), 0);
+    QVERIFY(weekAll->listBox()->isRowSelected(4));
+    QCOMPARE(weekTechnik->rows().indexOfRecord(added.recordNumber), -1);
+    QVERIFY(monthRoom1->rows().indexOfRecord(added.recordNumber) >= 0);
+    QCOMPARE(dayRoom2->rows().count(), 0);
 
     // A change moves the line to its new place.
     added.record.date = day(4, 3, 2024);
     added.record.startTime = 420;
     QVERIFY(store_->storeAppointment(added));
-    QCOMPARE(weekAll->list().indexOfRecord(added.recordNumber), 0);
+    QCOMPARE(weekAll->rows().indexOfRecord(added.recordNumber), 0);
     QCOMPARE(boxLines(weekAll).at(0), toQt(appointmentLine(kListAll, added.record)));
-    QCOMPARE(weekAll->list().count(), 5);
-    QCOMPARE(monthRoom1->list().indexOfRecord(added.recordNumber), 0);
+    QCOMPARE(weekAll->rows().count(), 5);
+    QCOMPARE(monthRoom1->rows().indexOfRecord(added.recordNumber), 0);
 
     // Deleted elsewhere, it disappears here.
     added.deleteMark = 1;
     QVERIFY(store_->storeAppointment(added));
-    QCOMPARE(weekAll->list().indexOfRecord(added.recordNumber), -1);
+    QCOMPARE(weekAll->rows().indexOfRecord(added.recordNumber), -1);
     QCOMPARE(weekAll->listBox()->count(), 4);
-    QCOMPARE(monthRoom1->listBox()->count(), monthRoom1->list().count());
+    QCOMPARE(monthRoom1->listBox()->count(), monthRoom1->rows().count());
   }
 
   void deleteRemovesTheSelectedAppointments() {
     ListWindow* window = open(kListAll, 0, kPeriodWeek, day(4, 3, 2024));
-    QListWidget* box = window->listBox();
+    ListLineView* box = window->listBox();
     box->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
-    box->item(2)->setSelected(true);
+    box->setRowSelected(2, true);
     frame_->dispatchCommand(kCmdDelete);
     QCOMPARE(boxLines(window), (QStringList{line(kListAll, r1_), line(kListAll, r4_)}));
     QCOMPARE(box->currentRow(), 0);
@@ -305,7 +305,7 @@ class ListWindowTest : public QObject {
     box->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
     frame_->dispatchCommand(kCmdDelete);
     QCOMPARE(box->currentRow(), 0);
-    QVERIFY(box->item(0)->isSelected());
+    QVERIFY(box->isRowSelected(0));
     frame_->dispatchCommand(kCmdDelete);
     QCOMPARE(box->count(), 0);
     QCOMPARE(box->currentRow(), -1);
@@ -327,8 +327,8 @@ class ListWindowTest : public QObject {
     QVERIFY(script.finished());
     QCOMPARE(read(r4_).record.date, day(13, 3, 2024));
     QCOMPARE(read(r4_).record.startTime, std::int16_t(840));
-    QCOMPARE(week->list().indexOfRecord(r4_), -1);
-    QCOMPARE(month->list().indexOfRecord(r4_), 4);  // after Schulung on the 12th
+    QCOMPARE(week->rows().indexOfRecord(r4_), -1);
+    QCOMPARE(month->rows().indexOfRecord(r4_), 4);  // after Schulung on the 12th
   }
 
   void borrowedCommandsGoThroughTheHooks() {
@@ -362,11 +362,11 @@ class ListWindowTest : public QObject {
       QVERIFY2(frame_->action(command)->isEnabled(), qPrintable(QString::number(command)));
 
     // Enter edits the current line; the store's notification moves it.
-    QListWidget* box = window->listBox();
+    ListLineView* box = window->listBox();
     box->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);  // Kundenbesuch, 10:00
     QTest::keyClick(box, Qt::Key_Return);
     QCOMPARE(edited, std::vector<std::int32_t>{r1_});
-    QCOMPARE(window->list().indexOfRecord(r1_), 0);
+    QCOMPARE(window->rows().indexOfRecord(r1_), 0);
     QCOMPARE(box->currentRow(), 0);
 
     // A cut whose copy failed deletes nothing.
@@ -377,7 +377,7 @@ class ListWindowTest : public QObject {
     clipboardTakes = true;
     frame_->dispatchCommand(kCmdCut);
     QVERIFY(!exists(r4_));
-    QCOMPARE(window->list().count(), 3);
+    QCOMPARE(window->rows().count(), 3);
     frame_->dispatchCommand(kCmdCopy);
     QCOMPARE(copied.size(), std::size_t(3));
 
@@ -411,7 +411,7 @@ class ListWindowTest : public QObject {
     auto* window = qobject_cast<ListWindow*>(frame_->childWindows().back());
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), QString("März - Technik"));
-    QCOMPARE(window->list().count(), 3);
+    QCOMPARE(window->rows().count(), 3);
 
     // It reopens with that choice; the areas list selects the first area.
     ModalScript again;
@@ -443,7 +443,7 @@ class ListWindowTest : public QObject {
     QTRY_COMPARE(frame_->childWindows().size(), std::size_t(1));
     auto* window = qobject_cast<ListWindow*>(frame_->childWindows().front());
     QVERIFY(window);
-    QCOMPARE(window->list().count(), 7);
+    QCOMPARE(window->rows().count(), 7);
   }
 
   void searchListsTheHitsAndFollowsTheStore() {
@@ -470,9 +470,9 @@ class ListWindowTest : public QObject {
     Appointment miss = makeAppointment(day(1, 1, 2030), -1, 5, 1, 1, "Urlaub");
     QVERIFY(store_->storeAppointment(hit));
     QVERIFY(store_->storeAppointment(miss));
-    QCOMPARE(window->list().count(), 4);
+    QCOMPARE(window->rows().count(), 4);
     QTest::keyClick(window->listBox(), Qt::Key_Tab);
-    QCOMPARE(window->list().count(), 4);
+    QCOMPARE(window->rows().count(), 4);
     QCOMPARE(window->windowTitle(), QString("Gesamt - \"KUNDE\""));
   }
 
@@ -520,9 +520,11 @@ class ListWindowTest : public QObject {
     QVERIFY(script.finished());
     QCOMPARE(read(r1_).record.recurrence.count, std::int16_t(0));
     QList<DayNumber> copies;
-    for (const Appointment& a : month->list().entries())
+    for (int row = 0; row < month->rows().count(); ++row) {
+      const Appointment a = read(month->rows().recordAt(row));
       if (a.record.textString() == "Kundenbesuch Meier" && a.recordNumber != r1_)
         copies << a.record.date;
+    }
     QCOMPARE(copies, (QList<DayNumber>{day(11, 3, 2024), day(18, 3, 2024), day(25, 3, 2024)}));
     QVERIFY(prompts_->shown().empty());
 
@@ -531,7 +533,7 @@ class ListWindowTest : public QObject {
     again.then(answerDate("Planen bis wann?"));
     frame_->dispatchCommand(kCmdPlanFile);
     settle();
-    QCOMPARE(month->list().count(), 9);
+    QCOMPARE(month->rows().count(), 9);
     QCOMPARE(prompts_->shown().size(), std::size_t(1));
     QCOMPARE(toQt(prompts_->shown()[0].text),
              QString("Keine wiedervorzulegenden Termine markiert!"));
@@ -546,7 +548,7 @@ class ListWindowTest : public QObject {
     frame_->dispatchCommand(kCmdPlanList);
     settle();
     QVERIFY(script.finished());
-    QCOMPARE(window->list().count(), 8);  // two copies, on the 11th and the 18th
+    QCOMPARE(window->rows().count(), 8);  // two copies, on the 11th and the 18th
     // A line without a rule has nothing to transfer.
     window->listBox()->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
     ModalScript again;

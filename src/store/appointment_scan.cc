@@ -40,3 +40,21 @@ bool scanAppointments(AppointmentStore& store,
   }
   return true;
 }
+
+bool scanRecordImages(AppointmentStore& store,
+                      const std::function<bool(std::int32_t recordNumber,
+                                               const std::uint8_t* image)>& visit) {
+  RecordFile& file = store.dataFile();
+  if (!file.isOpen()) return false;
+  const std::int32_t count = file.recordCount();
+  const std::size_t size = AppointmentRecord::kSize;
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kRecordsPerRead) * size);
+  for (std::int32_t first = 1; first < count;) {
+    const std::int32_t n = std::min(kRecordsPerRead, count - first);
+    if (file.readRecords(first, n, buffer.data()) != kIoOk) return false;
+    for (std::int32_t i = 0; i < n; ++i)
+      if (!visit(first + i, buffer.data() + static_cast<std::size_t>(i) * size)) return true;
+    first += n;
+  }
+  return true;
+}

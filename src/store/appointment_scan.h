@@ -3,6 +3,7 @@
 // every appointment at once (the whole list, a text search).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "store/appointment_record.h"
@@ -15,3 +16,10 @@ class AppointmentStore;
 // retry question of the file layer).
 bool scanAppointments(AppointmentStore& store,
                       const std::function<bool(const Appointment&)>& visit);
+
+// The same over the records' file images (AppointmentRecord::kSize bytes,
+// text in the file's character set, records not in use included), for a
+// pass that looks at one field before it decodes the rest.
+bool scanRecordImages(AppointmentStore& store,
+                      const std::function<bool(std::int32_t recordNumber,
+                                               const std::uint8_t* image)>& visit);

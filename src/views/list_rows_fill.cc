@@ -6,7 +6,9 @@
 #include <memory>
 #include <new>
 
+#include "common/codepage.h"
 #include "common/prompts.h"
+#include "settings/character_set.h"
 #include "store/appointment_scan.h"
 #include "store/appointment_store.h"
 #include "views/list_selection.h"
@@ -108,15 +110,27 @@ bool scanRows(AppointmentStore& store,
     showOutOfMemory();
     return false;
   }
-  std::sort(hits.begin(), hits.end(), [&texts](const ScanHit& a, const ScanHit& b) {
+  // By date and time first, with the index's order among equals; then each
+  // run of one date and time, mostly a few lines, stably by text. Comparing
+  // texts only inside such runs keeps the texts' scattered memory out of
+  // most comparisons.
+  std::sort(hits.begin(), hits.end(), [](const ScanHit& a, const ScanHit& b) {
     if (int c = compareDateAndTime(a.date, a.startTime, b.date, b.startTime)) return c < 0;
-    if (int c = compareListTexts(texts.at(a.text), a.textLength, texts.at(b.text),
-                                 b.textLength))
-      return c < 0;
     if (a.firstTie != b.firstTie) return a.firstTie < b.firstTie;
     if (a.secondTie != b.secondTie) return a.secondTie < b.secondTie;
     return a.recordNumber < b.recordNumber;
   });
+  const auto byText = [&texts](const ScanHit& a, const ScanHit& b) {
+    return compareListTexts(texts.at(a.text), a.textLength, texts.at(b.text), b.textLength) < 0;
+  };
+  for (auto run = hits.begin(); run != hits.end();) {
+    auto end = run + 1;
+    while (end != hits.end() &&
+           compareDateAndTime(run->date, run->startTime, end->date, end->startTime) == 0)
+      ++end;
+    if (end - run > 1) std::stable_sort(run, end, byText);
+    run = end;
+  }
   std::vector<ListRow> lines;
   try {
     lines.reserve(hits.size());
@@ -131,20 +145,81 @@ bool scanRows(AppointmentStore& store,
   return rows->assign(std::move(lines));
 }
 
+namespace {
+
+// Whether the conversion from the file's DOS character set leaves every
+// ASCII byte as it is and turns no other byte into one. Then a pattern of
+// ASCII bytes matches a text in the file's form exactly where it matches
+// the converted text (the match compares bytes and upper-cases a-z only),
+// and a search need convert only its hits.
+bool asciiKeptByConversion() {
+  static const bool kept = [] {
+    for (int byte = 0; byte < 256; ++byte) {
+      char c = static_cast<char>(byte);
+      oemToAnsiInPlace(&c, 1);
+      const bool ascii = static_cast<unsigned char>(c) < 0x80;
+      if ((byte < 0x80) != ascii || (byte < 0x80 && c != static_cast<char>(byte))) return false;
+    }
+    return true;
+  }();
+  return kept;
+}
+
+bool asciiOnly(const std::string& bytes) {
+  for (char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// The text search's lines: every record in use whose text matches.
+bool scanTextRows(AppointmentStore& store, const AppointmentList& query, const LineWidth& width,
+                  ListRows* rows) {
+  const SearchPattern pattern{query.textFilter};
+  const TextMatcher matcher(pattern, query.ignoreCase);
+  const bool convert = storedCharacterSet() == CharacterSet::ascii;
+  const bool rawMatch = !convert || (asciiOnly(pattern.bytes) && asciiKeptByConversion());
+  std::vector<Appointment> hits;
+  bool memory = true;
+  const bool scanned = scanRecordImages(store, [&](std::int32_t number, const std::uint8_t* image) {
+    // status (4 bytes, 0 = in use), then at 8 the text length and the text.
+    if (image[0] | image[1] | image[2] | image[3]) return true;
+    const std::size_t length = std::min<std::size_t>(image[8], AppointmentRecord::kMaxTextLength);
+    char text[AppointmentRecord::kMaxTextLength];
+    std::memcpy(text, image + 9, length);
+    if (!rawMatch) oemToAnsiInPlace(text, length);
+    if (!matcher.matches(std::string_view(text, length))) return true;
+    Appointment a;
+    a.recordNumber = number;
+    a.record.read(image);
+    if (convert && a.record.textLength > 0)
+      oemToAnsiInPlace(a.record.text, static_cast<std::size_t>(a.record.usableTextLength()));
+    try {
+      hits.push_back(a);
+    } catch (const std::bad_alloc&) {
+      memory = false;
+      return false;
+    }
+    return true;
+  });
+  if (!memory) showOutOfMemory();
+  if (!scanned || !memory) return false;
+  // Hits come in record order; a stable sort keeps that order among equals,
+  // as the store's own search does.
+  std::stable_sort(hits.begin(), hits.end(), appointmentListBefore);
+  std::vector<ListRow> lines;
+  lines.reserve(hits.size());
+  for (const Appointment& a : hits)
+    lines.push_back({a.recordNumber, a.record.date, a.record.startTime,
+                     width ? width(a.record) : std::uint16_t{0}});
+  return rows->assign(std::move(lines));
+}
+
+}  // namespace
+
 bool fillListRows(AppointmentStore& store, AppointmentList& query, const LineWidth& width,
                   ListRows* rows) {
   rows->clear();
-  if (query.hasTextFilter) {
-    const SearchPattern pattern{query.textFilter};
-    const TextMatcher matcher(pattern, query.ignoreCase);
-    return scanRows(
-        store,
-        [&matcher](const AppointmentRecord& r) {
-          return matcher.matches(
-              std::string_view(r.text, static_cast<std::size_t>(r.usableTextLength())));
-        },
-        RowTies::recordOrder, width, rows);
-  }
+  if (query.hasTextFilter) return scanTextRows(store, query, width, rows);
   const std::int32_t first = query.firstDay;
   const std::int32_t last = query.lastDay;
   if (wholeRange(query)) {

@@ -66,8 +66,13 @@ void searchText(QWidget* owner) {
   const std::string typed = dialog.typed();
   if (typed.empty()) return;
   const bool ignoreCase = dialog.ignoreCase();
-  const SearchPattern pattern = compilePattern(typed, ignoreCase);
+  openSearchWindow(typed, ignoreCase);
+}
 
+ListWindow* openSearchWindow(const std::string& typed, bool ignoreCase) {
+  FrameHost* host = frameHost();
+  if (!programStore() || !host) return nullptr;
+  const SearchPattern pattern = compilePattern(typed, ignoreCase);
   // The hits come from every day of every department and area.
   AppointmentList query;
   query.textFilter = pattern.bytes;
@@ -78,11 +83,13 @@ void searchText(QWidget* owner) {
   query.firstDay = kAllFirstDay;
   query.lastDay = kAllLastDay;
   auto window = std::make_unique<ListWindow>(std::move(query), searchTitle(typed, ignoreCase));
-  if (!window->load()) return;
+  if (!window->load()) return nullptr;
   if (window->rows().empty()) {
     prompts().messageBox(stringText(kNothingFoundText), stringText(kAttentionCaption),
                          MessageIcon::exclamation, MessageButtons::ok);
-    return;
+    return nullptr;
   }
-  if (FrameHost* host = frameHost()) host->addChildWindow(window.release());
+  ListWindow* shown = window.release();
+  host->addChildWindow(shown);
+  return shown;
 }

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include "app/frame_store_listener.h"
@@ -25,11 +26,16 @@
 #include "recurrence/recurrence_kind.h"
 #include "resources/command_ids.h"
 #include "store/appointment_store.h"
+#include "store/store_change_run.h"
+#include "store/store_listener.h"
+#include "clipboard/ui/clipboard_exchange.h"
+#include "views/list_filter.h"
 #include "views/list_line.h"
 #include "views/preview_text.h"
 #include "views/ui/list_commands.h"
 #include "views/ui/list_details_area.h"
 #include "views/ui/list_line_view.h"
+#include "views/ui/list_lines_model.h"
 #include "views/ui/list_window.h"
 #include "views/ui/list_window_hooks.h"
 #include "views/ui/text_search_command.h"
@@ -68,6 +74,61 @@ QStringList boxLines(ListWindow* window) {
     lines << window->listBox()->lineText(i);
   return lines;
 }
+
+// The list window as it was before its lines became a model: an
+// AppointmentList of copies kept by the store's notifications as the window
+// kept it (insert in list order, remove by record number), and the line
+// each new appointment selects. The window must show its lines, in its
+// order, and select the same line.
+class ReferenceList : public StoreListener {
+ public:
+  explicit ReferenceList(AppointmentList filled) : list(std::move(filled)) {}
+  void appointmentRemoved(const Appointment& old) override {
+    const int row = list.indexOfRecord(old.recordNumber);
+    if (row >= 0) list.removeAt(row);
+  }
+  void appointmentAdded(const Appointment& now) override {
+    if (!belongsToList(list, now.record)) return;
+    const int old = list.indexOfRecord(now.recordNumber);
+    if (old >= 0) list.removeAt(old);
+    Appointment copy = now;
+    copy.deleteMark = 0;
+    list.insert(copy);
+    selected = now.recordNumber;
+  }
+  void changesBegun() override { events << "begin"; }
+  void changesEnded() override { events << "end"; }
+
+  QStringList lines() const {
+    QStringList out;
+    for (const Appointment& a : list.entries())
+      out << toQt(appointmentLine(list.listKind, a.record));
+    return out;
+  }
+
+  AppointmentList list;
+  std::int32_t selected = 0;
+  QStringList events;
+};
+
+// Counts what the model of a list window tells its view.
+struct ModelSignals {
+  explicit ModelSignals(QAbstractItemModel* model)
+      : resets(model, &QAbstractItemModel::modelReset),
+        inserted(model, &QAbstractItemModel::rowsInserted),
+        removed(model, &QAbstractItemModel::rowsRemoved),
+        layouts(model, &QAbstractItemModel::layoutChanged) {}
+  void clear() {
+    resets.clear();
+    inserted.clear();
+    removed.clear();
+    layouts.clear();
+  }
+  QSignalSpy resets;
+  QSignalSpy inserted;
+  QSignalSpy removed;
+  QSignalSpy layouts;
+};
 
 }  // namespace
 
@@ -287,6 +348,142 @@ class ListWindowTest : public QObject {
     QCOMPARE(weekAll->rows().indexOfRecord(added.recordNumber), -1);
     QCOMPARE(weekAll->listBox()->count(), 4);
     QCOMPARE(monthRoom1->listBox()->count(), monthRoom1->rows().count());
+  }
+
+  void singleChangesMoveSingleLines() {
+    ListWindow* window = open(kListAll, 0, kPeriodAll, 0);
+    ModelSignals spy(window->lines());
+    Appointment added = makeAppointment(day(6, 3, 2024), 900, 30, 1, 1, "Neu");
+    QVERIFY(store_->storeAppointment(added));
+    settle();
+    QCOMPARE(spy.inserted.count(), 1);
+    QCOMPARE(spy.inserted.at(0).at(1).toInt(), window->rows().indexOfRecord(added.recordNumber));
+    QCOMPARE(spy.removed.count(), 0);
+
+    added.record.setText("Neu und anders");
+    QVERIFY(store_->storeAppointment(added));
+    added.deleteMark = 1;
+    QVERIFY(store_->storeAppointment(added));
+    settle();
+    // A change takes the old line out and puts the new one in; a delete
+    // takes one line out. Nothing ever starts the lines afresh.
+    QCOMPARE(spy.inserted.count(), 2);
+    QCOMPARE(spy.removed.count(), 2);
+    QCOMPARE(spy.resets.count(), 0);
+    QCOMPARE(spy.layouts.count(), 0);
+    QCOMPARE(window->rows().count(), 7);
+  }
+
+  void linesFollowTheStoreAsTheCopiesDid() {
+    // Equal date, time and text in several departments and areas: the
+    // order among them is the index's when the list is filled, and a later
+    // one goes behind them.
+    for (int i = 0; i < 4; ++i) {
+      add(day(6, 3, 2024), 840, 30, static_cast<MasterId>(i % 2), static_cast<MasterId>(1 - i / 2),
+          "Angebot Kunde");
+      add(day(6, 3, 2024), -1, 5, static_cast<MasterId>(i / 2), static_cast<MasterId>(i % 2),
+          "Gleich");
+    }
+    struct Case {
+      int kind, id, period;
+      DayNumber date;
+    };
+    const Case cases[] = {{kListAll, 0, kPeriodAll, 0},
+                          {kListOneDepartment, 0, kPeriodAll, 0},
+                          {kListOneArea, 1, kPeriodAll, 0},
+                          {kListAll, 0, kPeriodMonth, day(4, 3, 2024)}};
+    for (const Case& c : cases) {
+      ListWindow* window = open(c.kind, c.id, c.period, c.date);
+      AppointmentList filled;
+      filled.period = c.period;
+      if (c.kind == kListOneDepartment) {
+        QVERIFY(store_->listByDepartment(filled, static_cast<std::int16_t>(c.id),
+                                         window->query().firstDay, window->query().lastDay));
+      } else if (c.kind == kListOneArea) {
+        QVERIFY(store_->listByArea(filled, static_cast<std::int16_t>(c.id),
+                                   window->query().firstDay, window->query().lastDay));
+      } else {
+        QVERIFY(store_->listByDate(filled, window->query().firstDay, window->query().lastDay));
+      }
+      ReferenceList reference(std::move(filled));
+      store_->addListener(&reference);
+      const auto same = [&](const char* step) {
+        QVERIFY2(boxLines(window) == reference.lines(), step);
+        if (reference.selected != 0 && reference.list.indexOfRecord(reference.selected) >= 0) {
+          QVERIFY2(window->listBox()->currentRow() ==
+                       reference.list.indexOfRecord(reference.selected), step);
+          QVERIFY2(window->listBox()->isRowSelected(window->listBox()->currentRow()), step);
+          Appointment shown;
+          QVERIFY(window->currentAppointment(&shown));
+          QVERIFY2(window->findChild<ListDetailsArea*>()->lines() == window->detailsLines(), step);
+        }
+      };
+      same("filled");
+
+      Appointment tie = makeAppointment(day(6, 3, 2024), -1, 5, 1, 0, "Gleich");
+      QVERIFY(store_->storeAppointment(tie));
+      Appointment untimed = makeAppointment(day(6, 3, 2024), -1, 5, 0, 1, "Gleich");
+      QVERIFY(store_->storeAppointment(untimed));
+      settle();
+      same("added");
+      tie.record.setText("Angebot Kunde");
+      QVERIFY(store_->storeAppointment(tie));
+      settle();
+      same("changed");
+      untimed.deleteMark = 1;
+      QVERIFY(store_->storeAppointment(untimed));
+      settle();
+      same("deleted");
+
+      reference.events.clear();
+      calendar_->setCurrentDayNumber(day(1, 4, 2024));
+      ModalScript script;
+      script.then(answerDate("Planen bis wann?"));
+      frame_->dispatchCommand(kCmdPlanFile);
+      settle();
+      QVERIFY(script.finished());
+      same("planned");
+      // The run reached the listeners as one, its changes in between (only
+      // the first pass finds anything to plan).
+      const QStringList run = &c == &cases[0] ? QStringList{"begin", "end"} : QStringList{};
+      QCOMPARE(reference.events, run);
+
+      std::vector<Appointment> copied;
+      for (std::int32_t record : {r2_, r6_}) copied.push_back(read(record));  // untimed: no clash
+      QVERIFY(copyAppointmentsToClipboard(copied, {"a", "b"}));
+      QCOMPARE(pasteAppointments(frame_.get()), 2);
+      settle();
+      same("pasted");
+      QCOMPARE(reference.events, run + QStringList({"begin", "end"}));
+      store_->removeListener(&reference);
+      frame_->mdiArea()->closeAllSubWindows();
+      settle();
+    }
+  }
+
+  void aRunOfChangesWaitsWithTheDetails() {
+    ListWindow* window = open(kListAll, 0, kPeriodAll, 0);
+    ModelSignals spy(window->lines());
+    auto* details = window->findChild<ListDetailsArea*>();
+    const std::vector<std::string> before = details->lines();
+    std::int32_t last = 0;
+    {
+      StoreChangeRun run(*store_);
+      for (int i = 0; i < 3; ++i) {
+        Appointment a = makeAppointment(day(8, 3, 2024), -1, 5, 0, 0, "Im Lauf");
+        QVERIFY(store_->storeAppointment(a));
+        last = a.recordNumber;
+      }
+      // The lines follow each change at once; the details wait.
+      QCOMPARE(spy.inserted.count(), 3);
+      QCOMPARE(details->lines(), before);
+    }
+    QCOMPARE(spy.resets.count(), 0);
+    QVERIFY(details->lines() != before);
+    QCOMPARE(details->lines(), window->detailsLines());
+    // The last appointment added is the current and only selected line.
+    QCOMPARE(window->listBox()->currentRow(), window->rows().indexOfRecord(last));
+    QCOMPARE(window->listBox()->selectionModel()->selectedRows().size(), 1);
   }
 
   void deleteRemovesTheSelectedAppointments() {

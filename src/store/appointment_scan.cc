@@ -13,6 +13,9 @@ namespace {
 
 // 480 records of 136 bytes: one 64 KB read.
 constexpr std::int32_t kRecordsPerRead = 480;
+// A pass that looks at a field or two of most records is bound by the
+// system calls and copies: 1 MB per read.
+constexpr std::int32_t kImagesPerRead = 7710;
 
 }  // namespace
 
@@ -48,9 +51,9 @@ bool scanRecordImages(AppointmentStore& store,
   if (!file.isOpen()) return false;
   const std::int32_t count = file.recordCount();
   const std::size_t size = AppointmentRecord::kSize;
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kRecordsPerRead) * size);
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kImagesPerRead) * size);
   for (std::int32_t first = 1; first < count;) {
-    const std::int32_t n = std::min(kRecordsPerRead, count - first);
+    const std::int32_t n = std::min(kImagesPerRead, count - first);
     if (file.readRecords(first, n, buffer.data()) != kIoOk) return false;
     for (std::int32_t i = 0; i < n; ++i)
       if (!visit(first + i, buffer.data() + static_cast<std::size_t>(i) * size)) return true;

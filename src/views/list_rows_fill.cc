@@ -184,10 +184,14 @@ bool scanTextRows(AppointmentStore& store, const AppointmentList& query, const L
     // status (4 bytes, 0 = in use), then at 8 the text length and the text.
     if (image[0] | image[1] | image[2] | image[3]) return true;
     const std::size_t length = std::min<std::size_t>(image[8], AppointmentRecord::kMaxTextLength);
+    const char* raw = reinterpret_cast<const char*>(image + 9);
     char text[AppointmentRecord::kMaxTextLength];
-    std::memcpy(text, image + 9, length);
-    if (!rawMatch) oemToAnsiInPlace(text, length);
-    if (!matcher.matches(std::string_view(text, length))) return true;
+    if (!rawMatch) {
+      std::memcpy(text, raw, length);
+      oemToAnsiInPlace(text, length);
+      raw = text;
+    }
+    if (!matcher.matches(std::string_view(raw, length))) return true;
     Appointment a;
     a.recordNumber = number;
     a.record.read(image);

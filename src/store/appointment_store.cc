@@ -190,6 +190,18 @@ void AppointmentStore::removeListener(StoreListener* listener) {
   listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
 }
 
+void AppointmentStore::beginChanges() {
+  if (changeRunDepth_++ > 0) return;
+  const std::vector<StoreListener*> listeners = listeners_;
+  for (StoreListener* listener : listeners) listener->changesBegun();
+}
+
+void AppointmentStore::endChanges() {
+  if (changeRunDepth_ == 0 || --changeRunDepth_ > 0) return;
+  const std::vector<StoreListener*> listeners = listeners_;
+  for (StoreListener* listener : listeners) listener->changesEnded();
+}
+
 void AppointmentStore::notifyRemoved(const Appointment& old) {
   // A copy, so that a listener may unregister itself while it is told.
   const std::vector<StoreListener*> listeners = listeners_;

@@ -123,6 +123,10 @@ class AppointmentStore {
   // Listeners are told of each change in the order they were added.
   void addListener(StoreListener* listener);
   void removeListener(StoreListener* listener);
+  // A run of changes that the listeners hear of as one (StoreChangeRun in
+  // store/store_change_run.h); nested runs count as part of the outer one.
+  void beginChanges();
+  void endChanges();
   // The clash questions, and what the free-slot search needs. Without
   // questions a clash simply refuses the store.
   void setQuestions(StoreQuestions* questions) { questions_ = questions; }
@@ -278,6 +282,7 @@ class AppointmentStore {
   std::unique_ptr<IndexFile> departmentIndex_;
   std::unique_ptr<IndexFile> areaIndex_;
   std::vector<StoreListener*> listeners_;
+  int changeRunDepth_ = 0;
   StoreQuestions* questions_ = nullptr;
   const Calendar* calendar_ = nullptr;
   const WorkingHours* hours_ = nullptr;

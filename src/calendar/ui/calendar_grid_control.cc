@@ -8,6 +8,7 @@
 
 #include "calendar/ui/calendar_fonts.h"
 #include "common/ui/help_mode.h"
+#include "common/ui/palette_colours.h"
 #include "common/ui/qt_text.h"
 
 CalendarGridControl::CalendarGridControl(Calendar& calendar, bool dialogMode, QWidget* parent)
@@ -118,6 +119,9 @@ void CalendarGridControl::paintEvent(QPaintEvent*) {
   }
   painter.setFont(font());
 
+  const QColor freeInk = freeDayColour(palette());
+  const QColor currentFill = palette().color(QPalette::Highlight);
+  const QColor currentInk = palette().color(QPalette::HighlightedText);
   for (int row = 0; row < calendar_.gridRows(); ++row) {
     for (int column = 0; column < columns; ++column) {
       const int cellDay = shown.cells[row][column];
@@ -125,8 +129,8 @@ void CalendarGridControl::paintEvent(QPaintEvent*) {
       QRect cell = cellRect(row, column).adjusted(1, 1, 0, 0);
       const bool current = cellDay == day;
       const bool free = calendar_.isFreeDayNumber(Calendar::dayNumberOf(cellDay, month, year));
-      if (current) painter.fillRect(cell, Qt::black);
-      painter.setPen(current ? Qt::white : (free ? QColor(178, 34, 34) : ink));
+      if (current) painter.fillRect(cell, currentFill);
+      painter.setPen(current ? currentInk : (free ? freeInk : ink));
       painter.drawText(cell.adjusted(0, 0, -cellWidth_ / 5, 0), Qt::AlignRight | Qt::AlignVCenter,
                        QString::number(cellDay));
     }

@@ -58,10 +58,9 @@ DayOverviewGrid::DayOverviewGrid(int cellWidth, int rowHeight, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // The grid is a field, like a list: the theme's Base, not its Window.
   viewport()->setAutoFillBackground(true);
-  QPalette colours = viewport()->palette();
-  colours.setColor(QPalette::Window, Qt::white);
-  viewport()->setPalette(colours);
+  viewport()->setBackgroundRole(QPalette::Base);
   horizontalScrollBar()->setSingleStep(1);
   verticalScrollBar()->setSingleStep(1);
 }
@@ -201,17 +200,18 @@ void DayOverviewGrid::resizeEvent(QResizeEvent* event) {
 
 void DayOverviewGrid::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
+  const QColor ink = palette().color(QPalette::Text);
   const int width = viewport()->width();
   const int height = viewport()->height();
 
   const int firstMinute = position_.firstColumn * kMinutesPerCell + hours_.start;
   for (int minute = firstMinute, x = 0; minute <= hours_.end && x < width;
        minute += kMinutesPerCell, x += cellWidth_) {
-    painter.setPen(QPen(Qt::black, 1, penStyleOf(boundaryStyleAt(minute))));
+    painter.setPen(QPen(ink, 1, penStyleOf(boundaryStyleAt(minute))));
     painter.drawLine(x, 0, x, height);
   }
 
-  painter.setPen(Qt::black);
+  painter.setPen(ink);
   const int firstCell = position_.firstColumn + hours_.start / kMinutesPerCell;
   const int lastRow = std::min(cells_.rowCount(), position_.firstRow + height / rowHeight_ + 1);
   for (int row = position_.firstRow; row < lastRow; ++row) {
@@ -225,5 +225,5 @@ void DayOverviewGrid::paintEvent(QPaintEvent*) {
     }
   }
 
-  if (hasFocus()) painter.fillRect(caretRect(), Qt::black);
+  if (hasFocus()) painter.fillRect(caretRect(), ink);
 }

@@ -242,7 +242,7 @@ class DayOverviewTest : public QObject {
     const QImage image = grid->viewport()->grab().toImage();
     const QRect caret = grid->caretRect();
     QCOMPARE(caret.left(), window->cellWidth());
-    QCOMPARE(image.pixelColor(caret.center()), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(caret.center()), grid->palette().color(QPalette::Text));
 
     // A click puts the cursor on the cell under the pointer.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},

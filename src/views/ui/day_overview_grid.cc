@@ -10,7 +10,9 @@
 
 #include "common/ui/frame_host.h"
 #include "common/ui/help_mode.h"
+#include "common/time_text.h"
 #include "common/ui/qt_text.h"
+#include "masterdata/master_data.h"
 
 namespace {
 
@@ -53,6 +55,9 @@ DayOverviewGrid::DayOverviewGrid(int cellWidth, int rowHeight, QWidget* parent)
     : QAbstractScrollArea(parent),
       cellWidth_(std::max(cellWidth, 1)),
       rowHeight_(std::max(rowHeight, 1)) {
+  // Before anything that reaches accessibility: the first interface made
+  // for a widget is kept for its lifetime.
+  installAccessibleCells();
   setObjectName("DayGrid");
   setFrameStyle(QFrame::NoFrame);
   setFocusPolicy(Qt::StrongFocus);
@@ -63,6 +68,49 @@ DayOverviewGrid::DayOverviewGrid(int cellWidth, int rowHeight, QWidget* parent)
   viewport()->setBackgroundRole(QPalette::Base);
   horizontalScrollBar()->setSingleStep(1);
   verticalScrollBar()->setSingleStep(1);
+  setAccessibleName("Tagesübersicht");
+}
+
+namespace {
+
+// The grid's columns: the scroll range and the cell at the end of the hours.
+int cellColumns(const OverviewHours& hours) { return overviewColumnRange(hours) + 1; }
+
+}  // namespace
+
+int DayOverviewGrid::accessibleCellCount() const {
+  return std::min(areaCount_, cells_.rowCount()) * cellColumns(hours_);
+}
+
+QString DayOverviewGrid::accessibleCellName(int index) const {
+  const int columns = cellColumns(hours_);
+  if (index < 0 || columns <= 0 || index >= accessibleCellCount()) return QString();
+  const int row = index / columns;
+  const int column = index % columns;
+  const int minute = hours_.start + column * kMinutesPerCell;
+  const AreaList& areas = masterData().areas;
+  QString name = row < areas.count() ? toQt(areas.at(row).name) : QString::number(row + 1);
+  name += ", " + toQt(formatTimeOfDay(static_cast<std::int16_t>(minute))) + " bis " +
+          toQt(formatTimeOfDay(static_cast<std::int16_t>(minute + kMinutesPerCell)));
+  const std::uint8_t symbol = cells_.at(row, minute / kMinutesPerCell);
+  name += (symbol != 0 && symbol != kFreedCell) ? ", belegt" : ", frei";
+  return name;
+}
+
+QRect DayOverviewGrid::accessibleCellRect(int index) const {
+  const int columns = cellColumns(hours_);
+  if (index < 0 || columns <= 0 || index >= accessibleCellCount()) return QRect();
+  const QRect inViewport = cellRect(index % columns - position_.firstColumn,
+                                    index / columns - position_.firstRow);
+  return inViewport.translated(viewport()->geometry().topLeft());
+}
+
+int DayOverviewGrid::accessibleCurrentCell() const {
+  const int columns = cellColumns(hours_);
+  const int row = position_.firstRow + position_.cursorRow;
+  const int column = position_.firstColumn + position_.cursorColumn;
+  if (row >= std::min(areaCount_, cells_.rowCount()) || column >= columns) return -1;
+  return row * columns + column;
 }
 
 GridExtent DayOverviewGrid::extent() const {
@@ -101,7 +149,10 @@ void DayOverviewGrid::setPosition(const GridPosition& position) {
   verticalScrollBar()->setValue(position.firstRow);
   position_.firstColumn = horizontalScrollBar()->value();
   position_.firstRow = verticalScrollBar()->value();
-  if (!(before == position_)) viewport()->update();
+  if (!(before == position_)) {
+    viewport()->update();
+    notifyAccessibleCurrentCell(this);
+  }
 }
 
 void DayOverviewGrid::scrollContentsBy(int, int) {

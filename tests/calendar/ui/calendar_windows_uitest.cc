@@ -1,6 +1,7 @@
 // The calendar windows: they follow the one current date, the grid's keys,
 // the date dialog, the editing dialogs' effect on open windows, and the
 // texts of the information and calculator windows.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -136,6 +137,29 @@ class CalendarWindowsTest : public QObject {
       }
     QVERIFY2(strongest >= kMinimumTextContrast, qPrintable(QString::number(strongest)));
     QVERIFY2(ink.red() > ink.green() + 40, qPrintable(ink.name()));
+  }
+
+  // Assistive technology sees the month as a table of day cells, each named
+  // with its weekday, date, free day and holiday; the current day is the
+  // selected cell.
+  void gridCellsAreExposed() {
+    CalendarGridControl* grid = openGrid()->grid();
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+    QVERIFY(table);
+    QCOMPARE(table->role(), QAccessible::Table);
+    QCOMPARE(table->childCount(), 31);
+    const QString newYear = table->child(0)->text(QAccessible::Name);
+    QVERIFY2(newYear.contains("1. Januar 2000") && newYear.contains("arbeitsfrei") &&
+                 newYear.contains("Neujahr"), qPrintable(newYear));
+    QVERIFY(table->child(0)->state().selected);
+    const QString tuesday = table->child(3)->text(QAccessible::Name);
+    QVERIFY2(tuesday.startsWith("Dienstag, 4. Januar 2000") && !tuesday.contains("frei"),
+             qPrintable(tuesday));
+    QVERIFY(!table->child(3)->state().selected);
+    QCOMPARE(table->child(3)->rect().size(), grid->cellRect(0, 0).size());
+    QTest::keyClick(grid, Qt::Key_Right, Qt::ControlModifier);
+    settle();
+    QCOMPARE(table->childCount(), 29);  // February 2000
   }
 
   void gridKeys_data() {

@@ -3,6 +3,7 @@
 // texts of the information and calculator windows.
 #include <QAccessible>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -248,6 +249,10 @@ class CalendarWindowsTest : public QObject {
   void pickDateGivesTheChosenDate() {
     ModalScript script;
     script.then([](QWidget* dialog) {
+      // The question is in the dialog, not only in its caption.
+      auto* question = dialog->findChild<QLabel*>("dateQuestion");
+      QVERIFY(question && question->isVisible());
+      QCOMPARE(question->text(), QString("Datum"));
       QWidget* dialogGrid = dialog->findChild<QWidget*>("DLGKALGITTER");
       QTest::keyClick(dialogGrid, Qt::Key_Down);
       QTest::keyClick(dialogGrid, Qt::Key_Return);

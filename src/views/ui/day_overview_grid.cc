@@ -12,6 +12,7 @@
 #include "common/ui/help_mode.h"
 #include "common/time_text.h"
 #include "common/ui/qt_text.h"
+#include "common/ui/symbol_glyph.h"
 #include "masterdata/master_data.h"
 
 namespace {
@@ -42,12 +43,9 @@ Qt::PenStyle penStyleOf(BoundaryStyle style) {
   return Qt::SolidLine;
 }
 
-// The text of a cell. Control characters (an area's symbol may be any byte)
-// would draw nothing, so they show as a block: the cell is occupied.
-QString symbolText(std::uint8_t symbol) {
-  if (symbol < 0x20) return QString(QChar(0x25A0));
-  return toQt(std::string(1, static_cast<char>(symbol)));
-}
+// The text of a cell: the area's symbol, control codes with their DOS
+// pictures, so that an occupied cell never shows as empty.
+QString symbolText(std::uint8_t symbol) { return symbolGlyph(symbol); }
 
 }  // namespace
 

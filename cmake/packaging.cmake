@@ -1,10 +1,19 @@
-# Installation of the two programs and the Debian package made by
+# Installation of the two programs, the target that builds only them and
+# their data, and the Debian package made by
 # `cpack -G DEB` in the build folder. The package's dependencies are those
 # that dpkg-shlibdeps finds for the installed executables.
 install(TARGETS lumo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET lumorask)
   install(TARGETS lumorask RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+
+# `programs`: what run.sh starts, without the tests and benchmarks.
+add_custom_target(programs)
+foreach(target lumo lumorask calendar_definition program_icons)
+  if(TARGET ${target})
+    add_dependencies(programs ${target})
+  endif()
+endforeach()
 
 set(CPACK_PACKAGE_NAME lumorask)
 set(CPACK_PACKAGE_VENDOR "LumoRask")

@@ -16,6 +16,7 @@
 #include "calendar/calendar.h"
 #include "calendar/date_text.h"
 #include "cli/command.h"
+#include "cli/ical_commands.h"
 #include "cli/store_arguments.h"
 #include "clipboard/lumorask_form.h"
 #include "clipboard/paste.h"
@@ -41,7 +42,7 @@ bool readForm(const CliArgs& args, Form* form) {
   else if (name == "lumorask") *form = Form::lumorask;
   else if (name == "rasktk2") *form = Form::rasktk2;
   else {
-    printError("Unbekannte Form: " + name + " (text, lumorask oder rasktk2)");
+    printError("Unbekannte Form: " + name + " (text, lumorask, rasktk2 oder ics)");
     return false;
   }
   return true;
@@ -130,6 +131,7 @@ struct Session {
 };
 
 int importCommand(CliContext& context, const CliArgs& args) {
+  if (args.option("form") == "ics") return importIcsCommand(context, args);
   Form form;
   if (!readForm(args, &form)) return kExitUsage;
   if (args.positional.size() != 1) {
@@ -205,6 +207,7 @@ int importCommand(CliContext& context, const CliArgs& args) {
 }
 
 int exportCommand(CliContext& context, const CliArgs& args) {
+  if (args.option("form") == "ics") return exportIcsCommand(context, args);
   Form form;
   if (!readForm(args, &form)) return kExitUsage;
   if (args.positional.size() != 1) {
@@ -267,13 +270,13 @@ int exportCommand(CliContext& context, const CliArgs& args) {
 
 CommandRegistration importRegistration(
     "import",
-    "import [--form text|lumorask|rasktk2] [--area X] [--department X] [--date D] "
-    "[--round up|down] DATEI",
+    "import [--form text|lumorask|rasktk2|ics] [--area X] [--department X] [--date D] "
+    "[--until D] [--round up|down] DATEI|-",
     importCommand);
 CommandRegistration exportRegistration(
     "export",
-    "export [--form text|lumorask|rasktk2] [--day|--week|--month|--all] [--date D] "
-    "[--department X | --area X] DATEI",
+    "export [--form text|lumorask|rasktk2|ics] [--day|--week|--month|--all] [--date D] "
+    "[--department X | --area X] DATEI|-",
     exportCommand);
 
 }  // namespace

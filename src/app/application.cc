@@ -11,6 +11,7 @@
 #include "common/file_names.h"
 #include "common/file_system.h"
 #include "common/prompts.h"
+#include "ical/ui/ical_commands.h"
 #include "masterdata/master_data.h"
 #include "masterdata/master_files.h"
 #include "masterdata/ui/master_commands.h"
@@ -92,6 +93,7 @@ int Application::start() {
   installMasterDataCommands(*frame, directory, store);
   installListCommands(*frame);
   installClipboardCommands(*frame);
+  installIcalCommands(*frame, arguments_);
   installPrintCommands(*frame);
   installDayOverviewCommands(*frame, *store, *calendar_, settings->workingHours);
 

@@ -12,6 +12,7 @@
 #include "common/file_names.h"
 #include "common/file_system.h"
 #include "common/prompts.h"
+#include "ical/ui/ical_commands.h"
 #include "masterdata/master_data.h"
 #include "masterdata/master_files.h"
 #include "masterdata/ui/master_commands.h"
@@ -140,6 +141,7 @@ int Application::start() {
   installMasterDataCommands(*frame, directory, store);
   installListCommands(*frame);
   installClipboardCommands(*frame);
+  installIcalCommands(*frame, arguments_);
   installPrintCommands(*frame);
   installDayOverviewCommands(*frame, *store, *calendar_, settings->workingHours);
 

@@ -265,7 +265,8 @@ bool MainFrame::clipboardHasAppointments() const {
   if (!data) return false;
   if (data->hasText()) return true;
   for (const QString& format : data->formats())
-    if (format.contains("LUMORASK") || format.contains("RASKTK2")) return true;
+    if (format.contains("LUMORASK") || format.contains("RASKTK2") || format == "text/calendar")
+      return true;
   return false;
 }
 
@@ -278,6 +279,7 @@ void MainFrame::dispatchCommand(int command) {
 void MainFrame::commandInHelpMode(int command) {
   setHelpMode(false);
   const bool ownTopic = (command >= 101 && command <= 138) || command == kCmdHelpIndex ||
+                        (command >= kCmdImportIcal && command <= kCmdExportIcal) ||
                         (command >= kCmdArrangeIcons && command <= kCmdCloseAll) ||
                         command == kCmdExit;
   if (ownTopic)

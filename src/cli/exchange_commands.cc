@@ -18,6 +18,7 @@
 #include "calendar/calendar.h"
 #include "calendar/date_text.h"
 #include "cli/command.h"
+#include "cli/ical_commands.h"
 #include "cli/store_arguments.h"
 #include "cli/text_argument.h"
 #include "clipboard/lumorask_form.h"
@@ -45,7 +46,7 @@ bool readForm(const CliArgs& args, Form* form) {
   else if (name == "lumorask") *form = Form::lumorask;
   else if (name == "rasktk2") *form = Form::rasktk2;
   else {
-    printError("Unbekannte Form: " + name + " (text, lumorask oder rasktk2)");
+    printError("Unbekannte Form: " + name + " (text, lumorask, rasktk2 oder ics)");
     return false;
   }
   return true;
@@ -234,6 +235,7 @@ PasteOutcome runPaste(Paste& paste, Form form, const std::string& block) {
 }
 
 int importCommand(CliContext& context, const CliArgs& args) {
+  if (args.option("form") == "ics") return importIcsCommand(context, args);
   Form form;
   if (!readForm(args, &form)) return kExitUsage;
   if (args.positional.size() != 1) {
@@ -341,6 +343,7 @@ int importCommand(CliContext& context, const CliArgs& args) {
 }
 
 int exportCommand(CliContext& context, const CliArgs& args) {
+  if (args.option("form") == "ics") return exportIcsCommand(context, args);
   Form form;
   if (!readForm(args, &form)) return kExitUsage;
   if (args.positional.size() != 1) {
@@ -405,18 +408,18 @@ int exportCommand(CliContext& context, const CliArgs& args) {
 
 CommandRegistration importRegistration(
     "import",
-    "import [--form text|lumorask|rasktk2] [--area X] [--department X] [--date D] "
-    "[--round up|down] [--json] DATEI",
+    "import [--form text|lumorask|rasktk2|ics] [--area X] [--department X] [--date D] "
+    "[--until D] [--round up|down] [--json] DATEI|-",
     importCommand,
     CommandOptions()
         .summary("Die Eintr\xC3\xA4ge einer Datei speichern, wie Einf\xC3\xBCgen es tut")
-        .values({"form", "area", "department", "date", "round"})
+        .values({"form", "area", "department", "date", "round", "until"})
         .flags({"json"})
         .positional(1, 1));
 CommandRegistration exportRegistration(
     "export",
-    "export [--form text|lumorask|rasktk2] [--day|--week|--month|--all] [--date D] "
-    "[--department X | --area X] [--json] DATEI",
+    "export [--form text|lumorask|rasktk2|ics] [--day|--week|--month|--all] [--date D] "
+    "[--department X | --area X] [--json] DATEI|-",
     exportCommand,
     CommandOptions()
         .summary("Die Termine einer Auswahl wie list in eine Datei schreiben")

@@ -5,9 +5,9 @@ set -u
 want="${1:-test}"
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-base-dev-tools
-          libgl-dev fonts-dejavu-core)
+          libgl-dev fonts-dejavu-core libcurl4-openssl-dev libxml2-dev)
 case "$want" in
-  test) packages+=(clang libclang-rt-14-dev libbenchmark-dev libsqlite3-dev) ;;
+  test) packages+=(clang libclang-rt-14-dev libbenchmark-dev libsqlite3-dev radicale xandikos) ;;
   run) packages+=(libbenchmark-dev libsqlite3-dev) ;;
   screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
 esac

@@ -6,11 +6,15 @@ want="${1:-test}"
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-base-dev-tools
           libgl-dev fonts-dejavu-core libcurl4-openssl-dev libxml2-dev)
+# iCalendar exchange: libical reads its zone data from tzdata.
+packages+=(libical-dev tzdata)
 case "$want" in
   test) packages+=(clang libclang-rt-14-dev libbenchmark-dev libsqlite3-dev radicale xandikos) ;;
   run) packages+=(libbenchmark-dev libsqlite3-dev) ;;
   screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
 esac
+# The iCalendar tests check exported files with an independent parser.
+[ "$want" = test ] && packages+=(python3-icalendar)
 
 missing=()
 for p in "${packages[@]}"; do

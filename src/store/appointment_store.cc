@@ -42,7 +42,8 @@ AppointmentStore::AppointmentStore(const std::string& directory)
       data_(RecordFileKind::data),
       dateIndex_(std::make_unique<IndexFile>(cache_)),
       departmentIndex_(std::make_unique<IndexFile>(cache_)),
-      areaIndex_(std::make_unique<IndexFile>(cache_)) {}
+      areaIndex_(std::make_unique<IndexFile>(cache_)),
+      uids_(directory) {}
 
 std::unique_ptr<AppointmentStore> AppointmentStore::open(const std::string& directory) {
   std::unique_ptr<AppointmentStore> store(new AppointmentStore(directory));
@@ -217,6 +218,9 @@ bool AppointmentStore::readAppointment(Appointment* appointment) {
 bool AppointmentStore::addNew(Appointment* appointment) {
   if (!markIndexesStale()) return false;
   if (addAppointment(data_, storedCharacterSet(), appointment) != kIoOk) return false;
+  // A reused record number never inherits the UID of the appointment that
+  // had it before (one deleted behind this program's back).
+  uids_.removed(appointment->recordNumber);
   return insertKeys(*appointment);
 }
 
@@ -241,6 +245,7 @@ void AppointmentStore::writeBackup() {
   if (backupTried_) return;
   backupTried_ = true;
   backupWritten_ = backupByCopy(dataName_, kBackupExtension);
+  uids_.takeSnapshot();
 }
 
 bool AppointmentStore::resolveClash(Appointment& a, bool* goOn) {
@@ -275,6 +280,9 @@ bool AppointmentStore::storeAppointment(Appointment& a) {
       notifyRemoved(old);
       if (!removeKeys(old)) return false;
       if (a.deleteMark) {
+        // The UID goes first: a crash between the two steps then costs the
+        // appointment its UID, never gives it to the next user of the number.
+        uids_.removed(a.recordNumber);
         if (data_.freeRecord(a.recordNumber) != kIoOk) return false;
         dirty_ = true;
         return true;
@@ -283,6 +291,7 @@ bool AppointmentStore::storeAppointment(Appointment& a) {
       copy.record.status = 0;
       if (!insertKeys(copy)) return false;
       if (writeAppointment(data_, storedCharacterSet(), copy) != kIoOk) return false;
+      uids_.changed(old, copy);
       notifyAdded(copy);
       dirty_ = true;
       return true;
@@ -478,6 +487,7 @@ bool AppointmentStore::closeStore(bool ask) {
                      "bleiben erhalten."),
           stringText(kCaptionAttention), MessageIcon::exclamation, MessageButtons::ok);
     } else if (openData()) {
+      uids_.restoreSnapshot();
       closed = rebuildIndexes();
       closed = data_.close() == kIoOk && closed;
       closed = closeIndexes() && closed;

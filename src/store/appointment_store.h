@@ -33,6 +33,7 @@
 #include "common/file_system.h"
 #include "store/appointment_list.h"
 #include "store/appointment_record.h"
+#include "store/appointment_uids.h"
 #include "store/index_file.h"
 #include "store/page_cache.h"
 #include "store/record_file.h"
@@ -124,6 +125,12 @@ class AppointmentStore {
   // appointment carries its record number.
   bool storeAppointment(Appointment& appointment);
 
+  // --- Identities ------------------------------------------------------------
+  // The UIDs of the appointments (LUMO.UID beside the store). The store keeps
+  // them in step with its own changes: deletes drop a UID, edits carry it
+  // on, packing renumbers it, undoing the run puts the file back.
+  AppointmentUids& uids() { return uids_; }
+
   // --- Range queries ---------------------------------------------------------
   // Fill `list` (added to what it holds) and record the query in it.
   bool listByDepartment(AppointmentList& list, std::int16_t department, std::int32_t firstDay,
@@ -199,6 +206,7 @@ class AppointmentStore {
   std::unique_ptr<IndexFile> dateIndex_;
   std::unique_ptr<IndexFile> departmentIndex_;
   std::unique_ptr<IndexFile> areaIndex_;
+  AppointmentUids uids_;
   std::vector<StoreListener*> listeners_;
   StoreQuestions* questions_ = nullptr;
   const Calendar* calendar_ = nullptr;

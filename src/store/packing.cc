@@ -142,6 +142,7 @@ class StorePacker {
       // output chunk: one read and at most one write per run.
       std::vector<std::uint8_t> in(kRecordsPerStep * size);
       const std::int32_t count = data.recordCount();
+      newNumberOf_.assign(static_cast<std::size_t>(std::max(count, 0)), 0);
       for (std::int32_t first = 1; first < count;) {
         const std::int32_t n =
             std::min<std::int32_t>(static_cast<std::int32_t>(kRecordsPerStep), count - first);
@@ -150,6 +151,7 @@ class StorePacker {
           const std::uint8_t* image = in.data() + static_cast<std::size_t>(i) * size;
           if (loadInt32(image) != 0) continue;
           std::memcpy(chunk.data() + filled * size, image, size);
+          newNumberOf_[static_cast<std::size_t>(first + i)] = next;
           sources.push_back(keySourceOf(image, next++));
           if (++filled == kRecordsPerStep && !flush()) return false;
         }
@@ -216,10 +218,15 @@ class StorePacker {
     // All four files are complete on disk and nothing is pending, so they
     // may be vouched for now.
     s_.markFilesConsistent();
+    // The UIDs follow their records to the new numbers. A crash just before
+    // leaves entries whose fingerprints no longer match, which are then not
+    // trusted.
+    s_.uids().renumbered(newNumberOf_);
     return true;
   }
 
   AppointmentStore& s_;
+  std::vector<std::int32_t> newNumberOf_;  // old record number -> new, 0 = gone
 };
 
 PackResult packStore(AppointmentStore& store, const std::function<void()>& closeViews) {

@@ -96,7 +96,10 @@ DavResult CalDavClient::findHome(const std::string& url, std::string* home) {
     }
     if (!e.principalHref.empty()) principal = resolveHref(url, e.principalHref);
   }
-  if (!principal.empty() && hrefKey(principal) != hrefKey(url)) {
+  // An address below the server's root that is no principal names the home
+  // itself (a folder for LumoRask's calendars); only the bare server is
+  // asked for its user's principal.
+  if (!principal.empty() && hrefKey(principal) != hrefKey(url) && pathOf(url) == "/") {
     Multistatus p;
     r = multistatus("PROPFIND", principal, "0", propfindPrincipalBody(), &p);
     if (!r.ok) return r;

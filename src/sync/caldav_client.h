@@ -43,8 +43,8 @@ class CalDavClient {
  public:
   explicit CalDavClient(HttpTransport& transport) : transport_(transport) {}
 
-  // The calendar home of the account behind `url`: its calendar-home-set,
-  // that of its principal, or `url` itself.
+  // The calendar home behind `url`: its calendar-home-set; for the bare
+  // server ("/") that of the current user's principal; else `url` itself.
   DavResult findHome(const std::string& url, std::string* home);
   // The calendars directly under `home`.
   struct Calendar {

@@ -109,7 +109,7 @@ DavResult CalDavClient::findHome(const std::string& url, std::string* home) {
       if (!home->empty()) return r;
     }
   }
-  *home = url;
+  *home = resolveHref(url, pathOf(url));
   return r;
 }
 

@@ -186,7 +186,7 @@ bool SyncEngine::Run::loadState() {
   if (!loadSyncState(e_.statePath(), &state_, &why)) return fail(why);
   ParsedUrl url;
   if (!checkServerUrl(config_.serverUrl, &url, &why)) return fail(why);
-  const std::string server = originOf(url) + url.path;
+  const std::string server = resolveHref(originOf(url) + "/", url.path);
   // A state of another server says nothing about this one.
   if (state_.server != server) {
     state_ = SyncState();
@@ -282,7 +282,7 @@ bool SyncEngine::Run::applyResolutions() {
           // Sent with If-Match on the server's version: a fingerprint of 0
           // matches no appointment, so the send step takes it.
           SyncItem& i = state_.items[c.uid];
-          if (i.uid.empty()) i = SyncItem{c.uid, c.area, c.href, "", 0, false};
+          if (i.uid.empty()) i = SyncItem{c.uid, c.area, c.href, "", 0, false, false};
           i.etag = c.etag;
           i.fingerprint = 0;
         } else {
@@ -413,6 +413,14 @@ bool SyncEngine::Run::fetchCollection(std::int16_t area, SyncCollection& collect
     }
     if (!known || state_.pending.count(m.href)) wanted.insert(m.href);
   }
+  // What this program sent since the token was taken and the server did
+  // not name: asked for by name, so that a removal is not missed.
+  std::vector<std::string> confirmed;
+  for (const auto& [uid, item] : state_.items) {
+    if (item.area != area || !item.unconfirmed) continue;
+    if (!listed.count(item.href) && !changes.complete) wanted.insert(item.href);
+    confirmed.push_back(uid);
+  }
   std::vector<std::string> removed = changes.removed;
   if (changes.complete) {
     // Whatever the state knows of this collection and the listing lacks is gone.
@@ -450,6 +458,8 @@ bool SyncEngine::Run::fetchCollection(std::int16_t area, SyncCollection& collect
     ok = applyRemoval(href) && ok;
   }
   if (!ok) return false;
+  for (const std::string& uid : confirmed)
+    if (auto it = state_.items.find(uid); it != state_.items.end()) it->second.unconfirmed = false;
   if (!changes.token.empty()) collection.token = changes.token;
   return save();
 }
@@ -707,7 +717,7 @@ bool SyncEngine::Run::sendOne(const Appointment& a, const std::string& uid, int*
         event.instances.size() == 1 &&
         syncFingerprint(event.instances[0].record) == syncFingerprint(a.record)) {
       SyncItem& i = state_.items[uid];
-      i = SyncItem{uid, a.record.area, href, now[0].etag, syncFingerprint(a.record), false};
+      i = SyncItem{uid, a.record.area, href, now[0].etag, syncFingerprint(a.record), false, true};
       return true;
     }
     if (!now.empty() && now[0].missing && item) {
@@ -723,7 +733,8 @@ bool SyncEngine::Run::sendOne(const Appointment& a, const std::string& uid, int*
     return true;
   }
   if (!r.ok) return fail(r.message);
-  state_.items[uid] = SyncItem{uid, a.record.area, href, etag, syncFingerprint(a.record), false};
+  state_.items[uid] =
+      SyncItem{uid, a.record.area, href, etag, syncFingerprint(a.record), false, true};
   report_.sent.push_back({action, uid, a.record});
   return true;
 }

@@ -125,7 +125,7 @@ std::string serializeSyncState(const SyncState& s) {
     line(out, {"collection", std::to_string(area), c.href, c.token});
   for (const auto& [uid, i] : s.items)
     line(out, {"item", i.uid, std::to_string(i.area), i.href, i.etag, hex16(i.fingerprint),
-               i.series ? "s" : ""});
+               std::string(i.series ? "s" : "") + (i.unconfirmed ? "u" : "")});
   for (const auto& [href, c] : s.conflicts)
     line(out, {"conflict", conflictKindName(c.kind), std::to_string(c.area), c.href, c.etag,
                c.uid});
@@ -181,11 +181,12 @@ bool parseSyncState(const std::string& text, SyncState* state, std::string* why)
       SyncItem i;
       i.uid = f[1];
       if (i.uid.empty() || !readArea(f[2], &i.area) || !readFingerprint(f[5], &i.fingerprint) ||
-          (f[6] != "" && f[6] != "s"))
+          (f[6] != "" && f[6] != "s" && f[6] != "u" && f[6] != "su"))
         return fail("ung\xC3\xBCltiger Eintrag");
       i.href = f[3];
       i.etag = f[4];
-      i.series = f[6] == "s";
+      i.series = f[6].find('s') != std::string::npos;
+      i.unconfirmed = f[6].find('u') != std::string::npos;
       s.items[i.uid] = i;
     } else if (kind == "conflict" && want(6)) {
       SyncConflict c;

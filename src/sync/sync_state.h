@@ -15,8 +15,9 @@
 //   server      URL                      the server the state belongs to
 //   home        URL                      its calendar home
 //   collection  AREA  URL  TOKEN         TOKEN "" before the first fetch
-//   item        UID  AREA  URL  ETAG  FINGERPRINT(16 hex)  FLAGS ("" or "s"
-//               for a dated copy of a series from the server)
+//   item        UID  AREA  URL  ETAG  FINGERPRINT(16 hex)  FLAGS: "s" for a
+//               dated copy of a series from the server, "u" for one sent
+//               since the collection's sync token was taken ("", "s", "u")
 //   conflict    KIND  AREA  URL  ETAG  UID  KIND = clash | both | deletedHere
 //               | deletedThere
 //   ignore      URL  ETAG                server version kept out ("meine behalten")
@@ -42,6 +43,10 @@ struct SyncItem {
   std::string etag;
   std::uint64_t fingerprint = 0;
   bool series = false;
+  // Sent after the collection's sync token was taken: a server may leave
+  // out of its changes what was both added and removed since the token,
+  // so the next fetch asks for it by name.
+  bool unconfirmed = false;
 };
 
 enum class ConflictKind { clash, both, deletedHere, deletedThere };

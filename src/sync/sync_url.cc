@@ -111,7 +111,35 @@ std::string pathOf(const std::string& urlOrPath) {
   return slash == std::string::npos ? "/" : urlOrPath.substr(slash);
 }
 
+namespace {
+
+// Servers differ in what they percent-encode ("@" or "%40"): every href is
+// kept in one spelling, each path segment decoded and encoded again.
+std::string canonicalPath(const std::string& path) {
+  std::string out;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t slash = path.find('/', start);
+    const std::string segment =
+        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    out += encodePathSegment(decodePercent(segment));
+    if (slash == std::string::npos) break;
+    out += '/';
+    start = slash + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string resolveHref(const std::string& base, const std::string& href) {
+  const std::string resolved = resolveHrefAsGiven(base, href);
+  if (resolved.empty()) return resolved;
+  const std::size_t slash = resolved.find('/', resolved.find("://") + 3);
+  return resolved.substr(0, slash) + canonicalPath(resolved.substr(slash));
+}
+
+std::string resolveHrefAsGiven(const std::string& base, const std::string& href) {
   ParsedUrl b;
   std::string why;
   if (!checkServerUrl(base, &b, &why)) return "";

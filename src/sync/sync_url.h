@@ -23,8 +23,12 @@ bool isLoopbackHost(const std::string& host);
 // "scheme://host[:port]" of a checked URL.
 std::string originOf(const ParsedUrl& url);
 // Resolves an href from a server answer (absolute path, or absolute URL of
-// the same origin) against `base`; "" when it points elsewhere.
+// the same origin) against `base`; "" when it points elsewhere. The path
+// comes back in one spelling: each segment percent-encoded as
+// encodePathSegment does, so that hrefs compare as strings.
 std::string resolveHref(const std::string& base, const std::string& href);
+// The same without the respelling.
+std::string resolveHrefAsGiven(const std::string& base, const std::string& href);
 // The path of an absolute URL or of an absolute path, for comparing hrefs.
 std::string pathOf(const std::string& urlOrPath);
 // Percent-encodes everything outside the unreserved characters.

@@ -41,6 +41,12 @@ std::string icsDate(std::int32_t day) {
 void SyncFixture::SetUp() {
   std::string why;
   ASSERT_TRUE(serverRunning(GetParam(), &why)) << why;
+  startOver();
+}
+
+void SyncFixture::startOver() {
+  std::filesystem::remove_all(dir_.path());
+  std::filesystem::create_directories(dir_.path());
   account_ = freshHome(GetParam());
   std::filesystem::copy_file(std::string(LUMO_PROGRAM_DIR) + "G_KAL.GK3",
                              dir_.path() + "G_KAL.GK3");
@@ -155,10 +161,17 @@ void SyncFixture::expectSameOnBothSides() {
   }
   for (std::int16_t area = 1; area <= 6; ++area) {
     const std::map<std::string, RemoteEntry> there = remote(area);
+    // The dated copies of a server series carry "UID#occurrence".
     std::set<std::string> hereUids, thereUids;
-    for (const auto& [uid, e] : byArea[area]) hereUids.insert(uid);
+    for (const auto& [uid, e] : byArea[area]) hereUids.insert(uid.substr(0, uid.find('#')));
     for (const auto& [uid, e] : there) thereUids.insert(uid);
-    EXPECT_EQ(hereUids, thereUids) << "area " << area;
+    std::string onlyHere, onlyThere;
+    for (const std::string& uid : hereUids)
+      if (!thereUids.count(uid)) onlyHere += " " + uid;
+    for (const std::string& uid : thereUids)
+      if (!hereUids.count(uid)) onlyThere += " " + uid;
+    EXPECT_TRUE(onlyHere.empty() && onlyThere.empty())
+        << "area " << area << ": only here:" << onlyHere << "; only on the server:" << onlyThere;
     for (const auto& [uid, e] : there) {
       auto it = byArea[area].find(uid);
       if (it == byArea[area].end()) continue;

@@ -43,6 +43,8 @@ struct SyncResult {
 class SyncFixture : public ::testing::TestWithParam<ServerKind> {
  protected:
   void SetUp() override;
+  // An empty directory with the demo and a new account on the server.
+  void startOver();
 
   // `lumo sync --url .. --user .. --json EXTRA`.
   SyncResult sync(const std::string& extra = "");

@@ -39,7 +39,8 @@ namespace {
 // storing an appointment on today's date and reporting success.
 const std::set<std::string> kCliOptions = {
     "appointments", "area", "area-appointments", "area-to", "count", "date", "department",
-    "duration", "form", "name", "round", "rule", "symbol", "text", "time", "to", "until"};
+    "duration", "form", "name", "round", "rule", "symbol", "text", "time", "to", "until",
+    "at", "within"};
 
 int unknownOption(const std::string& arg, const Command& command) {
   printError("Unbekannte Option: " + arg);

@@ -7,7 +7,7 @@ want="${1:-test}"
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-base-dev-tools
           libgl-dev fonts-dejavu-core)
 case "$want" in
-  test) packages+=(clang libclang-rt-14-dev libbenchmark-dev libsqlite3-dev) ;;
+  test) packages+=(clang libclang-rt-14-dev libbenchmark-dev libsqlite3-dev dbus) ;;
   run) packages+=(libbenchmark-dev libsqlite3-dev) ;;
   screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
 esac

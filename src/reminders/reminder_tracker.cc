@@ -8,7 +8,8 @@
 
 ReminderTracker::ReminderTracker(AppointmentStore& store, const ReminderSettings& settings,
                                  LocalMoment now)
-    : store_(store), settings_(settings), processed_(now), loaded_(now) {
+    // A reminder due at the very moment of the start is still shown.
+    : store_(store), settings_(settings), processed_(now - 1), loaded_(now - 1) {
   store_.addListener(this);
   extendTo(now + kLookAhead);
 }

@@ -11,7 +11,8 @@
 // The clock may jump: forward (a suspend, a changed system time) and every
 // reminder passed over is handed out once, marked late; backward and the
 // reminders are read again from the new time, those already shown staying
-// shown. Reminders due before the run started are not handed out.
+// shown. Reminders due before the moment the run started are not handed
+// out.
 //
 // A failed store read leaves the stretch unread; the next call tries again.
 #pragma once

@@ -45,6 +45,7 @@ constexpr int kCmdHelpResubmission = 144;
 constexpr int kCmdHelpPlanning = 145;
 constexpr int kCmdHelpIndex = 146;
 constexpr int kCmdAbout = 150;
+constexpr int kCmdReminders = 164;
 constexpr int kCmdArrangeIcons = 24335;
 constexpr int kCmdTile = 24336;
 constexpr int kCmdCascade = 24337;

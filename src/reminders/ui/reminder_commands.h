@@ -1,0 +1,15 @@
+// Wires the reminders into the desktop program: reads the reminder settings,
+// starts the reminder service on the session bus, installs command 164
+// (the reminder dialog) and opens a reminded appointment in the
+// edit-appointment dialog.
+#pragma once
+
+#include <string>
+
+class AppointmentStore;
+class MainFrame;
+class ReminderService;
+
+// The service belongs to the frame and ends with it, before the store.
+ReminderService* installReminderCommands(MainFrame& frame, AppointmentStore& store,
+                                         const std::string& iniPath);

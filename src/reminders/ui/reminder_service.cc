@@ -1,7 +1,6 @@
 // Showing the reminders of a run.
 #include "reminders/ui/reminder_service.h"
 
-#include <QSystemTrayIcon>
 #include <algorithm>
 
 #include "app/app_icon.h"
@@ -98,24 +97,14 @@ void ReminderService::show(const FiredReminder& reminder) {
 }
 
 void ReminderService::showFallback(quint32 key, const QString& title, const QString& body) {
-  if (QSystemTrayIcon::isSystemTrayAvailable()) {
-    if (!tray_) {
-      tray_ = new QSystemTrayIcon(programIcon(), this);
-      tray_->setToolTip("LumoRask");
-      connect(tray_, &QSystemTrayIcon::messageClicked, this,
-              [this] { openReminder(lastTrayKey_); });
-    }
-    tray_->show();
-    lastTrayKey_ = key;
-    tray_->showMessage(title, body, QSystemTrayIcon::Information, 0);
-  } else {
-    if (!window_) {
-      window_ = new ReminderWindow;
-      window_->setWindowIcon(programIcon());
-      connect(window_, &ReminderWindow::activated, this, &ReminderService::openReminder);
-    }
-    window_->addReminder(key, title, body);
+  // Not a tray message: on desktops whose tray speaks D-Bus, its messages
+  // go through the very notification service that did not answer.
+  if (!window_) {
+    window_ = new ReminderWindow;
+    window_->setWindowIcon(programIcon());
+    connect(window_, &ReminderWindow::activated, this, &ReminderService::openReminder);
   }
+  window_->addReminder(key, title, body);
   emit reminderShown(key, title, false);
 }
 

@@ -2,7 +2,8 @@
 //
 // The service keeps a ReminderTracker over the store, shows each reminder
 // at its moment through the desktop's notification service, and falls back
-// to a tray message or its own small window where no service answers.
+// to its own small window where no service answers (not to a tray message:
+// a tray that speaks D-Bus shows its messages through that same service).
 // "Öffnen" in a reminder hands the appointment, as it now stands in the
 // store, to the open handler (the edit dialog in the program).
 //
@@ -32,7 +33,6 @@
 
 class AppointmentStore;
 class DesktopNotifier;
-class QSystemTrayIcon;
 
 
 class ReminderService : public QObject, public StoreListener {
@@ -111,8 +111,6 @@ class ReminderService : public QObject, public StoreListener {
   // a change tells removed and added in one call, a deletion only removed,
   // and a later new appointment may take over the deleted record's number.
   std::int32_t lastRemoved_ = 0;
-  quint32 lastTrayKey_ = 0;
-  QSystemTrayIcon* tray_ = nullptr;
   QPointer<ReminderWindow> window_;
   OpenHandler openHandler_;
 };

@@ -1,9 +1,11 @@
 // The reminder window.
 #include "reminders/ui/reminder_window.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 ReminderWindow::ReminderWindow(QWidget* parent)
@@ -37,7 +39,15 @@ void ReminderWindow::addReminder(quint32 key, const QString& title, const QStrin
   item->setData(Qt::UserRole, key);
   list_->insertItem(0, item);
   list_->setCurrentItem(item);
-  if (!isVisible()) show();
+  if (!isVisible()) {
+    // Where desktop notifications usually appear: the top right corner.
+    adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect free = screen->availableGeometry();
+      move(free.right() - frameGeometry().width() - 8, free.top() + 8);
+    }
+    show();
+  }
   raise();
 }
 

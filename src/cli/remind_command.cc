@@ -98,10 +98,6 @@ std::string reminderJson(const DueReminder& reminder, const MasterData& data,
 }
 
 int remindCommand(CliContext& context, const CliArgs& args) {
-  if (!args.positional.empty()) {
-    printError("Aufruf: lumo remind [--at DATUM-UHRZEIT] [--within MINUTEN] [--json]");
-    return kExitUsage;
-  }
   Calendar& calendar = const_cast<Calendar&>(cliScheduleCalendar(context));
   LocalMoment at = SystemReminderClock().now();
   at -= at % 60;
@@ -139,6 +135,11 @@ int remindCommand(CliContext& context, const CliArgs& args) {
 }
 
 const CommandRegistration kRemind(
-    "remind", "remind [--at DATUM-UHRZEIT] [--within MINUTEN] [--json]", &remindCommand);
+    "remind", "remind [--at DATUM-UHRZEIT] [--within MINUTEN] [--json]", &remindCommand,
+    CommandOptions()
+        .summary("Die Termine, deren Erinnerung f\xC3\xA4llig ist")
+        .values({"at", "within"})
+        .flags({"json"})
+        .positional(0, 0));
 
 }  // namespace

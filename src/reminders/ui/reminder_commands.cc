@@ -22,11 +22,12 @@ ReminderClock& systemClock() {
 }  // namespace
 
 ReminderService* installReminderCommands(MainFrame& frame, AppointmentStore& store,
-                                         const std::string& iniPath) {
+                                         const std::string& iniPath, ReminderClock* clock) {
   ReminderSettings settings;
   readReminderSettings(iniPath, &settings);
   auto* service =
-      new ReminderService(store, settings, systemClock(), QDBusConnection::sessionBus(), &frame);
+      new ReminderService(store, settings, clock ? *clock : systemClock(),
+                          QDBusConnection::sessionBus(), &frame);
   MainFrame* owner = &frame;
   service->setOpenHandler([owner](Appointment& appointment) {
     if (owner->isMinimized()) owner->showNormal();

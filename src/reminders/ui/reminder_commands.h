@@ -8,8 +8,12 @@
 
 class AppointmentStore;
 class MainFrame;
+class ReminderClock;
 class ReminderService;
 
-// The service belongs to the frame and ends with it, before the store.
+// The service belongs to the frame and ends with it, before the store. It
+// runs on the system's clock unless `clock` (which must outlive the frame)
+// is given.
 ReminderService* installReminderCommands(MainFrame& frame, AppointmentStore& store,
-                                         const std::string& iniPath);
+                                         const std::string& iniPath,
+                                         ReminderClock* clock = nullptr);

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/main_frame.h"
+#include "app/program_objects.h"
 #include "app/ui/ui_test_support.h"
 #include "calendar/calendar.h"
 #include "common/codepage.h"
@@ -261,7 +262,8 @@ class ReminderServiceTest : public QObject {
     const std::string ini = settingsFilePath(directory_->path());
     {
       MainFrame frame;
-      ReminderService* service = installReminderCommands(frame, *store_, ini);
+      setProgramStore(store_.get());
+      ReminderService* service = installReminderCommands(frame, *store_, ini, &clock_);
       QVERIFY(service);
       QVERIFY(frame.action(kCmdReminders)->isEnabled());
       QCOMPARE(frame.action(kCmdReminders)->text(), QString("&Erinnerungen..."));
@@ -296,6 +298,22 @@ class ReminderServiceTest : public QObject {
       QVERIFY(!written.allAreas);
       QCOMPARE(written.areas, std::vector<MasterId>{4});
       QVERIFY(written.allDepartments);
+
+      // In force at once: reminded 30 minutes ahead, and "Öffnen" opens the
+      // edit dialog on the appointment.
+      clock_.set(at(9, 30));
+      service->checkNow();
+      QTRY_COMPARE(standIn_->calls.size(), 1);
+      QString shownText;
+      ModalScript edit;
+      edit.then([&](QWidget* dialog) {
+        shownText = dialog->objectName() + ":" + dialog->findChild<QLineEdit*>("101")->text();
+        clickControl(dialog, "2");
+      });
+      standIn_->invoke(standIn_->calls[0].id, "open");
+      QTRY_VERIFY(edit.finished());
+      QTRY_COMPARE(shownText, QString("EDITTERM:Besprechung"));
+      setProgramStore(nullptr);
       frame.close();
     }
   }

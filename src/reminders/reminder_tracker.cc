@@ -7,11 +7,12 @@
 #include "store/appointment_store.h"
 
 ReminderTracker::ReminderTracker(AppointmentStore& store, const ReminderSettings& settings,
-                                 LocalMoment now)
-    // A reminder due at the very moment of the start is still shown.
-    : store_(store), settings_(settings), processed_(now - 1), loaded_(now - 1) {
+                                 const ReminderClock& clock)
+    : store_(store), clock_(clock), settings_(settings) {
+  // A reminder due at the very moment of the start is still shown.
+  processed_ = loaded_ = clock_.now() - 1;
   store_.addListener(this);
-  extendTo(now + kLookAhead);
+  extendTo(processed_ + kLookAhead);
 }
 
 ReminderTracker::~ReminderTracker() { store_.removeListener(this); }
@@ -37,7 +38,8 @@ void ReminderTracker::extendTo(LocalMoment until) {
   loaded_ = until;
 }
 
-std::vector<FiredReminder> ReminderTracker::takeDue(LocalMoment now) {
+std::vector<FiredReminder> ReminderTracker::takeDue() {
+  const LocalMoment now = clock_.now();
   if (now < processed_ || reloadPending_) {
     // The clock went back, or what is pending may be stale: read again
     // from the earlier of the two moments.
@@ -79,7 +81,9 @@ void ReminderTracker::appointmentRemoved(const Appointment& old) {
 void ReminderTracker::appointmentAdded(const Appointment& now) {
   DueReminder reminder{now, 0};
   if (!reminderDueMoment(now.record, settings_, &reminder.due)) return;
-  if (reminder.due <= processed_ || reminder.due > loaded_ || shown(reminder)) return;
+  if (reminder.due <= processed_ || reminder.due < clock_.now() || reminder.due > loaded_ ||
+      shown(reminder))
+    return;
   pending_.insert(std::upper_bound(pending_.begin(), pending_.end(), reminder, dueReminderBefore),
                   reminder);
 }

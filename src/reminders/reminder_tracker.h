@@ -14,6 +14,9 @@
 // shown. Reminders due before the moment the run started are not handed
 // out.
 //
+// An appointment added or changed so that its reminder lies in the past
+// already is not reminded: whoever entered it knows of it.
+//
 // A failed store read leaves the stretch unread; the next call tries again.
 #pragma once
 
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "reminders/local_moment.h"
+#include "reminders/reminder_clock.h"
 #include "reminders/reminder_schedule.h"
 #include "reminders/reminder_settings.h"
 #include "store/store_listener.h"
@@ -42,8 +46,10 @@ class ReminderTracker : public StoreListener {
   // How far ahead the tracker reads from the store.
   static constexpr LocalMoment kLookAhead = 36 * 3600;
 
-  // Registers with the store; the store must outlive the tracker.
-  ReminderTracker(AppointmentStore& store, const ReminderSettings& settings, LocalMoment now);
+  // Starts at the clock's present moment and registers with the store;
+  // store and clock must outlive the tracker.
+  ReminderTracker(AppointmentStore& store, const ReminderSettings& settings,
+                  const ReminderClock& clock);
   ~ReminderTracker() override;
   ReminderTracker(const ReminderTracker&) = delete;
   ReminderTracker& operator=(const ReminderTracker&) = delete;
@@ -55,8 +61,9 @@ class ReminderTracker : public StoreListener {
   // which renumbers the records without telling the listeners).
   void reload() { reloadPending_ = true; }
 
-  // The reminders due up to `now` that were not handed out yet, in order.
-  std::vector<FiredReminder> takeDue(LocalMoment now);
+  // The reminders due up to the clock's present moment that were not
+  // handed out yet, in order.
+  std::vector<FiredReminder> takeDue();
   // When takeDue next has something to do: the next reminder, or the end
   // of the stretch read, whichever is first.
   LocalMoment nextWake() const;
@@ -72,6 +79,7 @@ class ReminderTracker : public StoreListener {
   void extendTo(LocalMoment until);
 
   AppointmentStore& store_;
+  const ReminderClock& clock_;
   ReminderSettings settings_;
   LocalMoment processed_;
   LocalMoment loaded_;

@@ -51,13 +51,13 @@ class ReminderTrackerTest : public ::testing::Test {
   }
   void start(LocalMoment now, const ReminderSettings& settings = ReminderSettings()) {
     clock_.set(now);
-    tracker_ = std::make_unique<ReminderTracker>(*store_, settings, now);
+    tracker_ = std::make_unique<ReminderTracker>(*store_, settings, clock_);
   }
   // The texts handed out at `now`, "!" in front of late ones.
   std::vector<std::string> takeAt(LocalMoment now) {
     clock_.set(now);
     std::vector<std::string> texts;
-    for (const FiredReminder& r : tracker_->takeDue(clock_.now()))
+    for (const FiredReminder& r : tracker_->takeDue())
       texts.push_back((r.late ? "!" : "") + r.appointment.record.textString());
     return texts;
   }
@@ -106,18 +106,6 @@ TEST_F(ReminderTrackerTest, AChangeBeforeTheReminderMovesIt) {
   a.record.startTime = 14 * 60;
   ASSERT_TRUE(store_->storeAppointment(a));
   EXPECT_EQ(takeAt(at(13, 45)), Texts{"Besprechung neu"});
-}
-
-TEST_F(ReminderTrackerTest, ADeletionBeforeTheReminderDropsIt) {
-  const std::int32_t record = add(kDay, 10 * 60, "Weg");
-  add(kDay, 10 * 60 + 30, "Bleibt");
-  start(at(9, 0));
-  Appointment a = read(record);
-  a.deleteMark = 1;
-  ASSERT_TRUE(store_->storeAppointment(a));
-  EXPECT_EQ(tracker_->nextWake(), at(10, 15));
-  EXPECT_EQ(takeAt(at(9, 45)), Texts{});
-  EXPECT_EQ(takeAt(at(10, 15)), Texts{"Bleibt"});
 }
 
 TEST_F(ReminderTrackerTest, AnAppointmentAddedWhileRunningIsReminded) {
@@ -190,6 +178,65 @@ TEST_F(ReminderTrackerTest, NewSettingsTakeEffect) {
   ASSERT_TRUE(store_->storeAppointment(a));
   EXPECT_EQ(takeAt(at(12, 0)), Texts{});
 }
+
+// One appointment "T", the tracker started at 07:00 on 24.12.2026 (the day
+// before Christmas, a holiday), then perhaps a change at 07:30, then the
+// clock read at the moments given, in order (they may go back): what each
+// reading hands out ("!" marks late).
+struct Scenario {
+  const char* name;
+  int dayOffset;  // of the appointment, from 24.12.2026
+  int start;      // -1 untimed
+  enum Change { none, moveTo, remove } change;
+  int newStart;
+  std::vector<std::pair<int, const char*>> readings;  // minutes from 24.12. 00:00
+};
+
+class TrackerScenarioTest : public ReminderTrackerTest,
+                            public ::testing::WithParamInterface<Scenario> {};
+
+TEST_P(TrackerScenarioTest, HandsOutWhatIsDue) {
+  const Scenario& c = GetParam();
+  const std::int32_t record = add(kDay + c.dayOffset, c.start, "T");
+  start(at(7, 0));
+  if (c.change != Scenario::none) {
+    clock_.set(at(7, 30));
+    Appointment a = read(record);
+    if (c.change == Scenario::moveTo) a.record.startTime = static_cast<std::int16_t>(c.newStart);
+    else a.deleteMark = 1;
+    ASSERT_TRUE(store_->storeAppointment(a));
+  }
+  for (const auto& [minute, expected] : c.readings) {
+    const Texts got = takeAt(localMoment(kDay, 0) + minute * 60);
+    EXPECT_EQ(got, *expected ? Texts{expected} : Texts{})
+        << "at minute " << minute << " of 24.12.";
+  }
+}
+
+constexpr int kH = 60;
+constexpr int kNextDay = 1440;
+
+const Scenario kScenarios[] = {
+    {"Timed", 0, 10 * kH, Scenario::none, 0, {{9 * kH + 44, ""}, {9 * kH + 45, "T"}, {9 * kH + 46, ""}}},
+    {"Untimed", 0, -1, Scenario::none, 0, {{8 * kH - 1, ""}, {8 * kH, "T"}, {23 * kH, ""}}},
+    {"UntimedTomorrowNotToday", 1, -1, Scenario::none, 0, {{8 * kH, ""}, {kNextDay + 8 * kH, "T"}}},
+    {"AcrossMidnight", 1, 10, Scenario::none, 0, {{23 * kH + 54, ""}, {23 * kH + 55, "T"}, {kNextDay + 10, ""}}},
+    {"OnTheHoliday", 1, 11 * kH, Scenario::none, 0, {{kNextDay + 10 * kH + 45, "T"}}},
+    {"MovedBeforeTheReminder", 0, 10 * kH, Scenario::moveTo, 11 * kH, {{9 * kH + 45, ""}, {10 * kH + 45, "T"}}},
+    {"MovedEarlier", 0, 10 * kH, Scenario::moveTo, 8 * kH, {{7 * kH + 45, "T"}, {9 * kH + 45, ""}}},
+    {"MovedIntoThePast", 0, 10 * kH, Scenario::moveTo, 7 * kH + 40, {{7 * kH + 31, ""}, {10 * kH, ""}}},
+    {"MadeUntimed", 0, 10 * kH, Scenario::moveTo, -1, {{8 * kH, "T"}, {9 * kH + 45, ""}}},
+    {"DeletedBeforeTheReminder", 0, 10 * kH, Scenario::remove, 0, {{9 * kH + 45, ""}, {23 * kH, ""}}},
+    {"ClockJumpsForward", 0, 10 * kH, Scenario::none, 0, {{9 * kH, ""}, {12 * kH, "!T"}, {12 * kH + 1, ""}}},
+    {"ClockJumpsForwardPastTheStart", 0, 10 * kH, Scenario::none, 0, {{kNextDay + 9 * kH, "!T"}}},
+    {"ClockJumpsBackAfterwards", 0, 10 * kH, Scenario::none, 0, {{9 * kH + 45, "T"}, {8 * kH, ""}, {9 * kH + 45, ""}}},
+    {"ClockJumpsBackBefore", 0, 10 * kH, Scenario::none, 0, {{9 * kH, ""}, {7 * kH + 10, ""}, {9 * kH + 45, "T"}}},
+    {"JustInsideTheLateMargin", 0, 10 * kH, Scenario::none, 0, {{9 * kH + 46, "T"}}},
+    {"BeforeTheStartOfTheRun", 0, 7 * kH + 10, Scenario::none, 0, {{7 * kH + 5, ""}, {8 * kH, ""}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, TrackerScenarioTest, ::testing::ValuesIn(kScenarios),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReminderTrackerTest, TheScheduleReadsOnlyTheDaysAroundTheWindow) {
   // A year of appointments, one every few hours.

@@ -28,7 +28,7 @@ ReminderService::ReminderService(AppointmentStore& store, const ReminderSettings
     : QObject(parent),
       store_(store),
       clock_(clock),
-      tracker_(std::make_unique<ReminderTracker>(store, settings, clock.now())),
+      tracker_(std::make_unique<ReminderTracker>(store, settings, clock)),
       notifier_(new DesktopNotifier(bus, this)) {
   store_.addListener(this);
   connect(notifier_, &DesktopNotifier::activated, this, &ReminderService::openReminder);
@@ -60,7 +60,7 @@ void ReminderService::reload() {
 }
 
 void ReminderService::checkNow() {
-  for (const FiredReminder& reminder : tracker_->takeDue(clock_.now())) show(reminder);
+  for (const FiredReminder& reminder : tracker_->takeDue()) show(reminder);
   arm();
 }
 

@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QGuiApplication>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -24,13 +25,16 @@ void DesktopNotifier::show(quint32 key, const QString& title, const QString& bod
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, "Notify");
   QVariantMap hints;
   hints.insert("category", QStringLiteral("x-lumorask.reminder"));
-  hints.insert("desktop-entry", QStringLiteral("lumorask"));
+  // The desktop entry (set by the program's start-up) names the icon too.
+  const QString entry = QGuiApplication::desktopFileName();
+  if (!entry.isEmpty()) hints.insert("desktop-entry", entry);
   hints.insert("urgency", QVariant::fromValue<uchar>(1));
   const QStringList actions = {QStringLiteral("default"), QStringLiteral("\u00D6ffnen"),
                                QString::fromLatin1(kOpenAction), QStringLiteral("\u00D6ffnen")};
   // Services that understand markup would read "<" and "&" in a text as
   // tags and entities.
-  call << QStringLiteral("LumoRask") << uint(0) << QStringLiteral("appointment-soon")
+  call << QStringLiteral("LumoRask") << uint(0)
+       << (entry.isEmpty() ? QStringLiteral("appointment-soon") : entry)
        << title << body.toHtmlEscaped() << actions << hints << int(0);
   auto* watcher =
       new QDBusPendingCallWatcher(bus_.asyncCall(call, kCallTimeout), this);

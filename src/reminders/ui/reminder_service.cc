@@ -90,7 +90,6 @@ void ReminderService::show(const FiredReminder& reminder) {
   const QString body = toQt(reminderBody(r, nameOf(masterData().areas, r.area)));
   if (notifier_->connected()) {
     notifier_->show(key, title, body);
-    emit reminderShown(key, title, true);
   } else {
     showFallback(key, title, body);
   }
@@ -105,7 +104,6 @@ void ReminderService::showFallback(quint32 key, const QString& title, const QStr
     connect(window_, &ReminderWindow::activated, this, &ReminderService::openReminder);
   }
   window_->addReminder(key, title, body);
-  emit reminderShown(key, title, false);
 }
 
 bool ReminderService::currentAppointment(const Appointment& shown, Appointment* now) {

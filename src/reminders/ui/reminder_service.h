@@ -77,11 +77,6 @@ class ReminderService : public QObject, public StoreListener {
   void appointmentRemoved(const Appointment& old) override;
   void appointmentAdded(const Appointment& now) override;
 
- signals:
-  // Every reminder as it is shown, with how: true through the notification
-  // service, false the program's own way.
-  void reminderShown(quint32 key, const QString& title, bool throughService);
-
  private:
   void show(const FiredReminder& reminder);
   void showFallback(quint32 key, const QString& title, const QString& body);

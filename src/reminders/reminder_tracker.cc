@@ -19,7 +19,12 @@ ReminderTracker::~ReminderTracker() { store_.removeListener(this); }
 
 void ReminderTracker::setSettings(const ReminderSettings& settings) {
   settings_ = settings;
+  reload();
+}
+
+void ReminderTracker::reload() {
   reloadPending_ = true;
+  readFailed_ = false;
 }
 
 bool ReminderTracker::shown(const DueReminder& reminder) const {
@@ -29,7 +34,12 @@ bool ReminderTracker::shown(const DueReminder& reminder) const {
 void ReminderTracker::extendTo(LocalMoment until) {
   if (until <= loaded_) return;
   std::vector<DueReminder> found;
-  if (!remindersDueIn(store_, settings_, loaded_ + 1, until, &found)) return;
+  if (!remindersDueIn(store_, settings_, loaded_ + 1, until, &found)) {
+    readFailed_ = true;
+    readFailedAt_ = clock_.now();
+    return;
+  }
+  readFailed_ = false;
   for (const DueReminder& reminder : found)
     if (!shown(reminder)) pending_.push_back(reminder);
   // Entries added by notifications meanwhile lie inside the old stretch, so
@@ -38,9 +48,11 @@ void ReminderTracker::extendTo(LocalMoment until) {
   loaded_ = until;
 }
 
-std::vector<FiredReminder> ReminderTracker::takeDue() {
+std::vector<FiredReminder> ReminderTracker::takeDue(bool mayReadStore) {
   const LocalMoment now = clock_.now();
-  if (now < processed_ || reloadPending_) {
+  if (readFailed_ && now >= readFailedAt_ && now - readFailedAt_ < kReadRetry)
+    mayReadStore = false;
+  if (mayReadStore && (now < processed_ || reloadPending_)) {
     // The clock went back, or what is pending may be stale: read again
     // from the earlier of the two moments.
     processed_ = std::min(processed_, now);
@@ -48,7 +60,7 @@ std::vector<FiredReminder> ReminderTracker::takeDue() {
     loaded_ = processed_;
     reloadPending_ = false;
   }
-  extendTo(std::max(now, processed_) + kLookAhead);
+  if (mayReadStore) extendTo(std::max(now, processed_) + kLookAhead);
 
   std::vector<FiredReminder> fired;
   auto end = pending_.begin();

@@ -17,7 +17,9 @@
 // An appointment added or changed so that its reminder lies in the past
 // already is not reminded: whoever entered it knows of it.
 //
-// A failed store read leaves the stretch unread; the next call tries again.
+// A failed store read leaves the stretch unread; takeDue tries again after
+// kReadRetry (the store has asked the user already), or at once after
+// reload or new settings.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +47,8 @@ class ReminderTracker : public StoreListener {
   static constexpr LocalMoment kLateAfter = 60;
   // How far ahead the tracker reads from the store.
   static constexpr LocalMoment kLookAhead = 36 * 3600;
+  // How long after a failed store read the tracker waits before the next.
+  static constexpr LocalMoment kReadRetry = 5 * 60;
 
   // Starts at the clock's present moment and registers with the store;
   // store and clock must outlive the tracker.
@@ -59,11 +63,13 @@ class ReminderTracker : public StoreListener {
   const ReminderSettings& settings() const { return settings_; }
   // Reads the coming reminders anew at the next takeDue (after packing,
   // which renumbers the records without telling the listeners).
-  void reload() { reloadPending_ = true; }
+  void reload();
 
   // The reminders due up to the clock's present moment that were not
-  // handed out yet, in order.
-  std::vector<FiredReminder> takeDue();
+  // handed out yet, in order. With `mayReadStore` false (the store may be
+  // in the middle of an operation that waits for the user) only what was
+  // read before is handed out, and reading waits for a later call.
+  std::vector<FiredReminder> takeDue(bool mayReadStore = true);
   // When takeDue next has something to do: the next reminder, or the end
   // of the stretch read, whichever is first.
   LocalMoment nextWake() const;
@@ -84,6 +90,8 @@ class ReminderTracker : public StoreListener {
   LocalMoment processed_;
   LocalMoment loaded_;
   bool reloadPending_ = false;
+  LocalMoment readFailedAt_ = 0;
+  bool readFailed_ = false;
   std::vector<DueReminder> pending_;  // sorted, due in (processed_, loaded_]
   std::set<std::pair<std::int32_t, LocalMoment>> shown_;
 };

@@ -238,6 +238,40 @@ const Scenario kScenarios[] = {
 INSTANTIATE_TEST_SUITE_P(Table, TrackerScenarioTest, ::testing::ValuesIn(kScenarios),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ReminderTrackerTest, WhileTheStoreMayNotBeReadOnlyWhatWasReadIsHandedOut) {
+  add(kDay, 10 * 60, "Heute");
+  add(kDay + 3, 10 * 60, "In drei Tagen");  // beyond the first stretch read
+  start(at(9, 0));
+  clock_.set(at(9, 50, kDay + 3));
+  std::vector<std::string> texts;
+  for (const FiredReminder& r : tracker_->takeDue(false)) texts.push_back(r.appointment.record.textString());
+  EXPECT_EQ(texts, Texts{"Heute"});
+  EXPECT_EQ(takeAt(at(9, 50, kDay + 3)), Texts{"!In drei Tagen"});
+}
+
+TEST_F(ReminderTrackerTest, AFailedReadIsTriedAgainAfterAWhile) {
+  add(kDay + 3, 10 * 60, "In drei Tagen");
+  ASSERT_TRUE(store_->closeStore(false));
+  PosixFileSystem posix;
+  FaultFileSystem faulty(posix);
+  ScopedFileSystem scope(faulty);
+  store_ = AppointmentStore::open(dir_.path());
+  ASSERT_NE(store_, nullptr);
+  start(at(9, 0));
+  recorder_.clear();
+  faulty.failAt(FaultFileSystem::Op::read, 1, kIoReadFault, 1000000);
+  EXPECT_EQ(takeAt(at(9, 45, kDay + 3)), Texts{});
+  const std::size_t asked = recorder_.shown().size();
+  EXPECT_GE(asked, 1u);  // the retry question, answered Cancel
+  EXPECT_EQ(takeAt(at(9, 47, kDay + 3)), Texts{});
+  EXPECT_EQ(recorder_.shown().size(), asked);  // not asked again so soon
+  faulty.reset();
+  EXPECT_EQ(takeAt(at(9, 51, kDay + 3)), Texts{"!In drei Tagen"});
+  tracker_.reset();
+  store_->closeStore(false);
+  store_.reset();
+}
+
 TEST_F(ReminderTrackerTest, TheScheduleReadsOnlyTheDaysAroundTheWindow) {
   // A year of appointments, one every few hours.
   for (int i = 0; i < 1200; ++i) {

@@ -1,6 +1,7 @@
 // Showing the reminders of a run.
 #include "reminders/ui/reminder_service.h"
 
+#include <QApplication>
 #include <algorithm>
 
 #include "app/app_icon.h"
@@ -60,7 +61,12 @@ void ReminderService::reload() {
 }
 
 void ReminderService::checkNow() {
-  for (const FiredReminder& reminder : tracker_->takeDue()) show(reminder);
+  // A modal dialog or message box may belong to a store operation that
+  // waits for the user (a clash, the retry question): the store is not
+  // read from inside it.
+  const bool mayRead = QApplication::activeModalWidget() == nullptr;
+  for (const FiredReminder& reminder : tracker_->takeDue(mayRead)) show(reminder);
+  deferred_ = !mayRead;
   arm();
 }
 
@@ -76,7 +82,9 @@ void ReminderService::wallClockCheck() {
 
 void ReminderService::arm() {
   const LocalMoment wait = tracker_->nextWake() - clock_.now();
-  const qint64 ms = std::clamp<qint64>(wait * 1000, 0, kLongestWait);
+  // While reading waits, a wake-up that is already due would spin.
+  const qint64 least = deferred_ ? kDeferredWait : 0;
+  const qint64 ms = std::clamp<qint64>(wait * 1000, least, kLongestWait);
   timer_.start(static_cast<int>(ms));
 }
 
@@ -131,6 +139,11 @@ bool ReminderService::currentAppointment(const Appointment& shown, Appointment* 
 void ReminderService::openReminder(quint32 key) {
   auto it = shown_.find(key);
   if (it == shown_.end()) return;
+  if (QApplication::activeModalWidget()) {
+    // Opened once the dialog in the way has closed.
+    QTimer::singleShot(kDeferredWait, this, [this, key] { openReminder(key); });
+    return;
+  }
   Appointment appointment;
   if (!currentAppointment(it->second.appointment, &appointment)) {
     prompts().messageBox("Der Termin ist nicht mehr vorhanden.", "Erinnerung",

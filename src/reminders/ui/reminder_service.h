@@ -45,6 +45,8 @@ class ReminderService : public QObject, public StoreListener {
   // How far the wall clock may part from the measured time before it
   // counts as a jump.
   static constexpr int kJumpTolerance = 5;
+  // How often a check or an "Öffnen" waits for a modal dialog to close.
+  static constexpr int kDeferredWait = 1000;
 
   using OpenHandler = std::function<void(Appointment& appointment)>;
 
@@ -94,6 +96,7 @@ class ReminderService : public QObject, public StoreListener {
   QElapsedTimer measured_;
   LocalMoment lastWall_ = 0;
   int jumps_ = 0;
+  bool deferred_ = false;
   quint32 nextKey_ = 1;
   struct Shown {
     Appointment appointment;

@@ -237,6 +237,38 @@ class ReminderServiceTest : public QObject {
     QCOMPARE(standIn_->calls.size(), 1);
   }
 
+  void aModalDialogKeepsTheStoreUnreadAndOpeningWaits() {
+    add(-1, "Heute");
+    const Appointment later = read(add(10 * 60, "Heute um zehn"));
+    Appointment inTwoDays = later;
+    inTwoDays.recordNumber = 0;
+    inTwoDays.record.date += 2;
+    inTwoDays.record.setText("In zwei Tagen");
+    QVERIFY(store_->storeAppointment(inTwoDays));
+    clock_.set(at(7, 59));
+    startService();
+    std::vector<Appointment> opened;
+    service_->setOpenHandler([&](Appointment& a) { opened.push_back(a); });
+    QDialog modal;
+    modal.setModal(true);
+    modal.show();
+    QVERIFY(QApplication::activeModalWidget());
+    // What was read before is shown, the stretch beyond waits.
+    clock_.set(at(8, 0) + 2 * 86400 + 2 * 3600);
+    service_->checkNow();
+    QTRY_COMPARE(standIn_->calls.size(), 2);
+    QCOMPARE(service_->timerInterval(), ReminderService::kDeferredWait);
+    standIn_->invoke(standIn_->calls[0].id, "open");
+    QTest::qWait(100);
+    QVERIFY(opened.empty());
+    modal.hide();
+    QTRY_COMPARE(int(opened.size()), 1);
+    QCOMPARE(opened[0].record.textString(), std::string("Heute"));
+    service_->checkNow();
+    QTRY_COMPARE(standIn_->calls.size(), 3);
+    QCOMPARE(standIn_->calls[2].body, QString("10:00 - 10:30, Raum 2\nIn zwei Tagen"));
+  }
+
   void withoutANotificationServiceItsOwnWindowShowsTheReminder() {
     standIn_->unregister();
     const std::int32_t record = add(10 * 60, "Besprechung");

@@ -12,6 +12,9 @@
 #include <QtTest>
 #include <memory>
 
+#include <signal.h>
+#include <sys/prctl.h>
+
 #include "app/main_frame.h"
 #include "app/program_objects.h"
 #include "app/ui/ui_test_support.h"
@@ -84,9 +87,11 @@ class ReminderServiceTest : public QObject {
 
  private slots:
   void initTestCase() {
+    // The bus ends with the test, even when the test dies.
+    daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     daemon_.start("dbus-daemon", {"--session", "--print-address", "--nofork"});
     QVERIFY2(daemon_.waitForStarted(5000), "dbus-daemon does not start");
-    QVERIFY(daemon_.waitForReadyRead(5000));
+    while (!daemon_.canReadLine()) QVERIFY(daemon_.waitForReadyRead(5000));
     const QByteArray address = daemon_.readLine().trimmed();
     QVERIFY(!address.isEmpty());
     qputenv("DBUS_SESSION_BUS_ADDRESS", address);

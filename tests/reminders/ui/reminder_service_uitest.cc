@@ -31,6 +31,7 @@
 #include "resources/command_ids.h"
 #include "settings/settings_file.h"
 #include "store/appointment_store.h"
+#include "store/packing.h"
 
 namespace {
 
@@ -192,6 +193,28 @@ class ReminderServiceTest : public QObject {
     QTRY_COMPARE(int(prompts_->shown().size()), 1);
     QCOMPARE(prompts_->shown()[0].text, std::string("Der Termin ist nicht mehr vorhanden."));
     QCOMPARE(int(opened.size()), 1);
+  }
+
+  void afterPackingOpeningFindsTheAppointmentUnderItsNewNumber() {
+    const std::int32_t gone = add(8 * 60, "Weg");
+    const std::int32_t record = add(10 * 60, "Besprechung");
+    startService();
+    std::vector<Appointment> opened;
+    service_->setOpenHandler([&](Appointment& a) { opened.push_back(a); });
+    clock_.set(at(9, 45));
+    service_->checkNow();
+    QTRY_COMPARE(standIn_->calls.size(), 1);
+    Appointment a = read(gone);
+    a.deleteMark = 1;
+    QVERIFY(store_->storeAppointment(a));
+    prompts_->answer(MessageResult::yes);  // the backup question
+    QCOMPARE(int(packStore(*store_, {})), int(PackResult::packed));
+    service_->reload();
+    standIn_->invoke(standIn_->calls[0].id, "open");
+    QTRY_COMPARE(int(opened.size()), 1);
+    QCOMPARE(opened[0].record.textString(), std::string("Besprechung"));
+    QVERIFY(opened[0].recordNumber != record);
+    QCOMPARE(read(opened[0].recordNumber).record.textString(), std::string("Besprechung"));
   }
 
   void storeChangesRearmTheTimerAtOnce() {

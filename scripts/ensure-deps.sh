@@ -14,7 +14,9 @@ case "$want" in
         # The checks of the installed files and of the Debian package.
         packages+=(desktop-file-utils appstream man-db dpkg-dev)
         # The sync tests run against real CalDAV servers on 127.0.0.1.
-        packages+=(radicale xandikos) ;;
+        packages+=(radicale xandikos)
+        # The reminder tests run a private session bus.
+        packages+=(dbus) ;;
   run) packages+=(libbenchmark-dev libsqlite3-dev) ;;
   screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
 esac

@@ -17,6 +17,7 @@
 #include "masterdata/master_files.h"
 #include "masterdata/ui/master_commands.h"
 #include "printing/ui/print_commands.h"
+#include "reminders/ui/reminder_commands.h"
 #include "resources/command_ids.h"
 #include "scheduling/ui/working_hours_dialog.h"
 #include "settings/settings.h"
@@ -144,6 +145,7 @@ int Application::start() {
   installIcalCommands(*frame, arguments_);
   installPrintCommands(*frame);
   installDayOverviewCommands(*frame, *store, *calendar_, settings->workingHours);
+  installReminderCommands(*frame, *store, settingsFilePath(directory));
 
   frame_->setStarted(true);
   return 0;

@@ -195,9 +195,9 @@ int searchCommand(CliContext& context, const CliArgs& args) {
 
   if (context.json) {
     std::string out = "[";
-    const Calendar& calendar = commandCalendar(context);
+    const Calendar* calendar = commandCalendar(context);
     for (int i = 0; i < list.count(); ++i)
-      out += (i ? ",\n" : "") + appointmentJson(list.at(i), cliMasterData(context), &calendar);
+      out += (i ? ",\n" : "") + appointmentJson(list.at(i), cliMasterData(context), calendar);
     std::printf("%s]\n", out.c_str());
   } else {
     for (const Appointment& a : list.entries())

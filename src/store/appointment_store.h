@@ -113,6 +113,10 @@ class AppointmentStore {
     bool ok_;
   };
   bool readOnly() const { return readOnly_; }
+  // False when the store answers its queries by reading LUMO.TER (a
+  // reader whose indexes are missing or not current): the index files must
+  // then not be walked directly.
+  bool indexesInUse() const { return !scanOnly_; }
 
   // With unconfirmed changes: closeStore(true), whose answer cannot stop
   // the destruction; otherwise the files are closed.

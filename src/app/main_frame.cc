@@ -1,5 +1,6 @@
 #include "app/main_frame.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -20,6 +21,7 @@
 #include "app/program_objects.h"
 #include "calendar/calendar.h"
 #include "calendar/ui/calendar_edit_dialogs.h"
+#include "calendar/ui/calendar_window.h"
 #include "calendar/ui/calendar_windows.h"
 #include "common/file_names.h"
 #include "common/prompts.h"
@@ -407,7 +409,41 @@ void MainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
+// While a calendar window is active its buttons' mnemonics come before the
+// menu bar's: Alt+A is "<- T&ag", not "&Anzeige". Both the shortcut check
+// (ShortcutOverride, which keeps the menu bar from taking the key) and the
+// key itself are answered; the key presses the button.
+QAbstractButton* MainFrame::calendarMnemonic(QObject* watched, QKeyEvent* key) const {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != this || insideMenu(watched)) return nullptr;
+  if (key->modifiers() != Qt::AltModifier || key->key() < Qt::Key_0 || key->key() > Qt::Key_Z)
+    return nullptr;
+  QMdiSubWindow* active = mdiArea_->activeSubWindow();
+  auto* calendarWindow = active ? qobject_cast<CalendarWindow*>(active->widget()) : nullptr;
+  if (!calendarWindow) return nullptr;
+  const QKeySequence pressed(Qt::ALT | key->key());
+  for (QAbstractButton* button : calendarWindow->findChildren<QAbstractButton*>()) {
+    if (button->isVisible() && button->isEnabled() &&
+        QKeySequence::mnemonic(button->text()) == pressed) {
+      return button;
+    }
+  }
+  return nullptr;
+}
+
 bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+      !helpMode()) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (QAbstractButton* button = calendarMnemonic(watched, key)) {
+      if (event->type() == QEvent::KeyPress) {
+        if (button->focusPolicy() & Qt::TabFocus) button->setFocus(Qt::ShortcutFocusReason);
+        button->click();
+      }
+      event->accept();
+      return true;
+    }
+  }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     // F1 in an open menu chooses the highlighted entry in help mode.

@@ -16,6 +16,8 @@
 
 #include "common/ui/frame_host.h"
 
+class QAbstractButton;
+class QKeyEvent;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -78,6 +80,8 @@ class MainFrame : public QMainWindow, public FrameHost {
   void arrangeIcons();
   bool clipboardHasAppointments() const;
   bool helpModeEvent(QObject* watched, QEvent* event);
+  // The button of the active calendar window whose mnemonic `key` is.
+  QAbstractButton* calendarMnemonic(QObject* watched, QKeyEvent* key) const;
 
   QMdiArea* mdiArea_;
   QMenu* windowMenu_ = nullptr;

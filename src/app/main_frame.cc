@@ -289,6 +289,12 @@ void MainFrame::commandInHelpMode(int command) {
 }
 
 void MainFrame::runCommand(int command) {
+  if (command >= kCmdFirstWindowEntry &&
+      command < kCmdFirstWindowEntry + static_cast<int>(windowEntries_.size())) {
+    QMdiSubWindow* window = windowEntries_[command - kCmdFirstWindowEntry];
+    if (window && mdiArea_->subWindowList().contains(window)) mdiArea_->setActiveSubWindow(window);
+    return;
+  }
   if (isViewCommand(command)) {
     if (MdiChildWindow* child = activeChild())
       if (child->handlesCommand(command)) child->runCommand(command);
@@ -376,6 +382,7 @@ void MainFrame::fillWindowMenu() {
   for (QAction* action : windowMenu_->actions())
     if (action->property("windowListEntry").toBool()) delete action;
   const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+  windowEntries_.clear();
   if (windows.isEmpty()) return;
   QAction* separator = windowMenu_->addSeparator();
   separator->setProperty("windowListEntry", true);
@@ -387,9 +394,11 @@ void MainFrame::fillWindowMenu() {
     entry->setProperty("windowListEntry", true);
     entry->setCheckable(true);
     entry->setChecked(window == mdiArea_->activeSubWindow());
-    connect(entry, &QAction::triggered, this, [this, window] {
-      if (mdiArea_->subWindowList().contains(window)) mdiArea_->setActiveSubWindow(window);
-    });
+    // Through the command dispatch, as every menu entry: in help mode the
+    // entry beeps and ends the mode instead of activating the window.
+    const int command = kCmdFirstWindowEntry + static_cast<int>(windowEntries_.size());
+    windowEntries_.emplace_back(window);
+    connect(entry, &QAction::triggered, this, [this, command] { dispatchCommand(command); });
     ++number;
   }
 }

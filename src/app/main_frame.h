@@ -11,8 +11,10 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "common/ui/frame_host.h"
 
@@ -85,6 +87,9 @@ class MainFrame : public QMainWindow, public FrameHost {
 
   QMdiArea* mdiArea_;
   QMenu* windowMenu_ = nullptr;
+  // The windows of the "&Fenster" list, by their entry's command number
+  // counted from kCmdFirstWindowEntry.
+  std::vector<QPointer<QMdiSubWindow>> windowEntries_;
   QMenu* appointmentsMenu_ = nullptr;
   std::map<int, QAction*> actions_;
   std::map<int, std::function<void()>> handlers_;

@@ -53,7 +53,7 @@ class SearchDialog : public ResourceDialog {
 }  // namespace
 
 std::string searchTitle(const std::string& typed, bool ignoreCase) {
-  std::string text = ignoreCase ? upperAscii(typed) : typed;
+  std::string text = ignoreCase ? upperSearchText(typed) : typed;
   if (text.size() > kTitleTextLength) text = text.substr(0, kTitleTextLength - 3) + "...";
   return stringText(kAllText) + " - \"" + text + "\"";
 }

@@ -704,6 +704,8 @@ class ListWindowTest : public QObject {
     QTest::addColumn<bool>("ignoreCase");
     QTest::addColumn<QString>("title");
     QTest::newRow("short, case ignored") << "meier" << true << "Gesamt - \"MEIER\"";
+    QTest::newRow("umlauts, case ignored")
+        << QString::fromUtf8("bürogeräte") << true << QString::fromUtf8("Gesamt - \"BÜROGERÄTE\"");
     QTest::newRow("twenty") << "abcdefghijklmnopqrst" << false
                             << "Gesamt - \"abcdefghijklmnopqrst\"";
     QTest::newRow("twenty-five") << "abcdefghijklmnopqrstuvwxy" << false

@@ -168,6 +168,9 @@ int demoCommand(CliContext& context, const CliArgs&) {
   return kExitOk;
 }
 
-const CommandRegistration kDemo("demo", "demo (in einem leeren Verzeichnis)", &demoCommand);
+const CommandRegistration kDemo("demo", "demo (in einem leeren Verzeichnis)", &demoCommand,
+                                CommandOptions()
+                                    .summary("Beispieldaten in einem leeren Verzeichnis anlegen")
+                                    .positional(0, 0));
 
 }  // namespace

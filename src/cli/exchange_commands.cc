@@ -268,12 +268,24 @@ int exportCommand(CliContext& context, const CliArgs& args) {
 CommandRegistration importRegistration(
     "import",
     "import [--form text|lumorask|rasktk2] [--area X] [--department X] [--date D] "
-    "[--round up|down] DATEI",
-    importCommand);
+    "[--round up|down] [--json] DATEI",
+    importCommand,
+    CommandOptions()
+        .summary("Die Eintr\xC3\xA4ge einer Datei speichern, wie Einf\xC3\xBCgen es tut")
+        .values({"form", "area", "department", "date", "round"})
+        .flags({"json"})
+        .positional(1, 1));
 CommandRegistration exportRegistration(
     "export",
     "export [--form text|lumorask|rasktk2] [--day|--week|--month|--all] [--date D] "
-    "[--department X | --area X] DATEI",
-    exportCommand);
+    "[--department X | --area X] [--json] DATEI",
+    exportCommand,
+    CommandOptions()
+        .summary("Die Termine einer Auswahl wie list in eine Datei schreiben")
+        .values({"form", "date", "department", "area"})
+        .flags({"day", "week", "month", "all", "json"})
+        .exclusive({"day", "week", "month", "all"})
+        .exclusive({"department", "area"})
+        .positional(1, 1));
 
 }  // namespace

@@ -347,12 +347,36 @@ int charsetCommand(CliContext& context, const CliArgs& args) {
   return kExitOk;
 }
 
-const CommandRegistration departmentsRegistration("departments", kDepartmentsUsage,
-                                                  departmentsCommand);
-const CommandRegistration areasRegistration("areas", kAreasUsage, areasCommand);
+const CommandRegistration departmentsRegistration(
+    "departments", kDepartmentsUsage, departmentsCommand,
+    CommandOptions()
+        .summary("Die Abteilungen zeigen, anlegen, umbenennen und l\xC3\xB6schen")
+        .verb("list", CommandOptions().flags({"json"}).positional(0, 0))
+        .verb("add", CommandOptions().positional(1, 1))
+        .verb("rename", CommandOptions().positional(2, 2))
+        .verb("edit", CommandOptions().positional(2, 2))
+        .verb("delete", CommandOptions()
+                            .values({"appointments", "to", "area-appointments", "area-to"})
+                            .positional(1, 1)));
+const CommandRegistration areasRegistration(
+    "areas", kAreasUsage, areasCommand,
+    CommandOptions()
+        .summary("Die Bereiche zeigen, anlegen, \xC3\xA4ndern und l\xC3\xB6schen")
+        .verb("list", CommandOptions().flags({"json"}).positional(0, 0))
+        .verb("add", CommandOptions().values({"department", "duration", "symbol"}).positional(1, 1))
+        .verb("rename", CommandOptions().positional(2, 2))
+        .verb("edit",
+              CommandOptions().values({"name", "department", "duration", "symbol"}).positional(1, 1))
+        .verb("delete", CommandOptions().values({"appointments", "to"}).positional(1, 1)));
 const CommandRegistration hoursRegistration(
-    "hours", "hours [SECHS ZEITEN: Werktag, Samstag, Sonntag, je Beginn und Ende]",
-    hoursCommand);
-const CommandRegistration charsetRegistration("charset", "charset [ASCII|ANSI]", charsetCommand);
+    "hours", "hours [SECHS ZEITEN: Werktag, Samstag, Sonntag, je Beginn und Ende] [--json]",
+    hoursCommand,
+    CommandOptions()
+        .summary("Die Arbeitszeiten zeigen oder setzen")
+        .flags({"json"})
+        .positional(0, 6));
+const CommandRegistration charsetRegistration(
+    "charset", "charset [ASCII|ANSI] [--json]", charsetCommand,
+    CommandOptions().summary("Den Zeichensatz zeigen oder umstellen").flags({"json"}).positional(0, 1));
 
 }  // namespace

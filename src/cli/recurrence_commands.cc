@@ -189,9 +189,28 @@ int searchCommand(CliContext& context, const CliArgs& args) {
   return kExitOk;
 }
 
-const CommandRegistration kPlan("plan", kPlanUsage, &planCommand);
-const CommandRegistration kPreview("preview", kPreviewUsage, &previewCommand);
-const CommandRegistration kDescribe("describe", "describe --rule REGEL", &describeCommand);
-const CommandRegistration kSearch("search", "search [--case] MUSTER", &searchCommand);
+const CommandRegistration kPlan("plan", kPlanUsage, &planCommand,
+                                CommandOptions()
+                                    .summary("Der Planungslauf bis zu einem Datum")
+                                    .values({"until"})
+                                    .flags({"json"})
+                                    .positional(0));
+const CommandRegistration kPreview("preview", kPreviewUsage, &previewCommand,
+                                   CommandOptions()
+                                       .summary("Die n\xC3\xA4" "chsten Termine einer Wiedervorlage")
+                                       .values({"count", "rule", "date"})
+                                       .flags({"json"})
+                                       .positional(0, 1));
+const CommandRegistration kDescribe("describe", "describe --rule REGEL [--json]", &describeCommand,
+                                    CommandOptions()
+                                        .summary("Die Beschreibung einer Wiedervorlage")
+                                        .values({"rule"})
+                                        .flags({"json"})
+                                        .positional(0, 0));
+const CommandRegistration kSearch("search", "search [--case] [--json] [--] MUSTER", &searchCommand,
+                                  CommandOptions()
+                                      .summary("Die Textsuche")
+                                      .flags({"case", "json"})
+                                      .positional(1, 1));
 
 }  // namespace

@@ -336,21 +336,54 @@ int checkCommand(CliContext& context, const CliArgs&) {
   return faults.empty() ? kExitOk : kExitUnusable;
 }
 
+CommandOptions appointmentOptions(const char* summary, int positional) {
+  return CommandOptions()
+      .summary(summary)
+      .values({"date", "time", "duration", "area", "department", "rule", "text"})
+      .positional(positional, positional);
+}
+
 const CommandRegistration kAdd(
     "add", "add [--date D] [--time HH:MM] [--duration MIN] [--area X] [--department X] "
            "[--rule REGEL] [--text TEXT]",
-    &addCommand);
-const CommandRegistration kEdit("edit", "edit SATZNUMMER [Optionen wie add]", &editCommand);
-const CommandRegistration kDelete("delete", "delete SATZNUMMER...", &deleteCommand);
-const CommandRegistration kMove("move", "move SATZNUMMER... --date D", &moveCommand);
+    &addCommand, appointmentOptions("Einen Termin speichern; gibt seine Satznummer aus", 0));
+const CommandRegistration kEdit("edit", "edit SATZNUMMER [Optionen wie add]", &editCommand,
+                                appointmentOptions("Einen Termin \xC3\xA4ndern", 1));
+const CommandRegistration kDelete("delete", "delete SATZNUMMER...", &deleteCommand,
+                                  CommandOptions().summary("Termine l\xC3\xB6schen").positional(1));
+const CommandRegistration kMove("move", "move SATZNUMMER... --date D", &moveCommand,
+                                CommandOptions()
+                                    .summary("Termine auf ein anderes Datum legen")
+                                    .values({"date"})
+                                    .positional(1));
 const CommandRegistration kList(
     "list", "list [--day|--week|--month|--all] [--date D] [--department X | --area X] [--json]",
-    &listCommand);
+    &listCommand,
+    CommandOptions()
+        .summary("Die Termine eines Zeitraums in der Reihenfolge des Listenfensters")
+        .values({"date", "department", "area"})
+        .flags({"day", "week", "month", "all", "json"})
+        .exclusive({"day", "week", "month", "all"})
+        .exclusive({"department", "area"})
+        .positional(0, 0));
 const CommandRegistration kFree("free", "free --date D --duration MIN --area X [--json]",
-                                &freeCommand);
-const CommandRegistration kPack("pack", "pack", &packCommand);
-const CommandRegistration kRebuild("rebuild", "rebuild", &rebuildCommand);
-const CommandRegistration kCheck("check", "check [--json]", &checkCommand);
+                                &freeCommand,
+                                CommandOptions()
+                                    .summary("Die freien Zeitr\xC3\xA4ume der Woche ab einem Datum")
+                                    .values({"date", "duration", "area"})
+                                    .flags({"json"})
+                                    .positional(0, 0));
+const CommandRegistration kPack("pack", "pack", &packCommand,
+                                CommandOptions().summary("Die Termindatei packen").positional(0, 0));
+const CommandRegistration kRebuild("rebuild", "rebuild", &rebuildCommand,
+                                   CommandOptions()
+                                       .summary("Die Indexdateien neu aufbauen")
+                                       .positional(0, 0));
+const CommandRegistration kCheck("check", "check [--json]", &checkCommand,
+                                 CommandOptions()
+                                     .summary("Alle Dateien pr\xC3\xBC" "fen")
+                                     .flags({"json"})
+                                     .positional(0, 0));
 
 }  // namespace
 

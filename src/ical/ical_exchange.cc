@@ -51,11 +51,11 @@ std::string labelOf(const EventAppointment& e) {
   const AppointmentRecord& r = e.appointment.record;
   int day, month, year;
   Calendar::dateOf(r.date, day, month, year);
-  char date[16];
+  char date[32];
   std::snprintf(date, sizeof date, "%02d.%02d.%d", day, month, year);
   std::string label = "\"" + ansiToUtf8(r.textString()) + "\" am " + date;
   if (r.startTime >= 0) {
-    char time[8];
+    char time[16];
     std::snprintf(time, sizeof time, " %02d:%02d", r.startTime / 60, r.startTime % 60);
     label += time;
   }

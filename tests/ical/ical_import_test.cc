@@ -35,6 +35,8 @@ struct ImportCase {
   int line;             // line of that problem (0: not checked)
 };
 
+void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.name; }
+
 class IcalImportTest : public StoreFixture {
  protected:
   IcalImportTest() : calendar_(makeGermanCalendar()), data_(sampleMasterData()) {}

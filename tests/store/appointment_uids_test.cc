@@ -118,6 +118,8 @@ struct DamagedCase {
   const char* line;
 };
 
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
+
 class DamagedUidFile : public AppointmentUidsTest,
                        public ::testing::WithParamInterface<DamagedCase> {};
 

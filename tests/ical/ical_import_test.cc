@@ -230,6 +230,35 @@ TEST_F(IcalImportTest, ASecondImportOfTheSameFileUpdatesInsteadOfDuplicating) {
   EXPECT_EQ(lines().size(), before.size());
 }
 
+TEST(IcalReading, AHostileFileIsCutToBounds) {
+  EventReadOptions options;
+  options.until = Calendar::dayNumberOf(31, 12, 2025);
+  options.localZone = zoneByName("Europe/Berlin");
+  options.maxOccurrences = 50;
+  // A series without end, every five minutes: cut at the bound, with a word.
+  CalendarReading series = readCalendar(
+      calendarOf(event("x", "DTSTART:20250101T000000\r\nDURATION:PT5M\r\n"
+                            "RRULE:FREQ=MINUTELY;INTERVAL=5\r\nSUMMARY:Flut\r\n")),
+      options);
+  EXPECT_EQ(series.reading.appointments.size(), 50u);
+  ASSERT_EQ(series.reading.problems.size(), 1u);
+  EXPECT_NE(series.reading.problems[0].text.find("mehr als 50"), std::string::npos);
+  // Components nested deeper than any calendar needs refuse their event;
+  // the good event behind them is still read.
+  std::string deep = "BEGIN:VEVENT\r\nUID:tief\r\n";
+  for (int i = 0; i < 40; ++i) deep += "BEGIN:X-IN\r\n";
+  for (int i = 0; i < 40; ++i) deep += "END:X-IN\r\n";
+  deep += "END:VEVENT\r\n";
+  CalendarReading nested = readCalendar(
+      calendarOf(deep + event("g", "DTSTART:20250103T090000\r\nDURATION:PT1H\r\nSUMMARY:Gut\r\n")),
+      options);
+  EXPECT_EQ(nested.events, 2);
+  ASSERT_EQ(nested.reading.appointments.size(), 1u);
+  EXPECT_EQ(nested.reading.appointments[0].uid, "g");
+  ASSERT_FALSE(nested.reading.problems.empty());
+  EXPECT_EQ(nested.reading.problems[0].line, 4);
+}
+
 TEST_F(IcalImportTest, TextThatIsNoCalendarIsUnreadable) {
   for (const char* text : {"", "hello", "BEGIN:VEVENT\r\nEND:VEVENT\r\n"}) {
     const IcalImportSummary s = import(text);

@@ -8,6 +8,7 @@
 
 #include "ical/local_time_zone.h"
 #include "store/store_fixture.h"
+#include "support/scripted_paste.h"
 #include "support/views_fixtures.h"
 
 namespace {
@@ -228,6 +229,27 @@ TEST_F(IcalImportTest, ASecondImportOfTheSameFileUpdatesInsteadOfDuplicating) {
   EXPECT_EQ(third.records.front(), first.records.back());
   EXPECT_EQ(lines().back(), "2025-02-02 --:-- 3/0 Inventur, verschoben");
   EXPECT_EQ(lines().size(), before.size());
+}
+
+TEST_F(IcalImportTest, WithPasteQuestionsTheAreaAndTheLengthAreAsked) {
+  ScriptedPasteQuestions questions;
+  questions.areas = {4};
+  questions.further = {MessageResult::yes};
+  questions.durations = {DurationChoice{DurationChoice::roundDown, true}};
+  IcalImportOptions options;
+  options.read.until = Calendar::dayNumberOf(31, 12, 2025);
+  options.read.localZone = zoneByName("Europe/Berlin");
+  const IcalImportSummary summary = importCalendar(
+      *store_, data_, *calendar_,
+      calendarOf(event("a", "DTSTART:20250121T100000\r\nDURATION:PT7M\r\nSUMMARY:Eins\r\n") +
+                 event("b", "DTSTART:20250121T110000\r\nDURATION:PT13M\r\nSUMMARY:Zwei\r\n")),
+      options, &questions);
+  EXPECT_EQ(summary.stored, 2) << problems(summary);
+  // One question each: the answers serve the second event.
+  EXPECT_EQ(questions.asked,
+            (std::vector<std::string>{"area:Eins", "further:82", "duration:Eins"}));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"2025-01-21 10:00 5 4/1 Eins",
+                                               "2025-01-21 11:00 10 4/1 Zwei"}));
 }
 
 TEST(IcalReading, AHostileFileIsCutToBounds) {

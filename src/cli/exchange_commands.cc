@@ -17,6 +17,7 @@
 #include "calendar/date_text.h"
 #include "cli/command.h"
 #include "cli/ical_commands.h"
+#include "cli/stream_arguments.h"
 #include "cli/store_arguments.h"
 #include "clipboard/lumorask_form.h"
 #include "clipboard/paste.h"
@@ -139,11 +140,7 @@ int importCommand(CliContext& context, const CliArgs& args) {
     return kExitUsage;
   }
   std::string block;
-  IoCode code = readWholeFile(args.positional[0], &block);
-  if (code != kIoOk) {
-    printError(ansiToUtf8(ioErrorText(code)) + ": " + args.positional[0]);
-    return kExitUsage;
-  }
+  if (!readInputArgument(args.positional[0], &block)) return kExitUsage;
   Session session;
   int rc = session.open(context);
   if (rc != kExitOk) return rc;
@@ -260,7 +257,9 @@ int exportCommand(CliContext& context, const CliArgs& args) {
       contents += ansiToUtf8(appointmentLine(session.data.departments, session.data.areas, kind,
                                              a.record)) + "\r\n";
   }
-  if (writeFileAtomically(args.positional[0], contents) != kIoOk) return kExitRefused;
+  if (!writeOutputArgument(args.positional[0], contents)) return kExitRefused;
+  // On standard output the file is the output; the count would spoil it.
+  if (args.positional[0] == "-") return kExitOk;
   if (context.json)
     std::printf("{\"count\":%d}\n", list.count());
   else

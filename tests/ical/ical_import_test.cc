@@ -252,6 +252,44 @@ TEST_F(IcalImportTest, WithPasteQuestionsTheAreaAndTheLengthAreAsked) {
                                                "2025-01-21 11:00 10 4/1 Zwei"}));
 }
 
+TEST_F(IcalImportTest, OwnPropertiesRestoreAreaDepartmentAndRule) {
+  // The ids win over names; the rule's bytes are taken when they agree
+  // with its syntax, the syntax when someone edited it by hand.
+  const std::string exact = "00ffff0100080100040000000000000000";  // kind 8, p1 1, p2 4, mode 1
+  const IcalImportSummary summary = import(
+      calendarOf(
+          event("own", "DTSTART:20250121T100000\r\nDURATION:PT30M\r\nSUMMARY:Eigen\r\n"
+                       "CATEGORIES:Kunde\r\nX-LUMORASK-AREA:4\r\nX-LUMORASK-DEPARTMENT:0\r\n"
+                       "X-LUMORASK-RULE:kind=8,p1=1,p2=4,p3=0,mode=1,count=-1\r\n"
+                       "X-LUMORASK-RULE-DATA:" + exact + "\r\n") +
+          event("edited", "DTSTART:20250122T100000\r\nDURATION:PT30M\r\nSUMMARY:Bearbeitet\r\n"
+                          "X-LUMORASK-AREA:3\r\nX-LUMORASK-RULE:kind=2,p1=14,count=3\r\n"
+                          "X-LUMORASK-RULE-DATA:" + exact + "\r\n") +
+          event("bad", "DTSTART:20250123T100000\r\nDURATION:PT30M\r\nSUMMARY:Kaputt\r\n"
+                       "X-LUMORASK-AREA:3\r\nX-LUMORASK-RULE:kind=99\r\n")),
+      true, false);
+  EXPECT_EQ(summary.stored, 2) << problems(summary);
+  EXPECT_EQ(summary.refused, 1);
+  EXPECT_NE(problems(summary).find("Wiedervorlage"), std::string::npos) << problems(summary);
+  AppointmentList list;
+  ASSERT_TRUE(store_->listByDate(list, 0, 2147483647));
+  ASSERT_EQ(list.count(), 2);
+  const AppointmentRecord& own = list.entries()[0].record;
+  EXPECT_EQ(own.area, 4);
+  EXPECT_EQ(own.department, 0);
+  std::uint8_t bytes[RecurrenceRule::kSize];
+  own.recurrence.write(bytes);
+  char hex[2 * RecurrenceRule::kSize + 1];
+  for (int i = 0; i < RecurrenceRule::kSize; ++i) std::snprintf(hex + 2 * i, 3, "%02x", bytes[i]);
+  EXPECT_EQ(std::string(hex), exact);
+  const AppointmentRecord& edited = list.entries()[1].record;
+  EXPECT_EQ(edited.area, 3);
+  EXPECT_EQ(edited.department, 0);  // the area's department
+  EXPECT_EQ(edited.recurrence.kind, 2);
+  EXPECT_EQ(edited.recurrence.param(1), 14);
+  EXPECT_EQ(edited.recurrence.count, 3);
+}
+
 TEST(IcalReading, AHostileFileIsCutToBounds) {
   EventReadOptions options;
   options.until = Calendar::dayNumberOf(31, 12, 2025);

@@ -26,6 +26,7 @@
 #include "common/ui/help_mode.h"
 #include "common/ui/help_system.h"
 #include "common/ui/mdi_child.h"
+#include "common/ui/window_placement.h"
 #include "resources/accelerator_resource.h"
 #include "resources/command_ids.h"
 #include "resources/menu_resource.h"
@@ -74,6 +75,7 @@ MainFrame::MainFrame(const QStringList& arguments, QWidget* parent) : QMainWindo
   setObjectName("LRMDI");
   setWindowTitle("LumoRask für Windows");
   setWindowIcon(programIcon());
+  keepWindowsOnScreen(this);
   mdiArea_ = new QMdiArea(this);
   mdiArea_->setObjectName("mdiClient");
   mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

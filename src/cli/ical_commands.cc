@@ -52,7 +52,7 @@ int importIcsCommand(CliContext& context, const CliArgs& args) {
   if (!readInputArgument(args.positional[0], &text, kMaxIcalFileSize)) return kExitUsage;
 
   AppointmentStore* store = cliStore(context);
-  if (!store) return kExitUnusable;
+  if (!store) return cliStoreFailure();
   MasterData& data = cliMasterData(context);
   Calendar& calendar = const_cast<Calendar&>(cliScheduleCalendar(context));
 
@@ -98,7 +98,7 @@ int exportIcsCommand(CliContext& context, const CliArgs& args) {
     return kExitUsage;
   }
   AppointmentStore* store = cliStore(context);
-  if (!store) return kExitUnusable;
+  if (!store) return cliStoreFailure();
   MasterData& data = cliMasterData(context);
   Calendar& calendar = const_cast<Calendar&>(cliScheduleCalendar(context));
 

@@ -47,6 +47,7 @@ constexpr int kCmdHelpIndex = 146;
 constexpr int kCmdAbout = 150;
 constexpr int kCmdImportIcal = 160;
 constexpr int kCmdExportIcal = 161;
+constexpr int kCmdReminders = 164;
 constexpr int kCmdArrangeIcons = 24335;
 constexpr int kCmdTile = 24336;
 constexpr int kCmdCascade = 24337;

@@ -19,6 +19,7 @@ const MenuEntry kEntries[] = {
     {C, kCmdWorkingHours, "Arbeits&tag einrichten..."},
     {S, 0, ""},
     {C, kCmdCharacterSet, "&Zeichensatz..."},
+    {C, kCmdReminders, "&Erinnerungen..."},
     {C, kCmdPack, "&Packen"},
     {S, 0, ""},
     {C, kCmdImportIcal, "iCalendar &importieren..."},

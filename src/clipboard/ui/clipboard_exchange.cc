@@ -20,6 +20,7 @@
 #include "masterdata/ui/master_selection.h"
 #include "resources/string_table.h"
 #include "store/appointment_store.h"
+#include "store/store_change_run.h"
 #include "views/list_line.h"
 
 namespace {
@@ -159,11 +160,15 @@ int pasteAppointments(QWidget* owner) {
   StoreTarget target(*store);
   Paste paste(*calendar, masterData(), questions, target);
   PasteOutcome outcome;
-  switch (form) {
-    case Form::lumorask: outcome = paste.pasteLumorask(block); break;
-    case Form::rasktk2: outcome = paste.pasteRasktk2(block); break;
-    case Form::text: outcome = paste.pasteText(block); break;
-    case Form::none: break;
+  {
+    // The open views hear of the whole paste as one run.
+    StoreChangeRun run(*store);
+    switch (form) {
+      case Form::lumorask: outcome = paste.pasteLumorask(block); break;
+      case Form::rasktk2: outcome = paste.pasteRasktk2(block); break;
+      case Form::text: outcome = paste.pasteText(block); break;
+      case Form::none: break;
+    }
   }
   // A block too short for one entry, or text without a line, would
   // otherwise end the command without a word.

@@ -26,6 +26,7 @@
 #include "masterdata/ui/master_selection.h"
 #include "resources/command_ids.h"
 #include "store/appointment_store.h"
+#include "views/list_rows.h"
 #include "views/ui/list_window.h"
 
 namespace {
@@ -110,7 +111,17 @@ bool chooseExport(MainFrame* frame, std::vector<Appointment>* appointments) {
     box.setDefaultButton(ofList);
     box.exec();
     if (box.clickedButton() == ofList) {
-      *appointments = list->list().entries();
+      // The window keeps record numbers only; the appointments are read
+      // from the store as they are now.
+      const ListRows& rows = list->rows();
+      appointments->clear();
+      appointments->reserve(static_cast<std::size_t>(rows.count()));
+      for (int i = 0; i < rows.count(); ++i) {
+        Appointment a;
+        a.recordNumber = rows.recordAt(i);
+        if (!store->readAppointment(&a)) return false;
+        appointments->push_back(a);
+      }
       return true;
     }
     if (box.clickedButton() != all) return false;

@@ -144,6 +144,7 @@ class IcalCommandsTest : public QObject {
     AppointmentList list;
     QVERIFY(world.store().listByArea(list, 7, kAllFirstDay, kAllLastDay));
     auto* window = new ListWindow(list, "Labor");
+    QVERIFY(window->load());
     frame.show();
     QVERIFY(QTest::qWaitForWindowActive(&frame));
     frame.addChildWindow(window);

@@ -22,6 +22,7 @@
 #include "settings/ui/character_set_dialog.h"
 #include "store/appointment_store.h"
 #include "store/ui/appointment_commands.h"
+#include "sync/ui/sync_commands.h"
 #include "views/ui/list_commands.h"
 #include "views/ui/day_overview_commands.h"
 
@@ -94,6 +95,7 @@ int Application::start() {
   installClipboardCommands(*frame);
   installPrintCommands(*frame);
   installDayOverviewCommands(*frame, *store, *calendar_, settings->workingHours);
+  installSyncCommands(*frame, *store, directory, calendar_.get());
 
   frame_->setStarted(true);
   return 0;

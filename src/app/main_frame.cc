@@ -276,6 +276,7 @@ void MainFrame::dispatchCommand(int command) {
 void MainFrame::commandInHelpMode(int command) {
   setHelpMode(false);
   const bool ownTopic = (command >= 101 && command <= 138) || command == kCmdHelpIndex ||
+                        command == kCmdSync || command == kCmdSyncSetup ||
                         (command >= kCmdArrangeIcons && command <= kCmdCloseAll) ||
                         command == kCmdExit;
   if (ownTopic)

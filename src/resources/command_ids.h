@@ -45,6 +45,9 @@ constexpr int kCmdHelpResubmission = 144;
 constexpr int kCmdHelpPlanning = 145;
 constexpr int kCmdHelpIndex = 146;
 constexpr int kCmdAbout = 150;
+// The sync with a calendar server ("&Datei").
+constexpr int kCmdSync = 162;
+constexpr int kCmdSyncSetup = 163;
 constexpr int kCmdArrangeIcons = 24335;
 constexpr int kCmdTile = 24336;
 constexpr int kCmdCascade = 24337;

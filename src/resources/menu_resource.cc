@@ -21,6 +21,9 @@ const MenuEntry kEntries[] = {
     {C, kCmdCharacterSet, "&Zeichensatz..."},
     {C, kCmdPack, "&Packen"},
     {S, 0, ""},
+    {C, kCmdSync, "&Synchronisieren"},
+    {C, kCmdSyncSetup, "Synchronisation &einrichten..."},
+    {S, 0, ""},
     {C, kCmdExit, "&Beenden"},
     {E, 0, ""},
 

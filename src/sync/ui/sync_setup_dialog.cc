@@ -57,7 +57,7 @@ SyncSetupDialog::SyncSetupDialog(QWidget* parent, const SyncSettings& settings,
   form->addRow("&Intervall:", interval_);
   layout->addLayout(form);
 
-  layout->addWidget(new QLabel("&Sammlung je Bereich (leer: eine eigene, die LumoRask anlegt):"));
+  layout->addWidget(new QLabel("Sammlung je Bereich (leer: eine eigene, die LumoRask anlegt):"));
   areas_ = new QTableWidget(data.areas.count(), 2);
   areas_->setObjectName("106");
   areas_->setHorizontalHeaderLabels({"Bereich", "Sammlung auf dem Server"});
@@ -72,6 +72,7 @@ SyncSetupDialog::SyncSetupDialog(QWidget* parent, const SyncSettings& settings,
     auto it = settings.collectionOf.find(area.id);
     areas_->setItem(i, 1, new QTableWidgetItem(it == settings.collectionOf.end() ? "" : fromUtf8(it->second)));
   }
+  areas_->resizeColumnToContents(0);
   layout->addWidget(areas_);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |

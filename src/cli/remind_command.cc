@@ -61,8 +61,12 @@ bool readWithinArgument(const std::string& text, long* minutes) {
   return true;
 }
 
-std::string masterJson(MasterId id, const std::string& ansiName) {
-  return "{\"id\":" + std::to_string(id) + ",\"name\":" + jsonString(ansiToUtf8(ansiName)) + "}";
+// The name is null when the list has no record of that id.
+template <typename Record>
+std::string masterJson(const MasterList<Record>& list, MasterId id) {
+  const Record* record = list.findById(id);
+  return "{\"id\":" + std::to_string(id) + ",\"name\":" +
+         (record ? jsonString(ansiToUtf8(record->name)) : std::string("null")) + "}";
 }
 
 std::string ruleJson(const RecurrenceRule& rule, const Calendar& calendar) {
@@ -90,8 +94,8 @@ std::string reminderJson(const DueReminder& reminder, const MasterData& data,
          ",\"date\":" + jsonString(isoDateText(r.date)) +
          ",\"start\":" + (timed ? jsonString(formatTimeOfDay(r.startTime)) : "null") +
          ",\"duration\":" + std::to_string(r.duration) +
-         ",\"area\":" + masterJson(r.area, nameOf(data.areas, r.area)) +
-         ",\"department\":" + masterJson(r.department, nameOf(data.departments, r.department)) +
+         ",\"area\":" + masterJson(data.areas, r.area) +
+         ",\"department\":" + masterJson(data.departments, r.department) +
          ",\"text\":" + jsonString(ansiToUtf8(r.textString())) +
          ",\"rule\":" + ruleJson(r.recurrence, calendar) +
          ",\"due\":" + jsonString(isoMomentText(reminder.due, 'T')) + "}";

@@ -58,7 +58,7 @@ TEST_F(RemindCommandTest, JsonCarriesTheAppointmentAndTheDueMoment) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out,
             "[{\"record\":1,\"date\":\"2026-12-24\",\"start\":\"00:10\",\"duration\":30,"
-            "\"area\":{\"id\":0,\"name\":\"\"},\"department\":{\"id\":0,\"name\":\"\"},"
+            "\"area\":{\"id\":0,\"name\":null},\"department\":{\"id\":0,\"name\":null},"
             "\"text\":\"Früh\",\"rule\":null,\"due\":\"2026-12-23T23:55\"}]\n");
 }
 

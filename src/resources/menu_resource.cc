@@ -22,6 +22,9 @@ const MenuEntry kEntries[] = {
     {C, kCmdReminders, "&Erinnerungen..."},
     {C, kCmdPack, "&Packen"},
     {S, 0, ""},
+    {C, kCmdImportIcal, "iCalendar &importieren..."},
+    {C, kCmdExportIcal, "iCalendar e&xportieren..."},
+    {S, 0, ""},
     {C, kCmdExit, "&Beenden"},
     {E, 0, ""},
 

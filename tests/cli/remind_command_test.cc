@@ -17,7 +17,8 @@ class RemindCommandTest : public ::testing::Test {
     std::filesystem::copy_file(std::string(LUMO_PROGRAM_DIR) + "G_KAL.GK3",
                                dir_.path() + "G_KAL.GK3");
     for (const char* args :
-         {"add --date 2026-12-24 --time 00:10 --duration 30 --text \"Früh\"",
+         {"departments add Verwaltung", "areas add Raum --department 0 --symbol 32",
+          "add --date 2026-12-24 --time 00:10 --duration 30 --text \"Früh\"",
           "add --date 2026-12-24 --text Ganztags",
           "add --date 2026-12-24 --time 10:00 --duration 60 --text Zehn"}) {
       EXPECT_EQ(runLumo(dir_.path(), args).exitCode, 0) << args;
@@ -58,7 +59,7 @@ TEST_F(RemindCommandTest, JsonCarriesTheAppointmentAndTheDueMoment) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out,
             "[{\"record\":1,\"date\":\"2026-12-24\",\"start\":\"00:10\",\"duration\":30,"
-            "\"area\":{\"id\":0,\"name\":null},\"department\":{\"id\":0,\"name\":null},"
+            "\"area\":{\"id\":0,\"name\":\"Raum\"},\"department\":{\"id\":0,\"name\":\"Verwaltung\"},"
             "\"text\":\"Früh\",\"rule\":null,\"due\":\"2026-12-23T23:55\"}]\n");
 }
 

@@ -70,6 +70,7 @@ std::unique_ptr<AppointmentStore> AppointmentStore::openWriter(const std::string
   }
   // A directory where no lock file can be made (read-only) is used without
   // the guard, as the program's own single-instance lock does.
+  if (store->lock_) store->uids_.setHeldForTheRun(true);
   if (store->cache_.setup() != kIoOk) return nullptr;
   store->removeCrashLeftovers();
   store->markerSet_ = fs.exists(store->fileName(kIndexMarkerName));
@@ -149,6 +150,7 @@ void AppointmentStore::shareWithReaders() {
   for (IndexFile* index : {dateIndex_.get(), departmentIndex_.get(), areaIndex_.get()}) {
     index->writeThrough();
   }
+  uids_.setHeldForTheRun(false);
   lock_->shareBetweenChanges();
 }
 

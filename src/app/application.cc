@@ -8,13 +8,16 @@
 #include "app/program_objects.h"
 #include "calendar/calendar_definition.h"
 #include "clipboard/ui/clipboard_commands.h"
+#include "common/codepage.h"
 #include "common/file_names.h"
 #include "common/file_system.h"
 #include "common/prompts.h"
+#include "ical/ui/ical_commands.h"
 #include "masterdata/master_data.h"
 #include "masterdata/master_files.h"
 #include "masterdata/ui/master_commands.h"
 #include "printing/ui/print_commands.h"
+#include "reminders/ui/reminder_commands.h"
 #include "resources/command_ids.h"
 #include "scheduling/ui/working_hours_dialog.h"
 #include "settings/settings.h"
@@ -23,8 +26,32 @@
 #include "store/appointment_store.h"
 #include "store/store_lock.h"
 #include "store/ui/appointment_commands.h"
+#include "sync/ui/sync_commands.h"
 #include "views/ui/list_commands.h"
 #include "views/ui/day_overview_commands.h"
+
+namespace {
+
+constexpr const char* kDefinitionName = "G_KAL.GK3";
+
+// The message of a missing calendar definition: the loader's own line, where
+// the program looked and what the user can do about it. Written in UTF-8
+// here, shown in Windows-1252 like every prompt.
+std::string missingDefinitionText(const std::string& directory) {
+  std::string text = std::string("Datei ") + kDefinitionName + " nicht gefunden!\n\n";
+  text += "Gesucht wurde im aktuellen Verzeichnis (" + fileSystem().currentDirectory() +
+          "), im Programmverzeichnis (" + directory +
+          ") und in den Verzeichnissen der Umgebungsvariablen PATH.\n\n";
+  text += std::string("Kopieren Sie die Kalenderdefinition ") + kDefinitionName +
+          " in das Programmverzeichnis";
+  const std::string shipped = shippedDataDirectory();
+  if (!shipped.empty()) text += " (sie liegt dem Programm in " + shipped + " bei)";
+  text += " oder nennen Sie in der Umgebungsvariablen LUMORASK_DIR ein Verzeichnis, das sie "
+          "enthält.";
+  return utf8ToAnsi(text);
+}
+
+}  // namespace
 
 Application::Application(QStringList arguments) : arguments_(std::move(arguments)) {}
 
@@ -51,7 +78,12 @@ int Application::start() {
   frame_->setStarted(false);
   frame_->show();
 
-  calendar_ = loadCalendar("G_KAL.GK3");
+  if (findCalendarFile(kDefinitionName).empty()) {
+    prompts().messageBox(missingDefinitionText(directory), "", MessageIcon::exclamation,
+                         MessageButtons::ok);
+    return 1;
+  }
+  calendar_ = loadCalendar(kDefinitionName);
   if (!calendar_) return 1;
   setProgramCalendar(calendar_.get());
 
@@ -111,8 +143,11 @@ int Application::start() {
   installMasterDataCommands(*frame, directory, store);
   installListCommands(*frame);
   installClipboardCommands(*frame);
+  installIcalCommands(*frame, arguments_);
   installPrintCommands(*frame);
   installDayOverviewCommands(*frame, *store, *calendar_, settings->workingHours);
+  installReminderCommands(*frame, *store, settingsFilePath(directory));
+  installSyncCommands(*frame, *store, directory, calendar_.get());
 
   frame_->setStarted(true);
   return 0;

@@ -331,12 +331,37 @@ int monthCommand(CliContext& context, const CliArgs& args) {
   return kExitOk;
 }
 
-const CommandRegistration kDays("days", "days VON BIS", &daysCommand);
-const CommandRegistration kEaster("easter", "easter JAHR...", &easterCommand);
-const CommandRegistration kAdvent("advent", "advent JAHR...", &adventCommand);
-const CommandRegistration kInfo("info", "info DATUM", &infoCommand);
-const CommandRegistration kDiff("diff", "diff DATUM1 DATUM2", &diffCommand);
-const CommandRegistration kMonth("month", "month MONAT JAHR", &monthCommand);
+const CommandRegistration kDays(
+    "days", "days VON BIS [--json]", &daysCommand,
+    CommandOptions()
+        .summary("Jeder Tag von VON bis BIS: Nummer, Wochentag, Woche, Arbeitstage, Feiertage")
+        .flags({"json"})
+        .positional(2, 2));
+const CommandRegistration kEaster("easter", "easter JAHR... [--json]", &easterCommand,
+                                  CommandOptions()
+                                      .summary("Das Datum des Ostersonntags")
+                                      .flags({"json"})
+                                      .positional(1));
+const CommandRegistration kAdvent("advent", "advent JAHR... [--json]", &adventCommand,
+                                  CommandOptions()
+                                      .summary("Das Datum des ersten Advents")
+                                      .flags({"json"})
+                                      .positional(1));
+const CommandRegistration kInfo("info", "info DATUM [--json]", &infoCommand,
+                                CommandOptions()
+                                    .summary("Die Zeilen des Kalenderinformationsfensters")
+                                    .flags({"json"})
+                                    .positional(1, 1));
+const CommandRegistration kDiff("diff", "diff DATUM1 DATUM2 [--json]", &diffCommand,
+                                CommandOptions()
+                                    .summary("Tage, Arbeitstage und Wochen zwischen zwei Daten")
+                                    .flags({"json"})
+                                    .positional(2, 2));
+const CommandRegistration kMonth("month", "month MONAT JAHR [--json]", &monthCommand,
+                                 CommandOptions()
+                                     .summary("Das Monatsblatt mit den Feiertagen des Monats")
+                                     .flags({"json"})
+                                     .positional(2, 2));
 
 }  // namespace
 

@@ -2,15 +2,47 @@
 //
 // Each subsystem registers its commands from its own file
 // (`calendar_commands.cc`, `store_commands.cc`, ...) with a static
-// `CommandRegistration`. `main` parses the global options, finds the command
-// and runs it. Exit codes: 0 success, 1 bad usage or input, 2 the store
-// refused (a clash, a declined file step), 3 the data files are unusable,
-// 4 the store is busy (another program holds it).
+// `CommandRegistration` that names the command, gives its usage line and
+// declares what it takes. `main` parses the global options, finds the
+// command, checks its arguments against the declaration and runs it. Exit
+// codes: 0 success, 1 bad usage or input, 2 the store refused (a clash, a
+// declined file step), 3 the data files are unusable, 4 the store is busy
+// (another program holds it).
+//
+// Declaring a command's arguments:
+//
+//   const CommandRegistration kList(
+//       "list", "list [--day|--week|--month|--all] [--date D] [--area X] [--json]",
+//       &listCommand,
+//       CommandOptions()
+//           .summary("Die Zeilen des Listenfensters")
+//           .values({"date", "department", "area"})      // --date D, --date=D
+//           .flags({"day", "week", "month", "all", "json"})
+//           .exclusive({"day", "week", "month", "all"})  // at most one of them
+//           .exclusive({"department", "area"})
+//           .positional(0, 0));                          // no further arguments
+//
+// Before the command runs, main refuses with exit code 1 and one line on
+// stderr naming the culprit: an option the command does not declare, an
+// option given twice, two options of one `exclusive` group, a value option
+// without its value, a value given to a flag, and positional arguments
+// outside the declared count ("--" ends the options; what follows is
+// positional even when it starts with "-"). `--help` is taken by every
+// command and prints its usage on stdout; `--json` given before the command
+// counts as the command's own flag.
+//
+// A command whose sub-commands take different arguments (`areas add NAME
+// --symbol N` beside `areas delete ID --appointments ...`) declares each with
+// `verb`: the first positional argument picks the declaration (the first verb
+// when none is given), and the verb's positional count does not include the
+// verb itself. The body still finds the verb in `positional[0]`.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Calendar;
@@ -21,9 +53,8 @@ constexpr int kExitRefused = 2;
 constexpr int kExitUnusable = 3;
 constexpr int kExitBusy = 4;
 
-// The arguments after the command name. Options are "--name value", except
-// the flags listed in `kCliFlags`, which take no value. Texts are UTF-8 as
-// given on the command line.
+// The arguments after the command name, as the parser accepted them. Texts
+// are UTF-8 as given on the command line.
 struct CliArgs {
   std::vector<std::string> positional;
   std::map<std::string, std::string> options;
@@ -34,8 +65,34 @@ struct CliArgs {
   std::string option(const std::string& name, const std::string& fallback = "") const;
 };
 
-// Options that take no value.
+// Options that take no value, for commands registered without a declaration.
 extern const std::set<std::string> kCliFlags;
+
+// What a command takes; see the top of this file.
+class CommandOptions {
+ public:
+  static constexpr int kAnyCount = -1;
+
+  CommandOptions& summary(const char* text);
+  CommandOptions& values(std::initializer_list<const char*> names);
+  CommandOptions& flags(std::initializer_list<const char*> names);
+  CommandOptions& exclusive(std::initializer_list<const char*> names);
+  // The number of positional arguments: from `least` to `most` (kAnyCount:
+  // no upper bound).
+  CommandOptions& positional(int least, int most = kAnyCount);
+  CommandOptions& verb(const char* name, const CommandOptions& options);
+
+  std::string summaryText;
+  std::set<std::string> valueNames;
+  std::set<std::string> flagNames;
+  std::vector<std::vector<std::string>> exclusiveGroups;
+  int leastPositional = 0;
+  int mostPositional = kAnyCount;
+  std::vector<std::pair<std::string, CommandOptions>> verbs;
+  // False for a command registered without a declaration: it takes every
+  // option some older command took, and any number of arguments.
+  bool declared = true;
+};
 
 struct CliContext {
   std::string dataDir;  // ends in "/"; the program directory of this run
@@ -45,6 +102,9 @@ struct CliContext {
 using CommandFunction = int (*)(CliContext& context, const CliArgs& args);
 
 struct CommandRegistration {
+  CommandRegistration(const char* name, const char* usage, CommandFunction function,
+                      const CommandOptions& options);
+  // Without a declaration; kept for commands not yet declared.
   CommandRegistration(const char* name, const char* usage, CommandFunction function);
 };
 

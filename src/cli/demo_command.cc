@@ -210,6 +210,9 @@ int demoCommand(CliContext& context, const CliArgs& args) {
 }
 
 const CommandRegistration kDemo("demo", "demo [VERZEICHNIS] (ein leeres oder neues Verzeichnis)",
-                                &demoCommand);
+                                &demoCommand,
+                                CommandOptions()
+                                    .summary("Beispieldaten in einem leeren Verzeichnis anlegen")
+                                    .positional(0, 1));
 
 }  // namespace

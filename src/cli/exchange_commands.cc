@@ -18,7 +18,9 @@
 #include "calendar/calendar.h"
 #include "calendar/date_text.h"
 #include "cli/command.h"
+#include "cli/ical_commands.h"
 #include "cli/store_arguments.h"
+#include "cli/text_argument.h"
 #include "clipboard/lumorask_form.h"
 #include "clipboard/paste.h"
 #include "clipboard/rasktk2_form.h"
@@ -44,7 +46,7 @@ bool readForm(const CliArgs& args, Form* form) {
   else if (name == "lumorask") *form = Form::lumorask;
   else if (name == "rasktk2") *form = Form::rasktk2;
   else {
-    printError("Unbekannte Form: " + name + " (text, lumorask oder rasktk2)");
+    printError("Unbekannte Form: " + name + " (text, lumorask, rasktk2 oder ics)");
     return false;
   }
   return true;
@@ -142,6 +144,67 @@ class StoreTarget : public PasteTarget {
   AppointmentStore& store_;
 };
 
+// The first pass of an import: every entry is checked as the edit dialog
+// checks it, and nothing is stored.
+class CheckingTarget : public PasteTarget {
+ public:
+  CheckingTarget(const MasterData& data, std::vector<std::string>* faults)
+      : data_(data), faults_(faults) {}
+  void setPaste(const Paste* paste) { paste_ = paste; }
+  bool store(Appointment* appointment) override {
+    std::string fault = appointmentValuesFault(appointment->record, data_);
+    // A tab is kept: a pasted list line carries its columns in the text.
+    if (fault.empty())
+      fault = ansiTextFault(appointment->record.textString(), storedCharacterSet(), true);
+    if (!fault.empty())
+      faults_->push_back("Eintrag " + std::to_string(paste_->entryNumber()) + ": " + fault);
+    return true;
+  }
+
+ private:
+  const MasterData& data_;
+  std::vector<std::string>* faults_;
+  const Paste* paste_ = nullptr;
+};
+
+// What the paste would show during the first pass, kept for the report.
+class CollectingPrompts : public Prompts {
+ public:
+  explicit CollectingPrompts(std::vector<std::string>* shown) : shown_(shown) {}
+  MessageResult messageBox(const std::string& text, const std::string&, MessageIcon,
+                           MessageButtons buttons) override {
+    std::string line = ansiToUtf8(text);
+    for (char& c : line)
+      if (c == '\n') c = ' ';
+    shown_->push_back(line);
+    return buttons == MessageButtons::ok ? MessageResult::ok : MessageResult::cancel;
+  }
+  void setWaitCursor(bool) override {}
+  void beep() override {}
+
+ private:
+  std::vector<std::string>* shown_;
+};
+
+// The lines of a UTF-8 text file that hold what the store cannot take.
+void checkTextLines(const std::string& block, std::vector<std::string>* faults) {
+  std::size_t start = 0;
+  int number = 0;
+  while (start < block.size()) {
+    std::size_t end = block.find('\n', start);
+    if (end == std::string::npos) end = block.size();
+    std::string line = block.substr(start, end - start);
+    ++number;
+    start = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\0')) line.pop_back();
+    const std::size_t zero = line.find('\0');
+    if (zero != std::string::npos) line.resize(zero);
+    const std::string fault = textFault(line, storedCharacterSet(), true);
+    if (!fault.empty()) faults->push_back("Zeile " + std::to_string(number) + ": " + fault);
+    if (zero != std::string::npos) break;
+  }
+}
+
 // The data files of one run.
 struct Session {
   Settings settings;
@@ -165,7 +228,14 @@ struct Session {
   }
 };
 
+PasteOutcome runPaste(Paste& paste, Form form, const std::string& block) {
+  if (form == Form::lumorask) return paste.pasteLumorask(block);
+  if (form == Form::rasktk2) return paste.pasteRasktk2(block);
+  return paste.pasteText(block);
+}
+
 int importCommand(CliContext& context, const CliArgs& args) {
+  if (args.option("form") == "ics") return importIcsCommand(context, args);
   Form form;
   if (!readForm(args, &form)) return kExitUsage;
   if (args.positional.size() != 1) {
@@ -214,16 +284,43 @@ int importCommand(CliContext& context, const CliArgs& args) {
   }
   questions.roundUp = round == "up";
 
+  const bool utf8 = isValidUtf8(block);
+  if (form == Form::text && utf8) {
+    std::vector<std::string> faults;
+    checkTextLines(block, &faults);
+    if (!faults.empty()) {
+      for (const std::string& fault : faults) printError(fault);
+      session.store->closeStore(false);
+      return kExitUsage;
+    }
+  }
+  const std::string pasted = form == Form::text && utf8 ? utf8ToAnsi(block) : block;
+  // First every entry is checked, so that a faulty file stores nothing;
+  // the answers of the options are the same in both passes.
+  {
+    std::vector<std::string> faults;
+    CollectingPrompts collecting(&faults);
+    ScopedPrompts quiet(collecting);
+    CheckingTarget checking(session.data, &faults);
+    OptionQuestions firstQuestions = questions;
+    Paste paste(*session.calendar, session.data, firstQuestions, checking);
+    checking.setPaste(&paste);
+    const PasteOutcome checked = runPaste(paste, form, pasted);
+    if (checked.end == PasteEnd::cancelled) {
+      faults.push_back("Eintrag " + std::to_string(paste.entryNumber()) + ": " +
+                       (firstQuestions.missing.empty() ? std::string("abgebrochen")
+                                                       : "es fehlt " + firstQuestions.missing));
+    }
+    if (!faults.empty()) {
+      session.store->closeStore(false);
+      for (const std::string& fault : faults) printError(fault);
+      return kExitUsage;
+    }
+  }
+
   StoreTarget target(*session.store);
   Paste paste(*session.calendar, session.data, questions, target);
-  PasteOutcome outcome;
-  if (form == Form::lumorask) {
-    outcome = paste.pasteLumorask(block);
-  } else if (form == Form::rasktk2) {
-    outcome = paste.pasteRasktk2(block);
-  } else {
-    outcome = paste.pasteText(isValidUtf8(block) ? utf8ToAnsi(block) : block);
-  }
+  const PasteOutcome outcome = runPaste(paste, form, pasted);
   session.store->closeStore(false);
 
   if (context.json) {
@@ -234,22 +331,19 @@ int importCommand(CliContext& context, const CliArgs& args) {
   } else {
     for (std::int32_t n : target.numbers) std::printf("%d\n", n);
   }
+  // The checks passed: what is left is the store's refusal (a clash), each
+  // named by the paste as it skipped the entry.
   switch (outcome.end) {
     case PasteEnd::complete: return kExitOk;
     case PasteEnd::cancelled:
-      printError("Eintrag " + std::to_string(outcome.stored + 1) + ": " +
-                 (questions.missing.empty() ? std::string("abgebrochen")
-                                            : "es fehlt " + questions.missing));
-      return kExitUsage;
     case PasteEnd::damaged: return kExitUsage;
     case PasteEnd::refused:
-    default:
-      printError("Eintrag " + std::to_string(outcome.stored + 1) + " wurde nicht gespeichert");
-      return kExitRefused;
+    default: return kExitRefused;
   }
 }
 
 int exportCommand(CliContext& context, const CliArgs& args) {
+  if (args.option("form") == "ics") return exportIcsCommand(context, args);
   Form form;
   if (!readForm(args, &form)) return kExitUsage;
   if (args.positional.size() != 1) {
@@ -314,13 +408,25 @@ int exportCommand(CliContext& context, const CliArgs& args) {
 
 CommandRegistration importRegistration(
     "import",
-    "import [--form text|lumorask|rasktk2] [--area X] [--department X] [--date D] "
-    "[--round up|down] DATEI",
-    importCommand);
+    "import [--form text|lumorask|rasktk2|ics] [--area X] [--department X] [--date D] "
+    "[--until D] [--round up|down] [--json] DATEI|-",
+    importCommand,
+    CommandOptions()
+        .summary("Die Eintr\xC3\xA4ge einer Datei speichern, wie Einf\xC3\xBCgen es tut")
+        .values({"form", "area", "department", "date", "round", "until"})
+        .flags({"json"})
+        .positional(1, 1));
 CommandRegistration exportRegistration(
     "export",
-    "export [--form text|lumorask|rasktk2] [--day|--week|--month|--all] [--date D] "
-    "[--department X | --area X] DATEI",
-    exportCommand);
+    "export [--form text|lumorask|rasktk2|ics] [--day|--week|--month|--all] [--date D] "
+    "[--department X | --area X] [--json] DATEI|-",
+    exportCommand,
+    CommandOptions()
+        .summary("Die Termine einer Auswahl wie list in eine Datei schreiben")
+        .values({"form", "date", "department", "area"})
+        .flags({"day", "week", "month", "all", "json"})
+        .exclusive({"day", "week", "month", "all"})
+        .exclusive({"department", "area"})
+        .positional(1, 1));
 
 }  // namespace

@@ -1,20 +1,29 @@
 // lumo: the command-line companion of the desktop program, on the same data
 // files through the same core.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "cli/argument_parser.h"
 #include "cli/cli_prompts.h"
 #include "cli/command.h"
 #include "common/codepage.h"
 #include "common/file_names.h"
+
+#ifndef LUMO_VERSION
+#define LUMO_VERSION "unbekannt"
+#endif
 
 namespace {
 
 struct Command {
   std::string usage;
   CommandFunction function;
+  CommandOptions options;
 };
 
 std::map<std::string, Command>& registry() {
@@ -22,32 +31,77 @@ std::map<std::string, Command>& registry() {
   return commands;
 }
 
-void printUsage() {
-  std::fprintf(stderr, "Aufruf: lumo [--dir VERZEICHNIS] BEFEHL [ARGUMENTE]\n\nBefehle:\n");
-  for (const auto& [name, command] : registry())
-    std::fprintf(stderr, "  %s\n", command.usage.c_str());
+constexpr const char kProgramUsage[] =
+    "Aufruf: lumo [--dir VERZEICHNIS] [--json] BEFEHL [ARGUMENTE]\n"
+    "       lumo --help | --version | help [BEFEHL]\n";
+
+void printUsage(std::FILE* to) {
+  std::fprintf(to, "%s\nBefehle:\n", kProgramUsage);
+  for (const auto& [name, command] : registry()) {
+    std::fprintf(to, "  %-12s %s\n", name.c_str(), command.options.summaryText.c_str());
+  }
+  std::fprintf(to,
+               "\nOptionen:\n"
+               "  --dir VERZEICHNIS  die Dateien dieses Verzeichnisses statt des "
+               "Programmverzeichnisses\n"
+               "  --json             Felder im JSON-Format statt der Anzeigezeilen\n"
+               "  --help             diese Hilfe; nach einem Befehl die des Befehls\n"
+               "  --version          die Version\n"
+               "\nR\xC3\xBC" "ckgabewerte: 0 erfolgreich, 1 falscher Aufruf oder falsche Eingabe, "
+               "2 abgelehnt,\n3 Dateien unbrauchbar, 4 Dateien von einem anderen Programm belegt.\n"
+               "\"lumo help BEFEHL\" zeigt den Aufruf eines Befehls.\n");
+}
+
+void printCommandHelp(const Command& command) {
+  std::printf("Aufruf: lumo [--dir VERZEICHNIS] %s\n", command.usage.c_str());
+  if (!command.options.summaryText.empty())
+    std::printf("\n%s\n", command.options.summaryText.c_str());
+}
+
+int unknownCommand(const std::string& name) {
+  printError("Unbekannter Befehl: " + name + " (\"lumo --help\" zeigt die Befehle)");
+  return kExitUsage;
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace
 
 const std::set<std::string> kCliFlags = {"json", "case", "day", "week", "month", "all", "help"};
 
-namespace {
-
-// Every option with a value that some command reads. A misspelt option
-// ("--dat") would otherwise be ignored and the command run with its default,
-// storing an appointment on today's date and reporting success.
-const std::set<std::string> kCliOptions = {
-    "appointments", "area", "area-appointments", "area-to", "count", "date", "department",
-    "duration", "form", "name", "round", "rule", "symbol", "text", "time", "to", "until"};
-
-int unknownOption(const std::string& arg, const Command& command) {
-  printError("Unbekannte Option: " + arg);
-  std::fprintf(stderr, "Aufruf: lumo %s\n", command.usage.c_str());
-  return kExitUsage;
+CommandOptions& CommandOptions::summary(const char* text) {
+  summaryText = text;
+  return *this;
 }
 
-}  // namespace
+CommandOptions& CommandOptions::values(std::initializer_list<const char*> names) {
+  valueNames.insert(names.begin(), names.end());
+  return *this;
+}
+
+CommandOptions& CommandOptions::flags(std::initializer_list<const char*> names) {
+  flagNames.insert(names.begin(), names.end());
+  return *this;
+}
+
+CommandOptions& CommandOptions::exclusive(std::initializer_list<const char*> names) {
+  exclusiveGroups.emplace_back(names.begin(), names.end());
+  return *this;
+}
+
+CommandOptions& CommandOptions::positional(int least, int most) {
+  leastPositional = least;
+  mostPositional = most;
+  return *this;
+}
+
+CommandOptions& CommandOptions::verb(const char* name, const CommandOptions& options) {
+  verbs.emplace_back(name, options);
+  return *this;
+}
 
 std::string CliArgs::option(const std::string& name, const std::string& fallback) const {
   auto it = options.find(name);
@@ -55,8 +109,16 @@ std::string CliArgs::option(const std::string& name, const std::string& fallback
 }
 
 CommandRegistration::CommandRegistration(const char* name, const char* usage,
+                                         CommandFunction function,
+                                         const CommandOptions& options) {
+  registry()[name] = Command{usage, function, options};
+}
+
+CommandRegistration::CommandRegistration(const char* name, const char* usage,
                                          CommandFunction function) {
-  registry()[name] = Command{usage, function};
+  CommandOptions options;
+  options.declared = false;
+  registry()[name] = Command{usage, function, options};
 }
 
 void printAnsiLine(const std::string& ansiText) {
@@ -102,72 +164,94 @@ int main(int argc, char** argv) {
 
   CliContext context;
   std::string dir;
+  bool dirGiven = false;
   int i = 1;
   for (; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--dir") {
+    const std::string arg = argv[i];
+    if (arg == "--dir" || arg.compare(0, 6, "--dir=") == 0) {
+      if (dirGiven) {
+        printError("Option doppelt angegeben: --dir");
+        return kExitUsage;
+      }
+      dirGiven = true;
+      if (arg == "--dir" && i + 1 < argc) dir = argv[++i];
+      else if (arg != "--dir") dir = arg.substr(6);
       // An empty or missing value must not fall back to the default data
       // directory: a script with an unset variable would work on the real store.
-      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+      if (dir.empty()) {
         printError("Option ohne Wert: --dir");
         return kExitUsage;
       }
-      dir = argv[++i];
     } else if (arg == "--json") {
+      if (context.json) {
+        printError("Option doppelt angegeben: --json");
+        return kExitUsage;
+      }
       context.json = true;
+    } else if (arg == "--help") {
+      printUsage(stdout);
+      std::fflush(stdout);
+      return kExitOk;
+    } else if (arg == "--version") {
+      std::printf("lumo %s\n", LUMO_VERSION);
+      std::fflush(stdout);
+      return kExitOk;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      printError("Unbekannte Option: " + arg);
+      return kExitUsage;
     } else {
       break;
     }
   }
   if (i >= argc) {
-    printUsage();
+    printUsage(stderr);
     return kExitUsage;
   }
-  auto it = registry().find(argv[i]);
-  if (it == registry().end()) {
-    printError(std::string("Unbekannter Befehl: ") + argv[i]);
-    printUsage();
-    return kExitUsage;
-  }
-
-  CliArgs args;
-  for (++i; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
-      std::string name = arg.substr(2);
-      std::string value;
-      std::size_t eq = name.find('=');
-      if (eq != std::string::npos) {
-        value = name.substr(eq + 1);
-        name.resize(eq);
-        if (!kCliOptions.count(name)) return unknownOption(arg, it->second);
-        args.options[name] = value;
-      } else if (kCliFlags.count(name)) {
-        args.flags.insert(name);
-      } else if (!kCliOptions.count(name)) {
-        return unknownOption(arg, it->second);
-      } else if (i + 1 < argc) {
-        args.options[name] = argv[++i];
-      } else {
-        printError("Option ohne Wert: " + arg);
-        return kExitUsage;
-      }
-    } else {
-      args.positional.push_back(arg);
+  const std::string name = argv[i];
+  if (name == "help") {
+    if (i + 2 < argc) {
+      printError(std::string("\xC3\x9C" "berz\xC3\xA4hliges Argument: ") + argv[i + 2]);
+      return kExitUsage;
     }
-  }
-  if (args.flag("json")) context.json = true;
-  if (args.flag("help")) {
-    std::fprintf(stderr, "Aufruf: lumo %s\n", it->second.usage.c_str());
+    if (i + 1 >= argc) {
+      printUsage(stdout);
+    } else {
+      auto it = registry().find(argv[i + 1]);
+      if (it == registry().end()) return unknownCommand(argv[i + 1]);
+      printCommandHelp(it->second);
+    }
+    std::fflush(stdout);
     return kExitOk;
   }
+  auto it = registry().find(name);
+  if (it == registry().end()) return unknownCommand(name);
+  const Command& command = it->second;
 
-  if (!dir.empty()) {
+  ParsedArguments parsed;
+  std::string error;
+  const std::vector<std::string> arguments(argv + i + 1, argv + argc);
+  if (!parseCommandArguments(name, command.usage, command.options, context.json, arguments,
+                             &parsed, &error)) {
+    printError(error);
+    return kExitUsage;
+  }
+  if (parsed.help) {
+    printCommandHelp(command);
+    std::fflush(stdout);
+    return kExitOk;
+  }
+  if (parsed.args.flag("json")) context.json = true;
+
+  if (dirGiven) {
+    if (!isDirectory(dir)) {
+      printError("Verzeichnis nicht gefunden: " + dir);
+      return kExitUsage;
+    }
     if (dir.back() != '/') dir += '/';
     setProgramDirectory(dir);
   }
   context.dataDir = programDirectory();
-  int rc = it->second.function(context, args);
+  int rc = command.function(context, parsed.args);
   std::fflush(stdout);
   return rc;
 }

@@ -17,6 +17,7 @@
 
 #include "cli/cli_store.h"
 #include "cli/command.h"
+#include "cli/text_argument.h"
 #include "common/codepage.h"
 #include "common/prompts.h"
 #include "common/time_text.h"
@@ -136,8 +137,8 @@ void listDepartments(const CliContext& context, const DepartmentList& list) {
   for (const Department& d : list.records()) printAnsiLine(std::to_string(d.id) + "\t" + d.name);
 }
 
-int deleteCommand(Session& session, bool area, MasterId id, const CliArgs& args,
-                  const char* usageText) {
+int deleteCommand(CliContext& context, Session& session, bool area, MasterId id,
+                  const CliArgs& args, const char* usageText) {
   FixedDeletionChoices::Choice own;
   FixedDeletionChoices::Choice ofAreas;
   if (!readChoice(args, "appointments", "to", &own) ||
@@ -145,13 +146,14 @@ int deleteCommand(Session& session, bool area, MasterId id, const CliArgs& args,
     return usage(usageText);
   // An area deleted on its own takes the record's own choice.
   FixedDeletionChoices chooser(own, area ? own : ofAreas);
-  int failure = kExitUnusable;
-  std::unique_ptr<AppointmentStore> store = openStore(session.directory, &failure);
-  if (!store) return failure;
+  // The store of the other commands: a clash while appointments are moved
+  // is reported as lumo add reports one, with the free slots.
+  AppointmentStore* store = cliStore(context);
+  if (!store) return cliStoreFailure();
   const bool deleted =
       area ? deleteArea(*store, session.data, session.directory, id, chooser)
            : deleteDepartment(*store, session.data, session.directory, id, chooser);
-  store->closeStore(false);
+  cliCloseStore();
   if (!deleted) {
     printError("Nicht gel\xC3\xB6scht.");
     return kExitRefused;
@@ -177,7 +179,7 @@ int departmentsCommand(CliContext& context, const CliArgs& args) {
   }
   if (verb == "add" && p.size() == 2) {
     Department department = newDepartment(session.data);
-    department.name = argToAnsi(p[1]);
+    if (!readTextArgument(p[1], &department.name)) return kExitUsage;
     if (department.name.size() > kMaxNameLength - 1) department.name.resize(kMaxNameLength - 1);
     if (int message = checkDepartmentName(list, department.id, department.name))
       return refuseWith(message);
@@ -190,7 +192,8 @@ int departmentsCommand(CliContext& context, const CliArgs& args) {
   MasterId id = 0;
   if ((verb == "rename" || verb == "edit") && p.size() == 3) {
     if (!findDepartment(list, p[1], &id)) return kExitUsage;
-    std::string name = argToAnsi(p[2]);
+    std::string name;
+    if (!readTextArgument(p[2], &name)) return kExitUsage;
     if (name.size() > kMaxNameLength - 1) name.resize(kMaxNameLength - 1);
     if (int message = checkDepartmentName(list, id, name)) return refuseWith(message);
     list.findById(id)->name = name;
@@ -199,21 +202,24 @@ int departmentsCommand(CliContext& context, const CliArgs& args) {
   }
   if (verb == "delete" && p.size() == 2) {
     if (!findDepartment(list, p[1], &id)) return kExitUsage;
-    return deleteCommand(session, false, id, args, kDepartmentsUsage);
+    return deleteCommand(context, session, false, id, args, kDepartmentsUsage);
   }
   return usage(kDepartmentsUsage);
 }
 
 // --- areas -----------------------------------------------------------------
 
-void listAreas(const CliContext& context, const AreaList& list) {
+void listAreas(const CliContext& context, const MasterData& data) {
+  const AreaList& list = data.areas;
   if (context.json) {
     std::string out = "[";
     for (int i = 0; i < list.count(); ++i) {
       const Area& a = list.at(i);
+      const Department* department = data.departments.findById(a.departmentId);
       out += (i ? "," : "") + std::string("{\"id\":") + std::to_string(a.id) +
              ",\"name\":" + jsonString(ansiToUtf8(a.name)) +
-             ",\"department\":" + std::to_string(a.departmentId) +
+             ",\"department\":{\"id\":" + std::to_string(a.departmentId) + ",\"name\":" +
+             (department ? jsonString(ansiToUtf8(department->name)) : std::string("null")) + "}" +
              ",\"duration\":" + std::to_string(a.normalDuration) +
              ",\"symbol\":" + std::to_string(a.symbol) + "}";
     }
@@ -228,7 +234,8 @@ void listAreas(const CliContext& context, const AreaList& list) {
 // Applies --name, --duration, --department and --symbol to `area` with the
 // checks of the area dialog.
 int applyAreaOptions(Session& session, const CliArgs& args, Area* area) {
-  std::string name = args.has("name") ? argToAnsi(args.option("name")) : area->name;
+  std::string name = area->name;
+  if (args.has("name") && !readTextArgument(args.option("name"), &name)) return kExitUsage;
   if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
   const std::string duration =
       args.has("duration") ? args.option("duration") : std::to_string(area->normalDuration);
@@ -267,12 +274,12 @@ int areasCommand(CliContext& context, const CliArgs& args) {
   AreaList& list = session.data.areas;
 
   if (verb == "list" && p.size() <= 1) {
-    listAreas(context, list);
+    listAreas(context, session.data);
     return kExitOk;
   }
   if (verb == "add" && p.size() == 2) {
     Area area = newArea(session.data);
-    area.name = argToAnsi(p[1]);
+    if (!readTextArgument(p[1], &area.name)) return kExitUsage;
     if (int code = applyAreaOptions(session, args, &area)) return code;
     if (area.id == kNoId || !list.add(area)) return kExitRefused;
     list.setModified(true);
@@ -293,7 +300,7 @@ int areasCommand(CliContext& context, const CliArgs& args) {
   }
   if (verb == "delete" && p.size() == 2) {
     if (!findAreaId(list, p[1], &id)) return kExitUsage;
-    return deleteCommand(session, true, id, args, kAreasUsage);
+    return deleteCommand(context, session, true, id, args, kAreasUsage);
   }
   return usage(kAreasUsage);
 }
@@ -317,10 +324,13 @@ int hoursCommand(CliContext& context, const CliArgs& args) {
       if (!context.json) printAnsiLine(line);
     }
     if (context.json) {
-      std::string out = "[";
-      for (int i = 0; i < 6; ++i)
-        out += (i ? "," : "") + jsonString(formatTimeOfDay(*fields[i]));
-      std::printf("%s]\n", out.c_str());
+      const char* keys[] = {"workday", "saturday", "freeDay"};
+      std::string out = "{";
+      for (int i = 0; i < 3; ++i)
+        out += (i ? "," : "") + std::string("\"") + keys[i] + "\":{\"start\":" +
+               jsonString(formatTimeOfDay(*fields[2 * i])) +
+               ",\"end\":" + jsonString(formatTimeOfDay(*fields[2 * i + 1])) + "}";
+      std::printf("%s}\n", out.c_str());
     }
     return kExitOk;
   }
@@ -369,12 +379,36 @@ int charsetCommand(CliContext& context, const CliArgs& args) {
   return kExitOk;
 }
 
-const CommandRegistration departmentsRegistration("departments", kDepartmentsUsage,
-                                                  departmentsCommand);
-const CommandRegistration areasRegistration("areas", kAreasUsage, areasCommand);
+const CommandRegistration departmentsRegistration(
+    "departments", kDepartmentsUsage, departmentsCommand,
+    CommandOptions()
+        .summary("Die Abteilungen zeigen, anlegen, umbenennen und l\xC3\xB6schen")
+        .verb("list", CommandOptions().flags({"json"}).positional(0, 0))
+        .verb("add", CommandOptions().positional(1, 1))
+        .verb("rename", CommandOptions().positional(2, 2))
+        .verb("edit", CommandOptions().positional(2, 2))
+        .verb("delete", CommandOptions()
+                            .values({"appointments", "to", "area-appointments", "area-to"})
+                            .positional(1, 1)));
+const CommandRegistration areasRegistration(
+    "areas", kAreasUsage, areasCommand,
+    CommandOptions()
+        .summary("Die Bereiche zeigen, anlegen, \xC3\xA4ndern und l\xC3\xB6schen")
+        .verb("list", CommandOptions().flags({"json"}).positional(0, 0))
+        .verb("add", CommandOptions().values({"department", "duration", "symbol"}).positional(1, 1))
+        .verb("rename", CommandOptions().positional(2, 2))
+        .verb("edit",
+              CommandOptions().values({"name", "department", "duration", "symbol"}).positional(1, 1))
+        .verb("delete", CommandOptions().values({"appointments", "to"}).positional(1, 1)));
 const CommandRegistration hoursRegistration(
-    "hours", "hours [SECHS ZEITEN: Werktag, Samstag, Sonntag, je Beginn und Ende]",
-    hoursCommand);
-const CommandRegistration charsetRegistration("charset", "charset [ASCII|ANSI]", charsetCommand);
+    "hours", "hours [SECHS ZEITEN: Werktag, Samstag, Sonntag, je Beginn und Ende] [--json]",
+    hoursCommand,
+    CommandOptions()
+        .summary("Die Arbeitszeiten zeigen oder setzen")
+        .flags({"json"})
+        .positional(0, 6));
+const CommandRegistration charsetRegistration(
+    "charset", "charset [ASCII|ANSI] [--json]", charsetCommand,
+    CommandOptions().summary("Den Zeichensatz zeigen oder umstellen").flags({"json"}).positional(0, 1));
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calendar/calendar.h"
+#include "cli/appointment_json.h"
 #include "cli/cli_store.h"
 #include "cli/command.h"
 #include "cli/store_arguments.h"
@@ -99,6 +100,18 @@ int planCommand(CliContext& context, const CliArgs& args) {
 
 // --- preview ----------------------------------------------------------------
 
+// The day's first holiday, as the preview line names it, or null.
+std::string firstHolidayJson(const Calendar& calendar, DayNumber day) {
+  if (day == 0) return "null";
+  const Date date = Calendar::dateOf(day);
+  const int n = Calendar::dayOfYear(date.day, date.month, date.year);
+  for (std::int16_t index : calendar.holidaysOfDay(n, date.year)) {
+    if (index < 0) break;
+    return jsonString(ansiToUtf8(calendar.holidays()[index].name));
+  }
+  return "null";
+}
+
 constexpr const char* kPreviewUsage =
     "preview SATZNUMMER [--count N] | preview --rule REGEL --date DATUM [--count N]";
 
@@ -136,7 +149,7 @@ int previewCommand(CliContext& context, const CliArgs& args) {
     for (std::size_t i = 0; i < days.size(); ++i) {
       out += (i ? "," : "") + std::string("{\"date\":") +
              (days[i] != 0 ? jsonString(isoDateText(days[i])) : std::string("null")) +
-             ",\"line\":" + jsonString(ansiToUtf8(previewLine(days[i], &calendar))) + "}";
+             ",\"holiday\":" + firstHolidayJson(calendar, days[i]) + "}";
     }
     std::printf("%s]\n", out.c_str());
   } else {
@@ -182,11 +195,9 @@ int searchCommand(CliContext& context, const CliArgs& args) {
 
   if (context.json) {
     std::string out = "[";
-    for (int i = 0; i < list.count(); ++i) {
-      const Appointment& a = list.at(i);
-      out += (i ? "," : "") + std::string("{\"record\":") + std::to_string(a.recordNumber) +
-             ",\"line\":" + jsonString(ansiToUtf8(appointmentLine(kListAll, a.record))) + "}";
-    }
+    const Calendar* calendar = commandCalendar(context);
+    for (int i = 0; i < list.count(); ++i)
+      out += (i ? ",\n" : "") + appointmentJson(list.at(i), cliMasterData(context), calendar);
     std::printf("%s]\n", out.c_str());
   } else {
     for (const Appointment& a : list.entries())
@@ -196,9 +207,28 @@ int searchCommand(CliContext& context, const CliArgs& args) {
   return kExitOk;
 }
 
-const CommandRegistration kPlan("plan", kPlanUsage, &planCommand);
-const CommandRegistration kPreview("preview", kPreviewUsage, &previewCommand);
-const CommandRegistration kDescribe("describe", "describe --rule REGEL", &describeCommand);
-const CommandRegistration kSearch("search", "search [--case] MUSTER", &searchCommand);
+const CommandRegistration kPlan("plan", kPlanUsage, &planCommand,
+                                CommandOptions()
+                                    .summary("Der Planungslauf bis zu einem Datum")
+                                    .values({"until"})
+                                    .flags({"json"})
+                                    .positional(0));
+const CommandRegistration kPreview("preview", kPreviewUsage, &previewCommand,
+                                   CommandOptions()
+                                       .summary("Die n\xC3\xA4" "chsten Termine einer Wiedervorlage")
+                                       .values({"count", "rule", "date"})
+                                       .flags({"json"})
+                                       .positional(0, 1));
+const CommandRegistration kDescribe("describe", "describe --rule REGEL [--json]", &describeCommand,
+                                    CommandOptions()
+                                        .summary("Die Beschreibung einer Wiedervorlage")
+                                        .values({"rule"})
+                                        .flags({"json"})
+                                        .positional(0, 0));
+const CommandRegistration kSearch("search", "search [--case] [--json] [--] MUSTER", &searchCommand,
+                                  CommandOptions()
+                                      .summary("Die Textsuche")
+                                      .flags({"case", "json"})
+                                      .positional(1, 1));
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "calendar/calendar.h"
 #include "calendar/date_text.h"
+#include "cli/appointment_json.h"
 #include "cli/cli_prompts.h"
 #include "cli/cli_store.h"
 #include "cli/command.h"
@@ -253,11 +254,8 @@ int listCommand(CliContext& context, const CliArgs& args) {
 
   if (context.json) {
     std::string out = "[";
-    for (int i = 0; i < list.count(); ++i) {
-      const Appointment& a = list.at(i);
-      out += (i ? "," : "") + std::string("{\"record\":") + std::to_string(a.recordNumber) +
-             ",\"line\":" + jsonString(ansiToUtf8(listLineOf(kind, a))) + "}";
-    }
+    for (int i = 0; i < list.count(); ++i)
+      out += (i ? ",\n" : "") + appointmentJson(list.at(i), s.data, s.calendar);
     std::printf("%s]\n", out.c_str());
   } else {
     for (const Appointment& a : list.entries()) {
@@ -296,12 +294,11 @@ int freeCommand(CliContext& context, const CliArgs& args) {
     std::string out = "[";
     for (std::size_t i = 0; i < slots.size(); ++i) {
       const FreeSlot& slot = slots[i];
-      out += (i ? "," : "") + std::string("{\"date\":") + jsonString(isoDateText(slot.day)) +
+      out += (i ? ",\n" : "") + std::string("{\"date\":") + jsonString(isoDateText(slot.day)) +
              ",\"earliest\":" + jsonString(formatTimeOfDay(slot.earliestStart)) +
              ",\"latest\":" +
              jsonString(formatTimeOfDay(static_cast<std::int16_t>(slot.earliestStart + slot.slack))) +
-             ",\"slack\":" + std::to_string(slot.slack) +
-             ",\"line\":" + jsonString(ansiToUtf8(freeSlotLine(calendar, slot))) + "}";
+             ",\"slack\":" + std::to_string(slot.slack) + "}";
     }
     std::printf("%s]\n", out.c_str());
   } else {
@@ -365,11 +362,12 @@ int checkCommand(CliContext& context, const CliArgs&) {
     sound = false;
   }
   if (context.json) {
-    std::string out = "[";
+    std::string out = std::string("{\"sound\":") + (faults.empty() ? "true" : "false") +
+                      ",\"faults\":[";
     for (std::size_t i = 0; i < faults.size(); ++i) {
       out += (i ? "," : "") + jsonString(ansiToUtf8(faults[i]));
     }
-    std::printf("%s]\n", out.c_str());
+    std::printf("%s]}\n", out.c_str());
   } else if (faults.empty()) {
     std::printf("Keine Fehler gefunden.\n");
   } else {
@@ -378,21 +376,54 @@ int checkCommand(CliContext& context, const CliArgs&) {
   return faults.empty() ? kExitOk : kExitUnusable;
 }
 
+CommandOptions appointmentOptions(const char* summary, int positional) {
+  return CommandOptions()
+      .summary(summary)
+      .values({"date", "time", "duration", "area", "department", "rule", "text"})
+      .positional(positional, positional);
+}
+
 const CommandRegistration kAdd(
     "add", "add [--date D] [--time HH:MM] [--duration MIN] [--area X] [--department X] "
            "[--rule REGEL] [--text TEXT]",
-    &addCommand);
-const CommandRegistration kEdit("edit", "edit SATZNUMMER [Optionen wie add]", &editCommand);
-const CommandRegistration kDelete("delete", "delete SATZNUMMER...", &deleteCommand);
-const CommandRegistration kMove("move", "move SATZNUMMER... --date D", &moveCommand);
+    &addCommand, appointmentOptions("Einen Termin speichern; gibt seine Satznummer aus", 0));
+const CommandRegistration kEdit("edit", "edit SATZNUMMER [Optionen wie add]", &editCommand,
+                                appointmentOptions("Einen Termin \xC3\xA4ndern", 1));
+const CommandRegistration kDelete("delete", "delete SATZNUMMER...", &deleteCommand,
+                                  CommandOptions().summary("Termine l\xC3\xB6schen").positional(1));
+const CommandRegistration kMove("move", "move SATZNUMMER... --date D", &moveCommand,
+                                CommandOptions()
+                                    .summary("Termine auf ein anderes Datum legen")
+                                    .values({"date"})
+                                    .positional(1));
 const CommandRegistration kList(
     "list", "list [--day|--week|--month|--all] [--date D] [--department X | --area X] [--json]",
-    &listCommand);
+    &listCommand,
+    CommandOptions()
+        .summary("Die Termine eines Zeitraums in der Reihenfolge des Listenfensters")
+        .values({"date", "department", "area"})
+        .flags({"day", "week", "month", "all", "json"})
+        .exclusive({"day", "week", "month", "all"})
+        .exclusive({"department", "area"})
+        .positional(0, 0));
 const CommandRegistration kFree("free", "free --date D --duration MIN --area X [--json]",
-                                &freeCommand);
-const CommandRegistration kPack("pack", "pack", &packCommand);
-const CommandRegistration kRebuild("rebuild", "rebuild", &rebuildCommand);
-const CommandRegistration kCheck("check", "check [--json]", &checkCommand);
+                                &freeCommand,
+                                CommandOptions()
+                                    .summary("Die freien Zeitr\xC3\xA4ume der Woche ab einem Datum")
+                                    .values({"date", "duration", "area"})
+                                    .flags({"json"})
+                                    .positional(0, 0));
+const CommandRegistration kPack("pack", "pack", &packCommand,
+                                CommandOptions().summary("Die Termindatei packen").positional(0, 0));
+const CommandRegistration kRebuild("rebuild", "rebuild", &rebuildCommand,
+                                   CommandOptions()
+                                       .summary("Die Indexdateien neu aufbauen")
+                                       .positional(0, 0));
+const CommandRegistration kCheck("check", "check [--json]", &checkCommand,
+                                 CommandOptions()
+                                     .summary("Alle Dateien pr\xC3\xBC" "fen")
+                                     .flags({"json"})
+                                     .positional(0, 0));
 
 }  // namespace
 

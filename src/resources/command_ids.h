@@ -45,8 +45,18 @@ constexpr int kCmdHelpResubmission = 144;
 constexpr int kCmdHelpPlanning = 145;
 constexpr int kCmdHelpIndex = 146;
 constexpr int kCmdAbout = 150;
+constexpr int kCmdImportIcal = 160;
+constexpr int kCmdExportIcal = 161;
+constexpr int kCmdReminders = 164;
+// The sync with a calendar server ("&Datei").
+constexpr int kCmdSync = 162;
+constexpr int kCmdSyncSetup = 163;
 constexpr int kCmdArrangeIcons = 24335;
 constexpr int kCmdTile = 24336;
 constexpr int kCmdCascade = 24337;
 constexpr int kCmdCloseAll = 24338;
 constexpr int kCmdExit = 24340;
+// The entries of the window list under "&Fenster", one number per window
+// from this one on, outside every range of the command table (so that help
+// mode only beeps for them).
+constexpr int kCmdFirstWindowEntry = 0xFF00;

@@ -42,7 +42,8 @@ AppointmentStore::AppointmentStore(const std::string& directory)
       data_(RecordFileKind::data),
       dateIndex_(std::make_unique<IndexFile>(cache_)),
       departmentIndex_(std::make_unique<IndexFile>(cache_)),
-      areaIndex_(std::make_unique<IndexFile>(cache_)) {}
+      areaIndex_(std::make_unique<IndexFile>(cache_)),
+      uids_(directory) {}
 
 std::unique_ptr<AppointmentStore> AppointmentStore::open(const std::string& directory,
                                                          StoreOpenFailure* failure) {
@@ -188,6 +189,18 @@ void AppointmentStore::addListener(StoreListener* listener) {
 
 void AppointmentStore::removeListener(StoreListener* listener) {
   listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+void AppointmentStore::beginChanges() {
+  if (changeRunDepth_++ > 0) return;
+  const std::vector<StoreListener*> listeners = listeners_;
+  for (StoreListener* listener : listeners) listener->changesBegun();
+}
+
+void AppointmentStore::endChanges() {
+  if (changeRunDepth_ == 0 || --changeRunDepth_ > 0) return;
+  const std::vector<StoreListener*> listeners = listeners_;
+  for (StoreListener* listener : listeners) listener->changesEnded();
 }
 
 void AppointmentStore::notifyRemoved(const Appointment& old) {
@@ -370,6 +383,9 @@ bool AppointmentStore::addNew(Appointment* appointment) {
   ChangeScope change(*this);
   if (!change.ok() || !markIndexesStale()) return false;
   if (addAppointment(data_, storedCharacterSet(), appointment) != kIoOk) return false;
+  // A reused record number never inherits the UID of the appointment that
+  // had it before (one deleted behind this program's back).
+  uids_.removed(appointment->recordNumber);
   return insertKeys(*appointment);
 }
 
@@ -394,6 +410,7 @@ void AppointmentStore::writeBackup() {
   if (backupTried_) return;
   backupTried_ = true;
   backupWritten_ = backupByCopy(dataName_, kBackupExtension);
+  uids_.takeSnapshot();
 }
 
 bool AppointmentStore::resolveClash(Appointment& a, bool* goOn) {
@@ -433,6 +450,9 @@ bool AppointmentStore::storeAppointment(Appointment& a) {
       notifyRemoved(old);
       if (!removeKeys(old)) return false;
       if (a.deleteMark) {
+        // The UID goes first: a crash between the two steps then costs the
+        // appointment its UID, never gives it to the next user of the number.
+        uids_.removed(a.recordNumber);
         if (data_.freeRecord(a.recordNumber) != kIoOk) return false;
         dirty_ = true;
         return true;
@@ -441,6 +461,7 @@ bool AppointmentStore::storeAppointment(Appointment& a) {
       copy.record.status = 0;
       if (!insertKeys(copy)) return false;
       if (writeAppointment(data_, storedCharacterSet(), copy) != kIoOk) return false;
+      uids_.changed(old, copy);
       notifyAdded(copy);
       dirty_ = true;
       return true;
@@ -788,6 +809,7 @@ bool AppointmentStore::closeStore(bool ask) {
                      "bleiben erhalten."),
           stringText(kCaptionAttention), MessageIcon::exclamation, MessageButtons::ok);
     } else if (openData()) {
+      uids_.restoreSnapshot();
       closed = rebuildIndexes();
       closed = data_.close() == kIoOk && closed;
       closed = closeIndexes() && closed;

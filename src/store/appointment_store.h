@@ -33,6 +33,7 @@
 #include "common/file_system.h"
 #include "store/appointment_list.h"
 #include "store/appointment_record.h"
+#include "store/appointment_uids.h"
 #include "store/index_file.h"
 #include "store/page_cache.h"
 #include "store/record_file.h"
@@ -112,6 +113,10 @@ class AppointmentStore {
     bool ok_;
   };
   bool readOnly() const { return readOnly_; }
+  // False when the store answers its queries by reading LUMO.TER (a
+  // reader whose indexes are missing or not current): the index files must
+  // then not be walked directly.
+  bool indexesInUse() const { return !scanOnly_; }
 
   // With unconfirmed changes: closeStore(true), whose answer cannot stop
   // the destruction; otherwise the files are closed.
@@ -123,6 +128,10 @@ class AppointmentStore {
   // Listeners are told of each change in the order they were added.
   void addListener(StoreListener* listener);
   void removeListener(StoreListener* listener);
+  // A run of changes that the listeners hear of as one (StoreChangeRun in
+  // store/store_change_run.h); nested runs count as part of the outer one.
+  void beginChanges();
+  void endChanges();
   // The clash questions, and what the free-slot search needs. Without
   // questions a clash simply refuses the store.
   void setQuestions(StoreQuestions* questions) { questions_ = questions; }
@@ -166,6 +175,12 @@ class AppointmentStore {
   // carries the adjusted date, time or duration afterwards. On success a new
   // appointment carries its record number.
   bool storeAppointment(Appointment& appointment);
+
+  // --- Identities ------------------------------------------------------------
+  // The UIDs of the appointments (LUMO.UID beside the store). The store keeps
+  // them in step with its own changes: deletes drop a UID, edits carry it
+  // on, packing renumbers it, undoing the run puts the file back.
+  AppointmentUids& uids() { return uids_; }
 
   // --- Range queries ---------------------------------------------------------
   // Fill `list` (added to what it holds) and record the query in it.
@@ -277,7 +292,9 @@ class AppointmentStore {
   std::unique_ptr<IndexFile> dateIndex_;
   std::unique_ptr<IndexFile> departmentIndex_;
   std::unique_ptr<IndexFile> areaIndex_;
+  AppointmentUids uids_;
   std::vector<StoreListener*> listeners_;
+  int changeRunDepth_ = 0;
   StoreQuestions* questions_ = nullptr;
   const Calendar* calendar_ = nullptr;
   const WorkingHours* hours_ = nullptr;

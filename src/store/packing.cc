@@ -88,10 +88,18 @@ class StorePacker {
     }
 
     WaitCursor wait;
+    // The old files are only read until the first rename: a failure before
+    // it leaves them as they were, and the user is told so rather than sent
+    // to the backups.
+    bool changed = false;
     const bool built = build(temporary);
     if (!built) reopenIndexes();
-    if (!built || !replace(temporary)) {
-      tell("Sorry - hoffentlich haben Sie Sicherungskopien!", MessageIcon::stop);
+    if (!built || !replace(temporary, &changed)) {
+      if (changed)
+        tell("Sorry - hoffentlich haben Sie Sicherungskopien!", MessageIcon::stop);
+      else
+        tell("Packen nicht möglich - die Dateien sind unverändert.",
+             MessageIcon::exclamation);
       return PackResult::failed;
     }
     return PackResult::packed;
@@ -151,6 +159,7 @@ class StorePacker {
       // output chunk: one read and at most one write per run.
       std::vector<std::uint8_t> in(kRecordsPerStep * size);
       const std::int32_t count = data.recordCount();
+      newNumberOf_.assign(static_cast<std::size_t>(std::max(count, 0)), 0);
       for (std::int32_t first = 1; first < count;) {
         const std::int32_t n =
             std::min<std::int32_t>(static_cast<std::int32_t>(kRecordsPerStep), count - first);
@@ -159,6 +168,7 @@ class StorePacker {
           const std::uint8_t* image = in.data() + static_cast<std::size_t>(i) * size;
           if (loadInt32(image) != 0) continue;
           std::memcpy(chunk.data() + filled * size, image, size);
+          newNumberOf_[static_cast<std::size_t>(first + i)] = next;
           sources.push_back(keySourceOf(image, next++));
           if (++filled == kRecordsPerStep && !flush()) return false;
         }
@@ -189,8 +199,9 @@ class StorePacker {
 
   // Renames the packed files into place: the indexes first, LUMO.TER last.
   // A failure part way leaves LUMO.TER whole (old or packed) and the
-  // indexes are then built anew from it.
-  bool replace(TemporaryFiles& temporary) {
+  // indexes are then built anew from it. `changed` tells whether a file of
+  // the store was replaced.
+  bool replace(TemporaryFiles& temporary, bool* changed) {
     RecordFile& data = s_.data_;
     if (data.close() != kIoOk) {
       reopenIndexes();
@@ -211,10 +222,15 @@ class StorePacker {
         break;
       }
       move.from->clear();
+      *changed = true;
     }
     fileSystem().syncDirectory(s_.directory_);
 
     if (!s_.openData()) return false;
+    if (!*changed) {
+      reopenIndexes();
+      return false;
+    }
     if (!moved) {
       s_.rebuildIndexes();
       return false;
@@ -227,10 +243,15 @@ class StorePacker {
     // may be vouched for now.
     s_.indexesTrusted_ = true;
     s_.markFilesConsistent();
+    // The UIDs follow their records to the new numbers. A crash just before
+    // leaves entries whose fingerprints no longer match, which are then not
+    // trusted.
+    s_.uids().renumbered(newNumberOf_);
     return true;
   }
 
   AppointmentStore& s_;
+  std::vector<std::int32_t> newNumberOf_;  // old record number -> new, 0 = gone
 };
 
 PackResult packStore(AppointmentStore& store, const std::function<void()>& closeViews) {

@@ -137,8 +137,8 @@ TEST(CalendarCommands, UnusableDefinitionFile) {
   wrongKind[kKindOffset] = 'J';
   const Case cases[] = {
       {wrongKind, "Ung\xC3\xBCltige Kalender-Definitionsdatei (" + dir.path() + "G_KAL.GK3)!"},
-      {good.substr(0, 20), "Fehler beim Lesen - Wiederholen?: " + dir.path() + "G_KAL.GK3"},
-      {good.substr(0, good.size() - 3), "Fehler beim Lesen - Wiederholen?: " + dir.path() + "G_KAL.GK3"},
+      {good.substr(0, 20), "Fehler beim Lesen: " + dir.path() + "G_KAL.GK3"},
+      {good.substr(0, good.size() - 3), "Fehler beim Lesen: " + dir.path() + "G_KAL.GK3"},
   };
   for (const Case& c : cases) {
     std::ofstream(dir.path() + "G_KAL.GK3", std::ios::binary) << c.bytes;

@@ -7,7 +7,9 @@
 // grid is rounded up (or as --round says), a clash refuses the entry. Text
 // files are UTF-8 (a file that is not valid UTF-8 is read as Windows-1252);
 // the two private forms are taken byte for byte.
+#include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 #include "calendar/calendar.h"
 #include "calendar/date_text.h"
 #include "cli/command.h"
+#include "cli/ical_commands.h"
 #include "cli/store_arguments.h"
 #include "cli/text_argument.h"
 #include "clipboard/lumorask_form.h"
@@ -27,6 +30,7 @@
 #include "common/prompts.h"
 #include "masterdata/master_data.h"
 #include "masterdata/master_files.h"
+#include "resources/string_table.h"
 #include "settings/settings_file.h"
 #include "store/appointment_store.h"
 #include "views/list_line.h"
@@ -42,7 +46,7 @@ bool readForm(const CliArgs& args, Form* form) {
   else if (name == "lumorask") *form = Form::lumorask;
   else if (name == "rasktk2") *form = Form::rasktk2;
   else {
-    printError("Unbekannte Form: " + name + " (text, lumorask oder rasktk2)");
+    printError("Unbekannte Form: " + name + " (text, lumorask, rasktk2 oder ics)");
     return false;
   }
   return true;
@@ -64,6 +68,36 @@ bool isValidUtf8(const std::string& s) {
     i += n + 1;
   }
   return true;
+}
+
+IoCode readStream(std::FILE* in, std::string* contents) {
+  contents->clear();
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) contents->append(buffer, got);
+  return std::ferror(in) ? kIoReadFault : kIoOk;
+}
+
+// "-" is standard output. A regular file (or a new name) is replaced whole
+// through a temporary file; anything else that exists (a device, a FIFO, a
+// terminal) is written into directly, never replaced by a file.
+IoCode writeExport(const std::string& target, const std::string& contents) {
+  const bool toStdout = target == "-";
+  struct stat st;
+  if (!toStdout && (::stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode))) {
+    return writeFileAtomically(target, contents);
+  }
+  std::FILE* out = toStdout ? stdout : std::fopen(target.c_str(), "wb");
+  if (!out) {
+    printError(ansiToUtf8(ioErrorText(ioCodeFromErrno(errno, true))) + ": " + target);
+    return kIoWriteFault;
+  }
+  const bool written = std::fwrite(contents.data(), 1, contents.size(), out) == contents.size();
+  const bool flushed = std::fflush(out) == 0;
+  if (!toStdout) std::fclose(out);
+  if (written && flushed) return kIoOk;
+  printError(std::string(stringTextUtf8(8)) + ": " + target);
+  return kIoWriteFault;
 }
 
 // The answers of the command line: what the options give, for every entry.
@@ -178,14 +212,17 @@ struct Session {
   Calendar* calendar = nullptr;
   std::unique_ptr<AppointmentStore> store;
 
-  int open(CliContext& context) {
-    readSettings(settingsFilePath(context.dataDir), &settings);
-    setStoredCharacterSet(settings.characterSet);
+  int open(CliContext& context, bool forWriting) {
+    // The calendar first: without it the store is not touched.
     calendar = cliCalendar(context);
     if (!calendar) return kExitUnusable;
+    readSettings(settingsFilePath(context.dataDir), &settings);
+    setStoredCharacterSet(settings.characterSet);
     if (!loadLists(context.dataDir, &data)) return kExitUnusable;
-    store = AppointmentStore::open(context.dataDir);
-    if (!store) return kExitUnusable;
+    StoreOpenFailure failure = StoreOpenFailure::none;
+    store = forWriting ? AppointmentStore::open(context.dataDir, &failure)
+                       : AppointmentStore::openForReading(context.dataDir, &failure);
+    if (!store) return failure == StoreOpenFailure::busy ? kExitBusy : kExitUnusable;
     store->setSchedule(calendar, &settings.workingHours);
     return kExitOk;
   }
@@ -198,6 +235,7 @@ PasteOutcome runPaste(Paste& paste, Form form, const std::string& block) {
 }
 
 int importCommand(CliContext& context, const CliArgs& args) {
+  if (args.option("form") == "ics") return importIcsCommand(context, args);
   Form form;
   if (!readForm(args, &form)) return kExitUsage;
   if (args.positional.size() != 1) {
@@ -205,13 +243,22 @@ int importCommand(CliContext& context, const CliArgs& args) {
     return kExitUsage;
   }
   std::string block;
-  IoCode code = readWholeFile(args.positional[0], &block);
+  // "-" is standard input; anything else is read as a whole, whatever kind
+  // of file it is (a pipe included).
+  IoCode code = args.positional[0] == "-" ? readStream(stdin, &block)
+                                          : readWholeFile(args.positional[0], &block);
+  if (code == kIoReadFault && args.positional[0] != "-") {
+    if (std::FILE* in = std::fopen(args.positional[0].c_str(), "rb")) {
+      code = readStream(in, &block);
+      std::fclose(in);
+    }
+  }
   if (code != kIoOk) {
     printError(ansiToUtf8(ioErrorText(code)) + ": " + args.positional[0]);
     return kExitUsage;
   }
   Session session;
-  int rc = session.open(context);
+  int rc = session.open(context, true);
   if (rc != kExitOk) return rc;
   ScopedMasterData scopedData(session.data);
 
@@ -296,6 +343,7 @@ int importCommand(CliContext& context, const CliArgs& args) {
 }
 
 int exportCommand(CliContext& context, const CliArgs& args) {
+  if (args.option("form") == "ics") return exportIcsCommand(context, args);
   Form form;
   if (!readForm(args, &form)) return kExitUsage;
   if (args.positional.size() != 1) {
@@ -304,7 +352,7 @@ int exportCommand(CliContext& context, const CliArgs& args) {
     return kExitUsage;
   }
   Session session;
-  int rc = session.open(context);
+  int rc = session.open(context, false);
   if (rc != kExitOk) return rc;
 
   const int period = periodArgument(args);
@@ -348,7 +396,9 @@ int exportCommand(CliContext& context, const CliArgs& args) {
       contents += ansiToUtf8(appointmentLine(session.data.departments, session.data.areas, kind,
                                              a.record)) + "\r\n";
   }
-  if (writeFileAtomically(args.positional[0], contents) != kIoOk) return kExitRefused;
+  if (writeExport(args.positional[0], contents) != kIoOk) return kExitRefused;
+  // On standard output the count would run into the exported text.
+  if (args.positional[0] == "-") return kExitOk;
   if (context.json)
     std::printf("{\"count\":%d}\n", list.count());
   else
@@ -358,18 +408,18 @@ int exportCommand(CliContext& context, const CliArgs& args) {
 
 CommandRegistration importRegistration(
     "import",
-    "import [--form text|lumorask|rasktk2] [--area X] [--department X] [--date D] "
-    "[--round up|down] [--json] DATEI",
+    "import [--form text|lumorask|rasktk2|ics] [--area X] [--department X] [--date D] "
+    "[--until D] [--round up|down] [--json] DATEI|-",
     importCommand,
     CommandOptions()
         .summary("Die Eintr\xC3\xA4ge einer Datei speichern, wie Einf\xC3\xBCgen es tut")
-        .values({"form", "area", "department", "date", "round"})
+        .values({"form", "area", "department", "date", "round", "until"})
         .flags({"json"})
         .positional(1, 1));
 CommandRegistration exportRegistration(
     "export",
-    "export [--form text|lumorask|rasktk2] [--day|--week|--month|--all] [--date D] "
-    "[--department X | --area X] [--json] DATEI",
+    "export [--form text|lumorask|rasktk2|ics] [--day|--week|--month|--all] [--date D] "
+    "[--department X | --area X] [--json] DATEI|-",
     exportCommand,
     CommandOptions()
         .summary("Die Termine einer Auswahl wie list in eine Datei schreiben")

@@ -34,7 +34,12 @@ namespace {
 
 // The files of one run: settings, character set and both lists.
 struct Session {
-  explicit Session(const CliContext& context) : directory(context.dataDir) {}
+  explicit Session(CliContext& context) : context(context), directory(context.dataDir) {}
+
+  // A command that changes a file takes the directory's writer lock before
+  // it reads what it changes: two commands at once would otherwise each
+  // save their own list, and one success would be lost.
+  bool lockForWriting() { return cliLockForWriting(context); }
 
   bool load() {
     readSettings(settingsFilePath(directory), &settings);
@@ -42,6 +47,7 @@ struct Session {
     return loadLists(directory, &data);
   }
 
+  CliContext& context;
   std::string directory;
   Settings settings;
   MasterData data;
@@ -104,9 +110,13 @@ bool readChoice(const CliArgs& args, const char* option, const char* targetOptio
   return false;
 }
 
-std::unique_ptr<AppointmentStore> openStore(const std::string& directory) {
-  std::unique_ptr<AppointmentStore> store = AppointmentStore::open(directory);
-  if (!store) printError("Die Termindatei kann nicht ge\xC3\xB6" "ffnet werden.");
+std::unique_ptr<AppointmentStore> openStore(const std::string& directory, int* failure) {
+  StoreOpenFailure why = StoreOpenFailure::none;
+  std::unique_ptr<AppointmentStore> store = AppointmentStore::open(directory, &why);
+  *failure = why == StoreOpenFailure::busy ? kExitBusy : kExitUnusable;
+  if (!store && why != StoreOpenFailure::busy) {
+    printError("Die Termindatei kann nicht ge\xC3\xB6" "ffnet werden.");
+  }
   return store;
 }
 
@@ -138,7 +148,7 @@ int deleteCommand(CliContext& context, Session& session, bool area, MasterId id,
   // The store of the other commands: a clash while appointments are moved
   // is reported as lumo add reports one, with the free slots.
   AppointmentStore* store = cliStore(context);
-  if (!store) return kExitUnusable;
+  if (!store) return cliStoreFailure();
   const bool deleted =
       area ? deleteArea(*store, session.data, session.directory, id, chooser)
            : deleteDepartment(*store, session.data, session.directory, id, chooser);
@@ -156,10 +166,11 @@ constexpr const char kDepartmentsUsage[] =
 
 int departmentsCommand(CliContext& context, const CliArgs& args) {
   Session session(context);
-  if (!session.load()) return kExitUnusable;
-  DepartmentList& list = session.data.departments;
   const std::vector<std::string>& p = args.positional;
   const std::string verb = p.empty() ? "list" : p[0];
+  if (verb != "list" && !session.lockForWriting()) return kExitBusy;
+  if (!session.load()) return kExitUnusable;
+  DepartmentList& list = session.data.departments;
 
   if (verb == "list" && p.size() <= 1) {
     listDepartments(context, list);
@@ -255,10 +266,11 @@ constexpr const char kAreasUsage[] =
 
 int areasCommand(CliContext& context, const CliArgs& args) {
   Session session(context);
-  if (!session.load()) return kExitUnusable;
-  AreaList& list = session.data.areas;
   const std::vector<std::string>& p = args.positional;
   const std::string verb = p.empty() ? "list" : p[0];
+  if (verb != "list" && !session.lockForWriting()) return kExitBusy;
+  if (!session.load()) return kExitUnusable;
+  AreaList& list = session.data.areas;
 
   if (verb == "list" && p.size() <= 1) {
     listAreas(context, session.data);
@@ -296,6 +308,7 @@ int areasCommand(CliContext& context, const CliArgs& args) {
 
 int hoursCommand(CliContext& context, const CliArgs& args) {
   const std::string path = settingsFilePath(context.dataDir);
+  if (!args.positional.empty() && !cliLockForWriting(context)) return kExitBusy;
   Settings settings;
   readSettings(path, &settings);
   WorkingHours& h = settings.workingHours;
@@ -343,11 +356,13 @@ int charsetCommand(CliContext& context, const CliArgs& args) {
     return kExitOk;
   }
   if (p.size() != 1 || (p[0] != "ASCII" && p[0] != "ANSI")) return usage("charset [ASCII|ANSI]");
+  if (!session.lockForWriting()) return kExitBusy;
   if (!session.load()) return kExitUnusable;
   const CharacterSet wanted = p[0] == "ASCII" ? CharacterSet::ascii : CharacterSet::ansi;
   if (wanted == session.settings.characterSet) return kExitOk;
-  std::unique_ptr<AppointmentStore> store = openStore(session.directory);
-  if (!store) return kExitUnusable;
+  int failure = kExitUnusable;
+  std::unique_ptr<AppointmentStore> store = openStore(session.directory, &failure);
+  if (!store) return failure;
   const CharacterSetChange result = changeCharacterSet(wanted, session.settings,
                                                        session.directory, session.data,
                                                        store.get());

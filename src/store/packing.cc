@@ -37,12 +37,19 @@ struct TemporaryFiles {
       if (!name->empty()) fileSystem().remove(*name);
     }
   }
+  // Each beside the file it is to replace (at a link's target), with that
+  // file's mode and group.
   bool make(const std::string& directory) {
-    for (std::string* name : {&data, &date, &department, &area}) {
-      if (fileSystem().makeTempFile(directory, "WG", name) != kIoOk) {
-        name->clear();
+    FileSystem& fs = fileSystem();
+    std::string* names[] = {&data, &date, &department, &area};
+    const char* targets[] = {kDataFileName, kDateIndexName, kDepartmentIndexName, kAreaIndexName};
+    for (int i = 0; i < 4; ++i) {
+      const std::string target = fs.resolvedPath(directory + targets[i]);
+      if (fs.makeTempFile(directoryOf(target), "WG", names[i]) != kIoOk) {
+        names[i]->clear();
         return false;
       }
+      if (fs.exists(target)) fs.copyAttributes(target, *names[i]);
     }
     return true;
   }
@@ -56,7 +63,7 @@ class StorePacker {
 
   PackResult run(const std::function<void()>& closeViews) {
     RecordFile& data = s_.data_;
-    if (!data.isOpen()) return PackResult::failed;
+    if (!data.isOpen() || s_.readOnly()) return PackResult::failed;
     if (!needed()) {
       tell("Packen nicht erforderlich!", MessageIcon::exclamation);
       return PackResult::notNeeded;
@@ -67,6 +74,8 @@ class StorePacker {
       return PackResult::declined;
     }
     if (closeViews) closeViews();
+    AppointmentStore::ChangeScope change(s_);
+    if (!change.ok()) return PackResult::failed;
 
     if (!s_.closeIndexes()) {
       reopenIndexes();
@@ -150,6 +159,7 @@ class StorePacker {
       // output chunk: one read and at most one write per run.
       std::vector<std::uint8_t> in(kRecordsPerStep * size);
       const std::int32_t count = data.recordCount();
+      newNumberOf_.assign(static_cast<std::size_t>(std::max(count, 0)), 0);
       for (std::int32_t first = 1; first < count;) {
         const std::int32_t n =
             std::min<std::int32_t>(static_cast<std::int32_t>(kRecordsPerStep), count - first);
@@ -158,6 +168,7 @@ class StorePacker {
           const std::uint8_t* image = in.data() + static_cast<std::size_t>(i) * size;
           if (loadInt32(image) != 0) continue;
           std::memcpy(chunk.data() + filled * size, image, size);
+          newNumberOf_[static_cast<std::size_t>(first + i)] = next;
           sources.push_back(keySourceOf(image, next++));
           if (++filled == kRecordsPerStep && !flush()) return false;
         }
@@ -204,7 +215,7 @@ class StorePacker {
                  {&temporary.data, kDataFileName}};
     bool moved = true;
     for (const Move& move : moves) {
-      const std::string target = s_.fileName(move.to);
+      const std::string target = fileSystem().resolvedPath(s_.fileName(move.to));
       if (retryStep(target, [&] { return fileSystem().rename(*move.from, target); }) != kIoOk) {
         moved = false;
         break;
@@ -229,11 +240,17 @@ class StorePacker {
     }
     // All four files are complete on disk and nothing is pending, so they
     // may be vouched for now.
+    s_.indexesTrusted_ = true;
     s_.markFilesConsistent();
+    // The UIDs follow their records to the new numbers. A crash just before
+    // leaves entries whose fingerprints no longer match, which are then not
+    // trusted.
+    s_.uids().renumbered(newNumberOf_);
     return true;
   }
 
   AppointmentStore& s_;
+  std::vector<std::int32_t> newNumberOf_;  // old record number -> new, 0 = gone
 };
 
 PackResult packStore(AppointmentStore& store, const std::function<void()>& closeViews) {

@@ -1,0 +1,57 @@
+// Whole iCalendar files: writing a VCALENDAR of appointments, and reading
+// a file into the appointments its events stand for.
+//
+// Writing (`calendarText`): one VCALENDAR (VERSION 2.0, PRODID of
+// LumoRask) with the VTIMEZONE of the store's zone (its TZID the zone's
+// Olson name, its history cut to the years the file needs) and one VEVENT
+// per appointment (ical/ical_event.h). Lines end in CR LF and are folded
+// at 75 octets, as RFC 5545 says.
+//
+// Reading (`readCalendar`): tolerant of damage. The file is cut into its
+// VEVENTs by their BEGIN/END lines (folded lines taken into account) before
+// libical parses each one on its own, so a broken event costs only itself:
+// it is reported with the line of its BEGIN:VEVENT (or of the faulty
+// property where that can be found) and the events before and after it
+// are read as usual. VTIMEZONEs anywhere in the file serve every event.
+// Overrides of single occurrences (RECURRENCE-ID) replace those of their
+// series. A file with no VCALENDAR at all is `unreadable`.
+//
+// Bounds against hostile input: at most `kMaxIcalFileSize` bytes are
+// read, nesting deeper than 16 components is refused, and a series gives
+// at most `EventReadOptions::maxOccurrences` appointments.
+//
+// All texts here are UTF-8; the appointments' texts are Windows-1252 (see
+// ical_event.h).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "ical/ical_event.h"
+
+constexpr std::size_t kMaxIcalFileSize = 64u * 1024u * 1024u;
+
+// One appointment to write, with what its VEVENT needs beyond the record.
+struct CalendarEntry {
+  Appointment appointment;
+  EventExtras extras;
+};
+
+// The text of a VCALENDAR holding `entries`. `zone` is the store's zone
+// (null: localTimeZone()); `stamp` the DTSTAMP of every event (null time:
+// now).
+std::string calendarText(const std::vector<CalendarEntry>& entries, icaltimezone* zone = nullptr,
+                         icaltimetype stamp = icaltime_null_time());
+
+struct CalendarReading {
+  bool unreadable = false;    // no VCALENDAR in the text (or too large)
+  int events = 0;             // VEVENTs found, broken ones included
+  EventReading reading;       // appointments and problems, in file order
+};
+
+CalendarReading readCalendar(const std::string& text, const EventReadOptions& options);
+
+// Whether `text` looks like iCalendar data (begins, after blanks and a
+// byte-order mark, with BEGIN:VCALENDAR).
+bool looksLikeIcal(const std::string& text);

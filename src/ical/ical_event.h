@@ -1,0 +1,124 @@
+// One appointment as an iCalendar VEVENT, and one VEVENT as appointments.
+//
+// Writing: `eventFromAppointment` builds the VEVENT of one stored
+// appointment: UID, DTSTAMP, DTSTART in the store's zone (with TZID) and
+// DURATION for a timed appointment, DTSTART;VALUE=DATE and DURATION:P1D for
+// an untimed one (an all-day event), SUMMARY the text, CATEGORIES the
+// area's and the department's names, LOCATION the area's name, and the
+// X-LUMORASK- properties that let LumoRask restore the appointment exactly:
+//   X-LUMORASK-AREA, X-LUMORASK-DEPARTMENT   the ids (decimal)
+//   X-LUMORASK-RULE                          the rule in lumo's rule syntax
+//   X-LUMORASK-RULE-DESCRIPTION              its German description
+//   X-LUMORASK-RULE-DATA                     the 17 rule bytes as 34 hex digits
+// No RRULE is written: the dated copies of a series are appointments of
+// their own and go out as events of their own.
+//
+// Reading: `appointmentsFromEvent` turns one VEVENT into the dated
+// appointments it stands for, each with the identity under which it is
+// stored, and reports what it could not take. It does not look at master
+// data or the store: choosing area and department and storing is the
+// importer's part (ical/ical_import.h).
+//   - RRULE, RDATE and EXDATE are expanded with libical's recurrence
+//     iterator up to `until`; DTSTART counts as the first occurrence. An
+//     occurrence replaced by a VEVENT of its own (RECURRENCE-ID) is left
+//     out (`replaced`).
+//   - Times with a TZID (resolved through the VTIMEZONEs of the event's
+//     VCALENDAR, else libical's zone of that name), in UTC and floating are
+//     converted to the wall-clock time of `localZone`; floating times are
+//     taken as they stand.
+//   - An all-day event becomes an untimed appointment per day it covers.
+//   - A start or a duration off the five-minute grid is rounded as
+//     `roundUp` says (durations as the clipboard's duration dialog rounds).
+//   - A timed occurrence that crosses midnight (in local time) or lasts
+//     more than a day is refused.
+// Texts: the appointments' texts are Windows-1252 (the core's memory form),
+// at most 100 characters; every other text here is UTF-8.
+//
+// Ownership: the caller owns the component `eventFromAppointment` returns
+// and keeps `event` (and its parent VCALENDAR) alive during the call.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <libical/ical.h>
+
+#include "masterdata/department.h"
+#include "store/appointment_record.h"
+
+using DayNumber = std::int32_t;
+
+// What a VEVENT carries beyond the appointment record (UTF-8).
+struct EventExtras {
+  std::string uid;              // required
+  std::string areaName;         // "" when the area is not in the master data
+  std::string departmentName;   // likewise
+  std::string ruleSyntax;       // "" when the appointment has no rule
+  std::string ruleDescription;  // German, "" without rule
+};
+
+// A new VEVENT for the stored appointment `a`. `zone` is the store's zone;
+// `stamp` the DTSTAMP (UTC).
+icalcomponent* eventFromAppointment(const Appointment& a, const EventExtras& extras,
+                                    icaltimezone* zone, icaltimetype stamp);
+
+struct EventReadOptions {
+  DayNumber until = 0;            // the last day a series is expanded to
+  bool roundUp = true;            // --round up (true) or down
+  icaltimezone* localZone = nullptr;  // the store's zone; null: localTimeZone()
+  int maxOccurrences = 1000;      // of one event; the rest is reported
+};
+
+// One problem of reading, with the line of the file it concerns (1-based;
+// 0 when unknown). `refused` counts one appointment or event not taken;
+// otherwise it is a remark (an unknown property, a cut text).
+struct EventProblem {
+  int line = 0;
+  std::string text;
+  bool refused = true;
+};
+
+// One dated appointment read from an event.
+struct EventAppointment {
+  // The identity of this appointment: the event's UID for a single event;
+  // for each occurrence of a series the UID, "#" and the occurrence's
+  // original start (UTC "YYYYMMDDTHHMMSSZ", floating "YYYYMMDDTHHMMSS" or
+  // the date "YYYYMMDD"); for the second and later days of a multi-day
+  // all-day event "+1", "+2", ... behind that. Always storable in LUMO.UID.
+  std::string uid;
+  int line = 0;  // of the event's BEGIN:VEVENT
+  // date, startTime (-1 untimed), duration and text filled; status 0,
+  // record number 0, area and department 0, no rule.
+  Appointment appointment;
+  bool hasArea = false;  // X-LUMORASK-AREA
+  MasterId area = 0;
+  bool hasDepartment = false;  // X-LUMORASK-DEPARTMENT
+  MasterId department = 0;
+  // CATEGORIES values, then LOCATION (UTF-8), for finding area and
+  // department by name.
+  std::vector<std::string> names;
+  std::string ruleSyntax;  // X-LUMORASK-RULE, only on an event without series
+  std::string ruleData;    // X-LUMORASK-RULE-DATA, likewise
+};
+
+struct EventReading {
+  std::vector<EventAppointment> appointments;
+  std::vector<EventProblem> problems;
+};
+
+// The event's UID as the file gives it, or one derived from its start and
+// summary when it has none (so that importing the file again finds it).
+std::string eventUid(icalcomponent* event);
+// The key of an occurrence's original start, as used in derived UIDs and
+// RECURRENCE-ID matching (see EventAppointment::uid).
+std::string occurrenceKey(icaltimetype start);
+// The occurrence key of the event's RECURRENCE-ID, "" when it has none.
+std::string recurrenceIdKey(icalcomponent* event);
+
+// Adds the appointments of `event` (found at `line`) to `out`. `replaced`
+// holds the occurrence keys of this event's UID that other VEVENTs
+// (RECURRENCE-ID) replace.
+void appointmentsFromEvent(icalcomponent* event, int line, const EventReadOptions& options,
+                           const std::set<std::string>& replaced, EventReading* out);

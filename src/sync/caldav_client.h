@@ -1,0 +1,85 @@
+// The CalDAV requests of the sync (RFC 4791, RFC 6578) over an
+// HttpTransport: discovery of the calendar home, the calendars in it,
+// MKCALENDAR, the sync-collection report with its fallbacks, multiget,
+// PUT and DELETE with preconditions.
+//
+// Every call gives a `DavResult`; a failed one carries a German message
+// (UTF-8) naming what failed, never the password.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sync/dav_xml.h"
+#include "sync/http_transport.h"
+
+struct DavResult {
+  bool ok = false;
+  long status = 0;     // 0 when no answer came
+  std::string message; // when !ok
+};
+
+// One member of a collection: where it lives and its current ETag.
+struct DavMember {
+  std::string href;  // absolute URL
+  std::string etag;
+};
+
+struct DavChanges {
+  std::vector<DavMember> changed;
+  std::vector<std::string> removed;  // absolute URLs
+  std::string token;                 // "" when the server keeps none
+  bool complete = false;             // a full listing: whatever is not in it is gone
+};
+
+struct DavResource {
+  std::string href;
+  std::string etag;
+  std::string data;  // the iCalendar text
+  bool missing = false;
+};
+
+class CalDavClient {
+ public:
+  explicit CalDavClient(HttpTransport& transport) : transport_(transport) {}
+
+  // The calendar home behind `url`: its calendar-home-set; for the bare
+  // server ("/") that of the current user's principal; else `url` itself.
+  DavResult findHome(const std::string& url, std::string* home);
+  // The calendars directly under `home`.
+  struct Calendar {
+    std::string href;
+    std::string displayName;
+  };
+  DavResult listCalendars(const std::string& home, std::vector<Calendar>* calendars);
+  // Creates a calendar collection; an existing one at that address counts
+  // as made.
+  DavResult makeCalendar(const std::string& url, const std::string& displayNameUtf8);
+  // What changed since `token`; an empty token (or one the server no longer
+  // knows, or a server without sync tokens) gives a complete listing.
+  DavResult changesSince(const std::string& collection, const std::string& token,
+                         DavChanges* changes);
+  // The resources, in batches; hrefs the server does not have come back
+  // with `missing`.
+  DavResult fetch(const std::string& collection, const std::vector<std::string>& hrefs,
+                  std::vector<DavResource>* resources);
+  // PUT with If-None-Match: * (`etag` empty) or If-Match; the new ETag in
+  // `newEtag` (asked for when the answer had none). A failed precondition
+  // is status 412 with ok false.
+  DavResult put(const std::string& href, const std::string& ics, const std::string& etag,
+                std::string* newEtag);
+  // DELETE with If-Match (`etag` empty: unconditionally). 404 counts as done.
+  DavResult remove(const std::string& href, const std::string& etag);
+
+ private:
+  HttpResponse send(const std::string& method, const std::string& url, const std::string& depth,
+                    const std::string& body, HttpHeaders extra = {});
+  DavResult multistatus(const std::string& method, const std::string& url,
+                        const std::string& depth, const std::string& body, Multistatus* out);
+  DavResult listMembers(const std::string& collection, DavChanges* changes);
+
+  HttpTransport& transport_;
+};
+
+// The message for an HTTP status the sync did not expect (UTF-8).
+std::string httpStatusMessage(long status, const std::string& what);

@@ -1,0 +1,193 @@
+#include "sync/curl_transport.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "sync/sync_url.h"
+
+namespace {
+
+void initCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Sink {
+  HttpResponse* response;
+  std::size_t limit;
+  bool overflow = false;
+};
+
+std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* user) {
+  Sink* sink = static_cast<Sink*>(user);
+  const std::size_t n = size * count;
+  if (sink->response->body.size() + n > sink->limit) {
+    sink->overflow = true;
+    return 0;  // makes libcurl stop with CURLE_WRITE_ERROR
+  }
+  sink->response->body.append(data, n);
+  return n;
+}
+
+std::size_t writeHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  HttpResponse* response = static_cast<HttpResponse*>(user);
+  const std::size_t n = size * count;
+  std::string line(data, n);
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  if (line.compare(0, 5, "HTTP/") == 0) {
+    response->headers.clear();  // a new response (after 100 Continue)
+    return n;
+  }
+  const std::size_t colon = line.find(':');
+  if (colon == std::string::npos) return n;
+  std::string name = line.substr(0, colon);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string value = line.substr(colon + 1);
+  const std::size_t first = value.find_first_not_of(" \t");
+  value = first == std::string::npos ? "" : value.substr(first);
+  response->headers.emplace_back(name, value);
+  return n;
+}
+
+bool worthRetrying(const HttpResponse& r) {
+  if (r.error == TransportError::connect || r.error == TransportError::timeout ||
+      r.error == TransportError::broken)
+    return true;
+  return r.ok() && (r.status == 502 || r.status == 503 || r.status == 504);
+}
+
+}  // namespace
+
+std::string HttpResponse::header(const std::string& name) const {
+  for (const auto& [key, value] : headers)
+    if (key == name) return value;
+  return "";
+}
+
+CurlTransport::CurlTransport(CurlOptions options) : options_(std::move(options)) {
+  initCurlOnce();
+  handle_ = curl_easy_init();
+}
+
+CurlTransport::~CurlTransport() {
+  if (handle_) curl_easy_cleanup(static_cast<CURL*>(handle_));
+  // Overwrite the copy of the password before the memory goes back.
+  std::fill(options_.password.begin(), options_.password.end(), '\0');
+}
+
+HttpResponse CurlTransport::perform(const HttpRequest& request) {
+  HttpResponse response;
+  for (int attempt = 0;; ++attempt) {
+    response = performOnce(request);
+    if (attempt >= options_.retries || !worthRetrying(response)) return response;
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(options_.retryDelayMilliseconds * (attempt + 1)));
+  }
+}
+
+HttpResponse CurlTransport::performOnce(const HttpRequest& request) {
+  HttpResponse response;
+  std::string why;
+  if (!checkServerUrl(request.url, nullptr, &why)) {
+    response.error = TransportError::refusedUrl;
+    response.errorText = why;
+    return response;
+  }
+  CURL* curl = static_cast<CURL*>(handle_);
+  if (!curl) {
+    response.error = TransportError::connect;
+    response.errorText = "Die Netzwerkbibliothek lie\xC3\x9F sich nicht starten.";
+    return response;
+  }
+  curl_easy_reset(curl);
+  Sink sink{&response, options_.maxResponseBytes};
+  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options_.connectTimeoutSeconds);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, options_.totalTimeoutSeconds);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options_.stallSeconds);
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                   static_cast<curl_off_t>(options_.maxResponseBytes));
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &writeHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, "LumoRask");
+  if (!options_.user.empty()) {
+    // Sent with the first request: a server that lets anyone in (a test
+    // server, a proxy that authenticates) never asks for it.
+    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+    curl_easy_setopt(curl, CURLOPT_USERNAME, options_.user.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, options_.password.c_str());
+  }
+  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  if (request.method == "GET") {
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  } else if (!request.body.empty() || request.method == "PUT") {
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(request.body.size()));
+  } else {
+    curl_easy_setopt(curl, CURLOPT_NOBODY, request.method == "HEAD" ? 1L : 0L);
+  }
+  curl_slist* headers = nullptr;
+  for (const auto& [name, value] : request.headers)
+    headers = curl_slist_append(headers, (name + ": " + value).c_str());
+  // libcurl would otherwise wait for "100 Continue" before a large body.
+  headers = curl_slist_append(headers, "Expect:");
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+
+  const CURLcode code = curl_easy_perform(curl);
+  curl_slist_free_all(headers);
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+  if (code == CURLE_OK) return response;
+
+  response.body.clear();
+  switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+      response.error = TransportError::timeout;
+      response.errorText = "Der Server antwortet nicht (Zeit\xC3\xBC" "berschreitung).";
+      break;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      response.error = TransportError::connect;
+      response.errorText = "Keine Verbindung zum Server.";
+      break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+      response.error = TransportError::tls;
+      response.errorText = "Die sichere Verbindung zum Server kam nicht zustande (Zertifikat "
+                           "nicht best\xC3\xA4tigt).";
+      break;
+    case CURLE_FILESIZE_EXCEEDED:
+      response.error = TransportError::tooLarge;
+      response.errorText = "Die Antwort des Servers ist zu gro\xC3\x9F.";
+      break;
+    case CURLE_WRITE_ERROR:
+      if (sink.overflow) {
+        response.error = TransportError::tooLarge;
+        response.errorText = "Die Antwort des Servers ist zu gro\xC3\x9F.";
+        break;
+      }
+      [[fallthrough]];
+    default:
+      response.error = TransportError::broken;
+      response.errorText = std::string("Die Verbindung zum Server brach ab (") +
+                           curl_easy_strerror(code) + ").";
+  }
+  response.status = 0;
+  return response;
+}

@@ -1,0 +1,195 @@
+// The sync of a demo store against each real server, step by step: the
+// first sync, a sync with nothing to do, changes made by another client,
+// local changes, a clash and a change on both sides.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "calendar/calendar.h"
+#include "common/codepage.h"
+#include "sync/servers/sync_fixture.h"
+#include "sync/sync_url.h"
+
+namespace {
+
+// Far beyond the demo's appointments, so nothing clashes there.
+std::int32_t quietDay() { return Calendar::todayDayNumber() + 200; }
+
+int count(const std::map<std::int16_t, int>& perArea) {
+  int n = 0;
+  for (const auto& [area, c] : perArea) n += c;
+  return n;
+}
+
+std::string textOf(const LocalEntry& e) { return ansiToUtf8(e.record.textString()); }
+
+// A synchronised timed appointment of `area`.
+const LocalEntry* timedOf(const std::map<std::string, LocalEntry>& entries, std::int16_t area) {
+  for (const auto& [uid, e] : entries)
+    if (e.record.area == area && e.record.startTime >= 0 && e.record.recurrence.isEmpty())
+      return &e;
+  return nullptr;
+}
+
+class SyncScenario : public SyncFixture {};
+
+TEST_P(SyncScenario, BothSidesFollowEachOther) {
+  // --- first sync: one collection per area with every appointment ---------
+  SyncResult first = sync();
+  ASSERT_EQ(first.run.exitCode, 0) << first.run.all();
+  EXPECT_EQ(first.json["created"].size(), 6u);
+  std::map<std::string, LocalEntry> here = local();
+  std::map<std::int16_t, int> perArea;
+  for (const auto& [uid, e] : here) ++perArea[e.record.area];
+  EXPECT_EQ(first.json["sent"].size(), here.size());
+  for (std::int16_t area = 1; area <= 6; ++area)
+    EXPECT_EQ(static_cast<int>(remote(area).size()), perArea[area]) << "area " << area;
+  EXPECT_GT(count(perArea), 100);
+  expectSameOnBothSides();
+
+  // --- nothing changed: nothing sent, nothing applied ----------------------
+  SyncResult idle = sync();
+  EXPECT_EQ(idle.run.exitCode, 0) << idle.run.all();
+  EXPECT_EQ(idle.json["sent"].size(), 0u);
+  EXPECT_EQ(idle.json["applied"].size(), 0u);
+  EXPECT_EQ(idle.json["created"].size(), 0u);
+
+  // --- another client adds, changes and deletes ----------------------------
+  const std::string href = collection(1) + "fremd-1.ics";
+  ASSERT_EQ(put(href, foreignEvent("fremd-1@example.org", quietDay(), 600, 30, "Von drau\xC3\x9F" "en")).status, 201);
+  SyncResult added = sync();
+  EXPECT_EQ(added.run.exitCode, 0) << added.run.all();
+  ASSERT_EQ(added.json["applied"].size(), 1u);
+  const LumoRun listed = lumo("list --all");
+  EXPECT_NE(listed.out.find("Von drau\xC3\x9F" "en"), std::string::npos) << listed.out;
+  here = local();
+  ASSERT_TRUE(here.count("fremd-1@example.org"));
+  EXPECT_EQ(here["fremd-1@example.org"].record.startTime, 600);
+  EXPECT_EQ(here["fremd-1@example.org"].record.duration, 30);
+  EXPECT_EQ(here["fremd-1@example.org"].record.area, 1);
+
+  const std::string etag = remote(1)["fremd-1@example.org"].etag;
+  ASSERT_EQ(put(href, foreignEvent("fremd-1@example.org", quietDay(), 660, 45, "Verlegt"), etag).status / 100, 2);
+  SyncResult changed = sync();
+  EXPECT_EQ(changed.run.exitCode, 0) << changed.run.all();
+  here = local();
+  EXPECT_EQ(textOf(here["fremd-1@example.org"]), "Verlegt");
+  EXPECT_EQ(here["fremd-1@example.org"].record.startTime, 660);
+  EXPECT_EQ(here["fremd-1@example.org"].record.duration, 45);
+  EXPECT_EQ(changed.json["sent"].size(), 0u) << "the applied change went back";
+
+  ASSERT_EQ(remove(href).status / 100, 2);
+  SyncResult deleted = sync();
+  EXPECT_EQ(deleted.run.exitCode, 0) << deleted.run.all();
+  here = local();
+  EXPECT_FALSE(here.count("fremd-1@example.org"));
+  EXPECT_EQ(lumo("list --all").out.find("Verlegt"), std::string::npos);
+
+  // --- local add, change and delete reach the server -----------------------
+  int d = 0, m = 0, y = 0;
+  Calendar::dateOf(quietDay() + 1, d, m, y);
+  const std::string date = std::to_string(d) + "." + std::to_string(m) + "." + std::to_string(y);
+  const LumoRun added2 = lumo("add --date " + date + " --time 9:00 --area 2 --text 'Neu hier'");
+  ASSERT_EQ(added2.exitCode, 0) << added2.all();
+  here = local();
+  const LocalEntry* toChange = timedOf(here, 3);
+  const LocalEntry* toDelete = timedOf(here, 4);
+  ASSERT_TRUE(toChange && toDelete);
+  const std::string changedUid = toChange->uid, deletedUid = toDelete->uid;
+  ASSERT_EQ(lumo("edit " + std::to_string(toChange->recordNumber) + " --text 'Hier ge\xC3\xA4ndert'").exitCode, 0);
+  ASSERT_EQ(lumo("delete " + std::to_string(toDelete->recordNumber)).exitCode, 0);
+  SyncResult sent = sync();
+  EXPECT_EQ(sent.run.exitCode, 0) << sent.run.all();
+  EXPECT_EQ(sent.json["sent"].size(), 3u);
+  EXPECT_EQ(sent.json["applied"].size(), 0u);
+  bool found = false;
+  for (const auto& [uid, e] : remote(2)) found = found || e.summary == "Neu hier";
+  EXPECT_TRUE(found);
+  EXPECT_EQ(remote(3)[changedUid].summary, "Hier ge\xC3\xA4ndert");
+  EXPECT_FALSE(remote(4).count(deletedUid));
+  expectSameOnBothSides();
+
+  // --- a remote event that clashes is a conflict, not stored ---------------
+  here = local();
+  const LocalEntry* occupied = timedOf(here, 5);
+  ASSERT_TRUE(occupied);
+  const std::string clashHref = collection(5) + "klash.ics";
+  ASSERT_EQ(put(clashHref, foreignEvent("klash@example.org", occupied->record.date,
+                                        occupied->record.startTime, 30, "Doppelt belegt")).status, 201);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    SyncResult clash = sync();
+    EXPECT_EQ(clash.run.exitCode, 2) << clash.run.all();
+    ASSERT_EQ(clash.json["conflicts"].size(), 1u) << clash.run.out;
+    EXPECT_EQ(clash.json["conflicts"][0]["kind"].text, "clash");
+    EXPECT_EQ(clash.json["conflicts"][0]["server"]["text"].text, "Doppelt belegt");
+    EXPECT_FALSE(local().count("klash@example.org"));
+    EXPECT_TRUE(remote(5).count("klash@example.org")) << "left on the server";
+  }
+
+  // --- both sides change one appointment: the conflict keeps both -----------
+  here = local();
+  const LocalEntry* both = timedOf(here, 6);
+  ASSERT_TRUE(both);
+  const std::string bothUid = both->uid;
+  RemoteEntry there = remote(6)[bothUid];
+  ASSERT_FALSE(there.href.empty());
+  std::string ics = there.ics;
+  const std::size_t at = ics.find("SUMMARY:");
+  ics.replace(at, ics.find_first_of("\r\n", at) - at, "SUMMARY:Dort ge\xC3\xA4ndert");
+  ASSERT_EQ(put(there.href, ics, there.etag).status / 100, 2);
+  ASSERT_EQ(lumo("edit " + std::to_string(both->recordNumber) + " --text 'Hier auch'").exitCode, 0);
+  SyncResult conflict = sync();
+  EXPECT_EQ(conflict.run.exitCode, 2);
+  ASSERT_EQ(conflict.json["conflicts"].size(), 2u) << conflict.run.out;
+  bool listedBoth = false;
+  for (const JsonValue& c : conflict.json["conflicts"].items) {
+    if (c["uid"].text != bothUid) continue;
+    listedBoth = true;
+    EXPECT_EQ(c["kind"].text, "both");
+    EXPECT_EQ(c["local"]["text"].text, "Hier auch");
+    EXPECT_EQ(c["server"]["text"].text, "Dort ge\xC3\xA4ndert");
+  }
+  EXPECT_TRUE(listedBoth);
+  EXPECT_EQ(textOf(local()[bothUid]), "Hier auch");
+  EXPECT_EQ(remote(6)[bothUid].summary, "Dort ge\xC3\xA4ndert");
+
+  // The user's word: the server's version here, the clash kept out.
+  SyncResult resolved = sync("--take-server '" + bothUid + "' --keep-mine klash@example.org");
+  EXPECT_EQ(resolved.run.exitCode, 0) << resolved.run.all();
+  EXPECT_EQ(resolved.json["conflicts"].size(), 0u);
+  EXPECT_EQ(textOf(local()[bothUid]), "Dort ge\xC3\xA4ndert");
+  EXPECT_TRUE(remote(5).count("klash@example.org"));
+  SyncResult quiet = sync();
+  EXPECT_EQ(quiet.run.exitCode, 0) << quiet.run.all();
+  EXPECT_EQ(quiet.json["sent"].size(), 0u);
+  EXPECT_EQ(quiet.json["applied"].size(), 0u);
+}
+
+// "meine behalten" on a change on both sides sends the local version over
+// the server's.
+TEST_P(SyncScenario, KeepMineSendsTheLocalVersion) {
+  ASSERT_EQ(sync().run.exitCode, 0);
+  std::map<std::string, LocalEntry> here = local();
+  const LocalEntry* both = timedOf(here, 1);
+  ASSERT_TRUE(both);
+  const std::string uid = both->uid;
+  RemoteEntry there = remote(1)[uid];
+  std::string ics = there.ics;
+  const std::size_t at = ics.find("SUMMARY:");
+  ics.replace(at, ics.find_first_of("\r\n", at) - at, "SUMMARY:Dort");
+  ASSERT_EQ(put(there.href, ics, there.etag).status / 100, 2);
+  ASSERT_EQ(lumo("edit " + std::to_string(both->recordNumber) + " --text Hier").exitCode, 0);
+  EXPECT_EQ(sync().run.exitCode, 2);
+  SyncResult kept = sync("--keep-mine '" + uid + "'");
+  EXPECT_EQ(kept.run.exitCode, 0) << kept.run.all();
+  EXPECT_EQ(remote(1)[uid].summary, "Hier");
+  EXPECT_EQ(textOf(local()[uid]), "Hier");
+  expectSameOnBothSides();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SyncScenario,
+                         ::testing::Values(ServerKind::radicale, ServerKind::xandikos),
+                         [](const auto& info) { return std::string(serverName(info.param)); });
+
+}  // namespace

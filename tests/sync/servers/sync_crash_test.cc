@@ -105,7 +105,9 @@ TEST_P(SyncCrash, KillNineAtRandomMoments) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     // A fresh demo store and account for each seed.
-    if (seed != 11u) ASSERT_NO_FATAL_FAILURE(startOver());
+    if (seed != 11u) {
+      ASSERT_NO_FATAL_FAILURE(startOver());
+    }
     // Cut the first sync (mostly PUTs) ...
     killedSync(std::chrono::milliseconds(100 + random() % 1500));
     // ... and a sync with changes on both sides.

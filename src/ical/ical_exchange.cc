@@ -55,7 +55,7 @@ std::string labelOf(const EventAppointment& e) {
   std::snprintf(date, sizeof date, "%02d.%02d.%d", day, month, year);
   std::string label = "\"" + ansiToUtf8(r.textString()) + "\" am " + date;
   if (r.startTime >= 0) {
-    char time[8];
+    char time[16];  // room for any int16 the compiler cannot rule out
     std::snprintf(time, sizeof time, " %02d:%02d", r.startTime / 60, r.startTime % 60);
     label += time;
   }

@@ -26,6 +26,7 @@
 #include "store/appointment_store.h"
 #include "store/store_lock.h"
 #include "store/ui/appointment_commands.h"
+#include "sync/ui/sync_commands.h"
 #include "views/ui/list_commands.h"
 #include "views/ui/day_overview_commands.h"
 
@@ -146,6 +147,7 @@ int Application::start() {
   installPrintCommands(*frame);
   installDayOverviewCommands(*frame, *store, *calendar_, settings->workingHours);
   installReminderCommands(*frame, *store, settingsFilePath(directory));
+  installSyncCommands(*frame, *store, directory, calendar_.get());
 
   frame_->setStarted(true);
   return 0;

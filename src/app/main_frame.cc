@@ -282,6 +282,7 @@ void MainFrame::commandInHelpMode(int command) {
   setHelpMode(false);
   const bool ownTopic = (command >= 101 && command <= 138) || command == kCmdHelpIndex ||
                         (command >= kCmdImportIcal && command <= kCmdExportIcal) ||
+                        command == kCmdSync || command == kCmdSyncSetup || command == kCmdReminders ||
                         (command >= kCmdArrangeIcons && command <= kCmdCloseAll) ||
                         command == kCmdExit;
   if (ownTopic)

@@ -48,6 +48,9 @@ constexpr int kCmdAbout = 150;
 constexpr int kCmdImportIcal = 160;
 constexpr int kCmdExportIcal = 161;
 constexpr int kCmdReminders = 164;
+// The sync with a calendar server ("&Datei").
+constexpr int kCmdSync = 162;
+constexpr int kCmdSyncSetup = 163;
 constexpr int kCmdArrangeIcons = 24335;
 constexpr int kCmdTile = 24336;
 constexpr int kCmdCascade = 24337;

@@ -24,6 +24,8 @@ const MenuEntry kEntries[] = {
     {S, 0, ""},
     {C, kCmdImportIcal, "iCalendar &importieren..."},
     {C, kCmdExportIcal, "iCalendar e&xportieren..."},
+    {C, kCmdSync, "&Synchronisieren"},
+    {C, kCmdSyncSetup, "Synchronisation &einrichten..."},
     {S, 0, ""},
     {C, kCmdExit, "&Beenden"},
     {E, 0, ""},

@@ -185,6 +185,7 @@ class StorePacker {
     const IndexKind kinds[] = {IndexKind::date, IndexKind::department, IndexKind::area};
     for (int i = 0; i < 3; ++i) {
       IndexFile index(s_.cache_);
+      index.setKindTag(indexKindTag(kinds[i]));
       if (index.create(*names[i], kStoreKeyLength, true) != kIoOk) return false;
       if (!fillIndex(index, kinds[i], &sources)) return false;
       if (index.close() != kIoOk) return false;

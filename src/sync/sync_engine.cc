@@ -112,7 +112,8 @@ class SyncEngine::Run {
   bool applyResource(std::int16_t area, const DavResource& resource);
   bool applyRemoval(const std::string& href);
   bool send();
-  bool sendOne(const Appointment& a, const std::string& uid, int* sends);
+  // `retry`: a failed precondition may be tried once more.
+  bool sendOne(const Appointment& a, const std::string& uid, int* sends, bool retry = true);
   bool sendDeletes(const std::set<std::string>& seen);
 
   Local findLocal(const std::string& uid);
@@ -526,7 +527,10 @@ bool SyncEngine::Run::applyResource(std::int16_t area, const DavResource& res) {
     }
   }
 
-  for (auto& [uid, record] : desired) {
+  // Named copies, not a structured binding: the lambdas below capture them.
+  for (auto& desiredEntry : desired) {
+    const auto& uid = desiredEntry.first;
+    auto& record = desiredEntry.second;
     const std::uint64_t remote = syncFingerprint(record);
     auto itemIt = state_.items.find(uid);
     SyncItem* item = itemIt == state_.items.end() ? nullptr : &itemIt->second;
@@ -551,6 +555,11 @@ bool SyncEngine::Run::applyResource(std::int16_t area, const DavResource& res) {
     };
     if (local.found && syncFingerprint(local.appointment.record) == remote) {
       if (!config_.dryRun) adopt(remote);
+      continue;
+    }
+    if (local.found && item && item->href == res.href && remote == item->fingerprint) {
+      // Unchanged on the server but for its ETag: what changed here is sent.
+      if (!config_.dryRun) item->etag = res.etag;
       continue;
     }
     if (local.found && item && item->href != res.href && item->area != area &&
@@ -668,7 +677,8 @@ bool SyncEngine::Run::send() {
   return save();
 }
 
-bool SyncEngine::Run::sendOne(const Appointment& a, const std::string& uid, int* sends) {
+bool SyncEngine::Run::sendOne(const Appointment& a, const std::string& uid, int* sends,
+                              bool retry) {
   auto itemIt = state_.items.find(uid);
   SyncItem* item = itemIt == state_.items.end() ? nullptr : &itemIt->second;
   // Waiting for the user, or a copy of a server series.
@@ -723,6 +733,15 @@ bool SyncEngine::Run::sendOne(const Appointment& a, const std::string& uid, int*
     if (!now.empty() && now[0].missing && item) {
       addConflict(ConflictKind::deletedThere, a.record.area, href, "", uid);
       return true;
+    }
+    if (!now.empty() && now[0].missing) return fail(r.message);
+    // Only the ETag moved (the server rewrote the resource without
+    // changing it): the local change goes out over it, once.
+    if (item && !now.empty() && event.instances.size() == 1 && !event.recurring &&
+        syncFingerprint(event.instances[0].record) == item->fingerprint) {
+      if (!retry) return fail(r.message);
+      item->etag = now[0].etag;
+      return sendOne(a, uid, sends, false);
     }
     if (!now.empty() && !now[0].missing) seen_[href] = event;
     addConflict(ConflictKind::both, a.record.area, href, now.empty() ? "" : now[0].etag, uid);

@@ -5,6 +5,11 @@
 #include <set>
 
 #include "calendar/calendar.h"
+#include "calendar/calendar_definition.h"
+#include "common/fault_file_system.h"
+#include "common/file_system.h"
+#include "settings/settings_file.h"
+#include "sync/ical_event_codec.h"
 #include "common/codepage.h"
 #include "masterdata/master_data.h"
 #include "masterdata/master_files.h"
@@ -178,4 +183,104 @@ void SyncFixture::expectSameOnBothSides() {
       EXPECT_EQ(e.summary, ansiToUtf8(it->second->record.textString())) << uid;
     }
   }
+}
+
+namespace {
+
+std::string dateArg(std::int32_t day) {
+  int d = 0, m = 0, y = 0;
+  Calendar::dateOf(day, d, m, y);
+  return std::to_string(d) + "." + std::to_string(m) + "." + std::to_string(y);
+}
+
+}  // namespace
+
+void SyncFixture::startSmall() {
+  TempDir base;
+  for (const char* name : {"LUMO.ABT", "LUMO.BER", "G_KAL.GK3"})
+    std::filesystem::copy_file(dir_.path() + name, base.path() + name);
+  std::filesystem::remove_all(dir_.path());
+  std::filesystem::create_directories(dir_.path());
+  for (const auto& entry : std::filesystem::directory_iterator(base.path()))
+    std::filesystem::copy(entry.path(), dir_.path() + entry.path().filename().string());
+  const std::int32_t day = Calendar::todayDayNumber() + 300;
+  for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(lumo("add --date " + dateArg(day + i) + " --time 9:00 --area " + std::to_string(1 + i) +
+                   " --text Termin" + std::to_string(i)).exitCode, 0);
+  account_ = freshHome(GetParam());
+  CurlOptions options;
+  options.user = account_.user;
+  options.password = kTestPassword;
+  http_ = std::make_unique<CurlTransport>(options);
+  const SyncResult first = sync();
+  ASSERT_EQ(first.run.exitCode, 0) << first.run.all();
+}
+
+void SyncFixture::changeBothSides(std::int32_t day) {
+  std::map<std::string, LocalEntry> here = local();
+  int edited = 0, deleted = 0;
+  for (const auto& [uid, e] : here) {
+    if (e.record.area == 3 && edited < 1) {
+      ASSERT_EQ(lumo("edit " + std::to_string(e.recordNumber) + " --text Umbenannt").exitCode, 0);
+      ++edited;
+    } else if (e.record.area == 4 && deleted < 1) {
+      ASSERT_EQ(lumo("delete " + std::to_string(e.recordNumber)).exitCode, 0);
+      ++deleted;
+    }
+  }
+  ASSERT_EQ(lumo("add --date " + dateArg(day) + " --time 8:00 --area 2 --text Hinzu").exitCode, 0);
+  ASSERT_EQ(put(collection(1) + "a.ics", foreignEvent("a@example.org", day, 600, 30, "Fremd A")).status, 201);
+  ASSERT_EQ(put(collection(6) + "serie.ics",
+                foreignEvent("serie@example.org", day, 700, 30, "Serie",
+                             "RRULE:FREQ=WEEKLY;COUNT=4\r\n")).status, 201);
+  std::map<std::string, RemoteEntry> two = remote(2);
+  ASSERT_FALSE(two.empty());
+  ASSERT_EQ(remove(two.begin()->second.href).status / 100, 2);
+}
+
+void SyncFixture::expectSettled() {
+  SyncResult done = sync();
+  EXPECT_EQ(done.run.exitCode, 0) << done.run.all();
+  expectSameOnBothSides();
+  SyncResult idle = sync();
+  EXPECT_EQ(idle.run.exitCode, 0) << idle.run.all();
+  EXPECT_EQ(idle.json["sent"].size(), 0u) << idle.run.out;
+  EXPECT_EQ(idle.json["applied"].size(), 0u) << idle.run.out;
+}
+
+SyncReport SyncFixture::syncInProcess(const std::function<void(ScriptedTransport&)>& spoil,
+                                      int stopWritesAfter, int* writes) {
+  SyncReport report;
+  const std::string dir = dir_.path();
+  PosixFileSystem posix;
+  FaultFileSystem faults(posix);
+  ScopedFileSystem scope(faults);
+  MasterData data;
+  EXPECT_TRUE(loadLists(dir, &data));
+  ScopedMasterData scopedData(data);
+  Settings settings;
+  readSettings(settingsFilePath(dir), &settings);
+  std::unique_ptr<Calendar> calendar = loadCalendar(dir + "G_KAL.GK3");
+  EXPECT_TRUE(calendar);
+  std::unique_ptr<AppointmentStore> store = AppointmentStore::open(dir);
+  EXPECT_TRUE(store);
+  if (!calendar || !store) return report;
+  store->setSchedule(calendar.get(), &settings.workingHours);
+  const int before = faults.writesDone();
+  if (stopWritesAfter >= 0) faults.stopWritesAfter(before + stopWritesAfter);
+  IcalEventCodec codec(data, calendar.get());
+  CurlOptions options;
+  options.user = account_.user;
+  options.password = kTestPassword;
+  options.retries = 0;
+  CurlTransport http(options);
+  ScriptedTransport scripted([&](const HttpRequest& r) { return http.perform(r); });
+  if (spoil) spoil(scripted);
+  SyncEngine engine(*store, data, codec, scripted);
+  SyncConfig config;
+  config.serverUrl = account_.url;
+  engine.run(config, &report);
+  if (writes) *writes = faults.writesDone() - before;
+  store->closeStore(false);
+  return report;
 }

@@ -4,6 +4,7 @@
 // both sides.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "support/lumo_run.h"
 #include "support/temp_dir.h"
 #include "sync/curl_transport.h"
+#include "sync/scripted_transport.h"
 #include "sync/servers/dav_server.h"
+#include "sync/sync_engine.h"
 
 constexpr const char* kTestPassword = "geheim-123";
 
@@ -45,6 +48,22 @@ class SyncFixture : public ::testing::TestWithParam<ServerKind> {
   void SetUp() override;
   // An empty directory with the demo and a new account on the server.
   void startOver();
+  // Instead: the demo's master data with one appointment in each of the
+  // areas 1 to 4, synchronised once with a new account.
+  void startSmall();
+  // Changes on both sides after a complete sync: a local edit in area 3, a
+  // local delete in area 4, a local add in area 2; a foreign event in area
+  // 1, a weekly series of four in area 6, a remote delete in area 2.
+  void changeBothSides(std::int32_t day);
+  // The sync in this process (lumo is not involved) through a scripted
+  // transport over libcurl that `spoil` may set up to fail; its writes stop
+  // after `stopWritesAfter` of them (-1: never), `*writes` tells how many
+  // there were.
+  SyncReport syncInProcess(const std::function<void(ScriptedTransport&)>& spoil,
+                           int stopWritesAfter = -1, int* writes = nullptr);
+  // One more sync makes both sides equal, and the one after it has
+  // nothing to do.
+  void expectSettled();
 
   // `lumo sync --url .. --user .. --json EXTRA`.
   SyncResult sync(const std::string& extra = "");

@@ -5,7 +5,8 @@ set -eu
 cd "$(dirname "$0")"
 scripts/ensure-deps.sh run
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_CORE_ONLY=OFF -DLUMO_FUZZ=OFF >/dev/null
-cmake --build build -j "$(nproc)"
+# Only what is started here: the two programs and their data, not the tests.
+cmake --build build -j "$(nproc)" --target programs
 
 demo=build/demo
 mkdir -p "$demo"

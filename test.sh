@@ -15,6 +15,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_CORE_ONLY=OFF -DLUM
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs") || failed=1
 
+echo "== installed files and the Debian package"
+scripts/check-install.sh build || failed=1
+
 echo "== core under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMO_CORE_ONLY=ON \
   -DCMAKE_CXX_FLAGS="-O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all" \
@@ -27,14 +30,20 @@ if ls fuzz/*_fuzz.cc >/dev/null 2>&1; then
   cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_CORE_ONLY=ON -DLUMO_FUZZ=ON \
     -DCMAKE_CXX_COMPILER=clang++ >/dev/null
   cmake --build build-fuzz -j "$jobs"
+  # Each run starts from the shipped seeds alone with a fixed seed, so that
+  # it is repeatable; what it finds new goes into the build folder, and so
+  # does any crash file.
+  mkdir -p build-fuzz/artifacts
   for target in build-fuzz/bin/*_fuzz; do
     name=$(basename "$target")
     corpus="build-fuzz/corpus/$name"
+    rm -rf "$corpus"
     mkdir -p "$corpus"
     seeds="fuzz/seeds/${name%_fuzz}"
-    [ -d "$seeds" ] || seeds=""
-    if "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
-        "$corpus" $seeds >"build-fuzz/$name.log" 2>&1; then
+    [ -d "$seeds" ] || { echo "fuzz $name: no seeds in $seeds"; failed=1; continue; }
+    if "$target" -seed=1 -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="build-fuzz/artifacts/$name-" \
+        "$corpus" "$seeds" >"build-fuzz/$name.log" 2>&1; then
       echo "fuzz $name: ok"
     else
       echo "fuzz $name: FAILED"; tail -n 40 "build-fuzz/$name.log"; failed=1

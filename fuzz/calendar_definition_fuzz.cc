@@ -16,11 +16,28 @@
 
 namespace {
 
+std::string& fuzzDirectory() {
+  static std::string directory;
+  return directory;
+}
+
+// The scratch folder goes with the run (a crash leaves it for the report).
+void removeFuzzDirectory() {
+  const std::string& directory = fuzzDirectory();
+  if (directory.empty()) return;
+  for (const char* name : {"G_KAL.GK3", "G_KAL.GK~"}) ::unlink((directory + "/" + name).c_str());
+  ::rmdir(directory.c_str());
+}
+
+// A folder of its own under TMPDIR (or /tmp).
 const std::string& fuzzFile() {
   static const std::string path = [] {
-    char pattern[] = "/tmp/lumo_fuzz_XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) std::abort();
-    return std::string(pattern) + "/G_KAL.GK3";
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/lumo_fuzz_XXXXXX";
+    if (::mkdtemp(&pattern[0]) == nullptr) std::abort();
+    fuzzDirectory() = pattern;
+    std::atexit(removeFuzzDirectory);
+    return pattern + "/G_KAL.GK3";
   }();
   return path;
 }

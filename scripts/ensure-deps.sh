@@ -5,11 +5,18 @@ set -u
 want="${1:-test}"
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-base-dev-tools
-          libgl-dev fonts-dejavu-core libcurl4-openssl-dev libxml2-dev)
+          libgl-dev fonts-dejavu-core librsvg2-bin qt6-translations-l10n
+          libcurl4-openssl-dev libxml2-dev)
 # iCalendar exchange: libical reads its zone data from tzdata.
 packages+=(libical-dev tzdata)
 case "$want" in
-  test) packages+=(clang libclang-rt-14-dev libbenchmark-dev libsqlite3-dev radicale xandikos) ;;
+  test) packages+=(clang libclang-rt-14-dev libbenchmark-dev libsqlite3-dev)
+        # The checks of the installed files and of the Debian package.
+        packages+=(desktop-file-utils appstream man-db dpkg-dev)
+        # The sync tests run against real CalDAV servers on 127.0.0.1.
+        packages+=(radicale xandikos)
+        # The reminder tests run a private session bus.
+        packages+=(dbus) ;;
   run) packages+=(libbenchmark-dev libsqlite3-dev) ;;
   screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
 esac

@@ -1,39 +1,39 @@
 #include "app/app_icon.h"
 
-#include <QPainter>
-#include <QPixmap>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/desktop_setup.h"
 
 namespace {
 
-QPixmap sheet(int size) {
-  QPixmap pixmap(size, size);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const qreal unit = size / 32.0;
-  QRectF page(3 * unit, 5 * unit, 26 * unit, 24 * unit);
-  painter.setPen(QPen(QColor(40, 40, 40), unit));
-  painter.setBrush(Qt::white);
-  painter.drawRoundedRect(page, 2 * unit, 2 * unit);
-  painter.setBrush(QColor(178, 34, 34));
-  painter.drawRect(QRectF(3 * unit, 5 * unit, 26 * unit, 7 * unit));
-  painter.setPen(QPen(QColor(60, 60, 60), unit * 1.2));
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 3; ++j)
-      painter.drawPoint(QPointF((7 + 6 * i) * unit, (16 + 4.5 * j) * unit));
-  painter.setPen(QPen(QColor(40, 40, 40), 2 * unit));
-  painter.drawLine(QPointF(10 * unit, 3 * unit), QPointF(10 * unit, 8 * unit));
-  painter.drawLine(QPointF(22 * unit, 3 * unit), QPointF(22 * unit, 8 * unit));
-  return pixmap;
+// The sizes the build renders and the installation ships.
+constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+QIcon iconFromFolder(const QString& hicolor) {
+  QIcon icon;
+  for (int size : kIconSizes) {
+    const QString file = QString("%1/%2x%2/apps/%3.png").arg(hicolor).arg(size).arg(kDesktopId);
+    if (QFileInfo::exists(file)) icon.addFile(file, QSize(size, size));
+  }
+  return icon;
 }
 
 }  // namespace
 
+QString programIconFolder() {
+  return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/icons/hicolor");
+}
+
 QIcon programIcon() {
   static QIcon icon = [] {
-    QIcon made;
-    for (int size : {16, 32, 48, 64}) made.addPixmap(sheet(size));
-    return made;
+    // The icon beside the program (an installation, or the build tree, which
+    // keeps the same layout) before the theme's, which may be an older
+    // installation's.
+    QIcon found = iconFromFolder(programIconFolder());
+    if (found.isNull()) found = QIcon::fromTheme(kDesktopId);
+    return found;
   }();
   return icon;
 }

@@ -8,23 +8,50 @@
 #include "app/program_objects.h"
 #include "calendar/calendar_definition.h"
 #include "clipboard/ui/clipboard_commands.h"
+#include "common/codepage.h"
 #include "common/file_names.h"
 #include "common/file_system.h"
 #include "common/prompts.h"
+#include "ical/ui/ical_commands.h"
 #include "masterdata/master_data.h"
 #include "masterdata/master_files.h"
 #include "masterdata/ui/master_commands.h"
 #include "printing/ui/print_commands.h"
+#include "reminders/ui/reminder_commands.h"
 #include "resources/command_ids.h"
 #include "scheduling/ui/working_hours_dialog.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "settings/ui/character_set_dialog.h"
 #include "store/appointment_store.h"
+#include "store/store_lock.h"
 #include "store/ui/appointment_commands.h"
 #include "sync/ui/sync_commands.h"
 #include "views/ui/list_commands.h"
 #include "views/ui/day_overview_commands.h"
+
+namespace {
+
+constexpr const char* kDefinitionName = "G_KAL.GK3";
+
+// The message of a missing calendar definition: the loader's own line, where
+// the program looked and what the user can do about it. Written in UTF-8
+// here, shown in Windows-1252 like every prompt.
+std::string missingDefinitionText(const std::string& directory) {
+  std::string text = std::string("Datei ") + kDefinitionName + " nicht gefunden!\n\n";
+  text += "Gesucht wurde im aktuellen Verzeichnis (" + fileSystem().currentDirectory() +
+          "), im Programmverzeichnis (" + directory +
+          ") und in den Verzeichnissen der Umgebungsvariablen PATH.\n\n";
+  text += std::string("Kopieren Sie die Kalenderdefinition ") + kDefinitionName +
+          " in das Programmverzeichnis";
+  const std::string shipped = shippedDataDirectory();
+  if (!shipped.empty()) text += " (sie liegt dem Programm in " + shipped + " bei)";
+  text += " oder nennen Sie in der Umgebungsvariablen LUMORASK_DIR ein Verzeichnis, das sie "
+          "enthält.";
+  return utf8ToAnsi(text);
+}
+
+}  // namespace
 
 Application::Application(QStringList arguments) : arguments_(std::move(arguments)) {}
 
@@ -51,7 +78,12 @@ int Application::start() {
   frame_->setStarted(false);
   frame_->show();
 
-  calendar_ = loadCalendar("G_KAL.GK3");
+  if (findCalendarFile(kDefinitionName).empty()) {
+    prompts().messageBox(missingDefinitionText(directory), "", MessageIcon::exclamation,
+                         MessageButtons::ok);
+    return 1;
+  }
+  calendar_ = loadCalendar(kDefinitionName);
   if (!calendar_) return 1;
   setProgramCalendar(calendar_.get());
 
@@ -59,6 +91,20 @@ int Application::start() {
   std::string current = directory;
   while (current.size() > 1 && current.back() == '/') current.pop_back();
   directoryChanged_ = fileSystem().changeDirectory(current) == kIoOk;
+
+  // One writer at a time for every file of the directory: taken before
+  // anything is read, so that nothing read here is changed by another
+  // program during the run.
+  {
+    std::string holder;
+    if (StoreLock::acquire(directory, StoreAccess::write, &directoryLock_, &holder) ==
+        kIoAccessDenied) {
+      prompts().messageBox("Die Termindatei wird gerade von einem anderen Programm benutzt! (" +
+                               holder + ")",
+                           "", MessageIcon::stop, MessageButtons::ok);
+      return 1;
+    }
+  }
 
   // The settings come before the lists: the character set they name decides
   // how the names in LUMO.ABT and LUMO.BER are read.
@@ -74,6 +120,10 @@ int Application::start() {
 
   store_ = AppointmentStore::open(directory);
   if (!store_) return 1;
+  // The program stays open for hours: lumo's reading commands may read the
+  // files between its changes, which leave them whole on disk.
+  store_->shareWithReaders();
+  if (directoryLock_) directoryLock_->shareBetweenChanges();
   store_->setSchedule(calendar_.get(), &settings_->workingHours);
   listener_ = std::make_unique<FrameStoreListener>(frame_.get());
   store_->addListener(listener_.get());
@@ -93,8 +143,10 @@ int Application::start() {
   installMasterDataCommands(*frame, directory, store);
   installListCommands(*frame);
   installClipboardCommands(*frame);
+  installIcalCommands(*frame, arguments_);
   installPrintCommands(*frame);
   installDayOverviewCommands(*frame, *store, *calendar_, settings->workingHours);
+  installReminderCommands(*frame, *store, settingsFilePath(directory));
   installSyncCommands(*frame, *store, directory, calendar_.get());
 
   frame_->setStarted(true);

@@ -13,6 +13,7 @@
 #include <string>
 
 class AppointmentStore;
+class StoreLock;
 class Calendar;
 class FrameStoreListener;
 class MainFrame;
@@ -40,6 +41,9 @@ class Application {
  private:
   QStringList arguments_;
   std::unique_ptr<QLockFile> lock_;
+  // The writer lock of the data directory, from before the settings and
+  // lists are read to the end of the run.
+  std::unique_ptr<StoreLock> directoryLock_;
   std::unique_ptr<MainFrame> frame_;
   std::unique_ptr<Calendar> calendar_;
   std::unique_ptr<Settings> settings_;

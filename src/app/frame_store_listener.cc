@@ -11,3 +11,11 @@ void FrameStoreListener::appointmentRemoved(const Appointment& old) {
 void FrameStoreListener::appointmentAdded(const Appointment& now) {
   for (MdiChildWindow* child : frame_->childWindows()) child->appointmentAdded(now);
 }
+
+void FrameStoreListener::changesBegun() {
+  for (MdiChildWindow* child : frame_->childWindows()) child->changesBegun();
+}
+
+void FrameStoreListener::changesEnded() {
+  for (MdiChildWindow* child : frame_->childWindows()) child->changesEnded();
+}

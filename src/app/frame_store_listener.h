@@ -12,6 +12,8 @@ class FrameStoreListener : public StoreListener {
   explicit FrameStoreListener(MainFrame* frame) : frame_(frame) {}
   void appointmentRemoved(const Appointment& old) override;
   void appointmentAdded(const Appointment& now) override;
+  void changesBegun() override;
+  void changesEnded() override;
 
  private:
   MainFrame* frame_;

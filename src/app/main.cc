@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/app_icon.h"
 #include "app/application.h"
+#include "app/desktop_setup.h"
 #include "common/ui/qt_prompts.h"
 
 #ifndef LUMO_VERSION
@@ -49,7 +51,9 @@ bool answeredInformationOption(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (answeredInformationOption(argc, argv)) return 0;
   QApplication qtApplication(argc, argv);
-  QApplication::setApplicationName("Lumo");
+  setDesktopIdentity();
+  installQtTranslations();
+  QApplication::setWindowIcon(programIcon());
   QApplication::setApplicationVersion(LUMO_VERSION);
   QtPrompts qtPrompts;
   ScopedPrompts installed(qtPrompts);

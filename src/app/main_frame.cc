@@ -26,6 +26,7 @@
 #include "common/ui/help_mode.h"
 #include "common/ui/help_system.h"
 #include "common/ui/mdi_child.h"
+#include "common/ui/window_placement.h"
 #include "resources/accelerator_resource.h"
 #include "resources/command_ids.h"
 #include "resources/menu_resource.h"
@@ -74,6 +75,7 @@ MainFrame::MainFrame(const QStringList& arguments, QWidget* parent) : QMainWindo
   setObjectName("LRMDI");
   setWindowTitle("LumoRask für Windows");
   setWindowIcon(programIcon());
+  keepWindowsOnScreen(this);
   mdiArea_ = new QMdiArea(this);
   mdiArea_->setObjectName("mdiClient");
   mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -263,7 +265,8 @@ bool MainFrame::clipboardHasAppointments() const {
   if (!data) return false;
   if (data->hasText()) return true;
   for (const QString& format : data->formats())
-    if (format.contains("LUMORASK") || format.contains("RASKTK2")) return true;
+    if (format.contains("LUMORASK") || format.contains("RASKTK2") || format == "text/calendar")
+      return true;
   return false;
 }
 
@@ -276,6 +279,7 @@ void MainFrame::dispatchCommand(int command) {
 void MainFrame::commandInHelpMode(int command) {
   setHelpMode(false);
   const bool ownTopic = (command >= 101 && command <= 138) || command == kCmdHelpIndex ||
+                        (command >= kCmdImportIcal && command <= kCmdExportIcal) ||
                         command == kCmdSync || command == kCmdSyncSetup ||
                         (command >= kCmdArrangeIcons && command <= kCmdCloseAll) ||
                         command == kCmdExit;

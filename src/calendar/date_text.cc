@@ -159,7 +159,12 @@ int parseDayMonthText(Calendar& calendar, const std::string& text) {
   if (next == rest.size()) return 0;
   rest.erase(end + 1, next - (end + 1));
   while (!rest.empty() && !isNumberChar(rest.back())) rest.pop_back();
-  rest += "." + std::to_string(year);
+  // The date parser reads only the first 40 characters; the reference year
+  // must lie inside them, or a long day or month field would push it out
+  // and the day would be counted in the current year instead.
+  const std::string yearPart = "." + std::to_string(year);
+  if (rest.size() + yearPart.size() > kParsedLength) return 0;
+  rest += yearPart;
   DayNumber value = 0;
   if (!readDateText(calendar, rest, &value)) return 0;
   const Date date = Calendar::dateOf(value);

@@ -13,14 +13,27 @@ struct CliContext;
 struct MasterData;
 struct Settings;
 
-// Null after a message on stderr; the command then exits with kExitUnusable.
+// Null after a message on stderr; the command then exits with
+// cliStoreFailure(). Without a calendar definition (G_KAL.GK3) the store is
+// not opened: every command on the store needs the calendar's free days.
 AppointmentStore* cliStore(CliContext& context);
+// The same for a command that only reads: the store is opened for reading
+// (shared with the desktop program and other readers; nothing is created or
+// written).
+AppointmentStore* cliReadStore(CliContext& context);
+// kExitBusy when another program held the store, else kExitUnusable.
+int cliStoreFailure();
+// Takes the writer lock of the data directory for a command that changes
+// other files of it (department and area files, LumoRask.INI), before it
+// reads them; held to the end of the run. False after a message naming the
+// holder: the command exits with kExitBusy.
+bool cliLockForWriting(CliContext& context);
 // Closes the store opened by cliStore (if any), keeping the changes. Called
 // at the end of a command; at exit it happens anyway.
 void cliCloseStore();
 // What cliStore read besides the store: the settings and master data of the
-// data directory, and the calendar (the loaded one, or a plain calendar with
-// Saturday and Sunday free when the directory has no definition).
+// data directory, and the calendar (cliScheduleCalendar only after a store
+// was opened, which requires the calendar).
 const Settings& cliSettings(CliContext& context);
 MasterData& cliMasterData(CliContext& context);
 const Calendar& cliScheduleCalendar(CliContext& context);

@@ -6,7 +6,8 @@
 // declares what it takes. `main` parses the global options, finds the
 // command, checks its arguments against the declaration and runs it. Exit
 // codes: 0 success, 1 bad usage or input, 2 the store refused (a clash, a
-// declined file step), 3 the data files are unusable.
+// declined file step), 3 the data files are unusable, 4 the store is busy
+// (another program holds it).
 //
 // Declaring a command's arguments:
 //
@@ -50,6 +51,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitUsage = 1;
 constexpr int kExitRefused = 2;
 constexpr int kExitUnusable = 3;
+constexpr int kExitBusy = 4;
 
 // The arguments after the command name, as the parser accepted them. Texts
 // are UTF-8 as given on the command line.

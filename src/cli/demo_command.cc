@@ -3,12 +3,15 @@
 // coming months, some timed, a few with resubmission rules — all stored
 // through the store, so that the sample is what the program itself makes.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "calendar/calendar.h"
 #include "cli/cli_store.h"
 #include "cli/command.h"
 #include "common/codepage.h"
+#include "common/file_copy.h"
+#include "common/file_names.h"
 #include "common/file_system.h"
 #include "common/prompts.h"
 #include "masterdata/master_data.h"
@@ -101,8 +104,44 @@ RecurrenceRule monthlyOnDay(int day) {
   return rule;
 }
 
-int demoCommand(CliContext& context, const CliArgs&) {
+// Makes `dir` a data directory the desktop program starts on: created when
+// missing, with the shipped calendar definition and help file unless it
+// has its own.
+bool prepareDirectory(const std::string& dir) {
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (!fileSystem().isDirectory(dir)) {
+    printError("Das Verzeichnis " + dir + " kann nicht angelegt werden.");
+    return false;
+  }
+  for (const char* name : {"G_KAL.GK3", "LumoRask.HLP"}) {
+    if (fileSystem().exists(dir + name)) continue;
+    const std::string shipped = shippedFileName(name);
+    if (shipped.empty() || !copyFileChecked(shipped, dir + name)) {
+      printError(std::string("Die mitgelieferte Datei ") + name + " fehlt.");
+      if (std::string(name) == "G_KAL.GK3") return false;
+    }
+  }
+  return true;
+}
+
+int demoCommand(CliContext& context, const CliArgs& args) {
+  if (args.positional.size() > 1) {
+    printError("Aufruf: lumo demo [VERZEICHNIS]");
+    return kExitUsage;
+  }
+  if (args.positional.size() == 1) {
+    std::string named = args.positional[0];
+    if (named.empty()) {
+      printError("Aufruf: lumo demo [VERZEICHNIS]");
+      return kExitUsage;
+    }
+    if (named.back() != '/') named += '/';
+    context.dataDir = named;
+  }
   const std::string& dir = context.dataDir;
+  if (!prepareDirectory(dir)) return kExitUnusable;
+  if (!cliLockForWriting(context)) return cliStoreFailure();
   for (const std::string& name : {std::string(kDataFileName), departmentFilePath(""),
                                   areaFilePath("")}) {
     if (fileSystem().exists(dir + name)) {
@@ -111,13 +150,15 @@ int demoCommand(CliContext& context, const CliArgs&) {
       return kExitUsage;
     }
   }
+  // The calendar first: without it nothing is written.
+  if (!cliCalendar(context)) return kExitUnusable;
   MasterData& data = cliMasterData(context);
   if (!saveMasterData(dir, data)) {
     printError("Die Abteilungen und Bereiche konnten nicht gespeichert werden.");
     return kExitUnusable;
   }
   AppointmentStore* store = cliStore(context);
-  if (!store) return kExitUnusable;
+  if (!store) return cliStoreFailure();
   SkipClashes skip;
   store->setQuestions(&skip);
   const Calendar& calendar = cliScheduleCalendar(context);
@@ -168,9 +209,10 @@ int demoCommand(CliContext& context, const CliArgs&) {
   return kExitOk;
 }
 
-const CommandRegistration kDemo("demo", "demo (in einem leeren Verzeichnis)", &demoCommand,
+const CommandRegistration kDemo("demo", "demo [VERZEICHNIS] (ein leeres oder neues Verzeichnis)",
+                                &demoCommand,
                                 CommandOptions()
                                     .summary("Beispieldaten in einem leeren Verzeichnis anlegen")
-                                    .positional(0, 0));
+                                    .positional(0, 1));
 
 }  // namespace

@@ -7,7 +7,9 @@
 // grid is rounded up (or as --round says), a clash refuses the entry. Text
 // files are UTF-8 (a file that is not valid UTF-8 is read as Windows-1252);
 // the two private forms are taken byte for byte.
+#include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -16,7 +18,9 @@
 #include "calendar/calendar.h"
 #include "calendar/date_text.h"
 #include "cli/command.h"
+#include "cli/ical_commands.h"
 #include "cli/store_arguments.h"
+#include "cli/text_argument.h"
 #include "clipboard/lumorask_form.h"
 #include "clipboard/paste.h"
 #include "clipboard/rasktk2_form.h"
@@ -26,6 +30,7 @@
 #include "common/prompts.h"
 #include "masterdata/master_data.h"
 #include "masterdata/master_files.h"
+#include "resources/string_table.h"
 #include "settings/settings_file.h"
 #include "store/appointment_store.h"
 #include "views/list_line.h"
@@ -41,7 +46,7 @@ bool readForm(const CliArgs& args, Form* form) {
   else if (name == "lumorask") *form = Form::lumorask;
   else if (name == "rasktk2") *form = Form::rasktk2;
   else {
-    printError("Unbekannte Form: " + name + " (text, lumorask oder rasktk2)");
+    printError("Unbekannte Form: " + name + " (text, lumorask, rasktk2 oder ics)");
     return false;
   }
   return true;
@@ -63,6 +68,36 @@ bool isValidUtf8(const std::string& s) {
     i += n + 1;
   }
   return true;
+}
+
+IoCode readStream(std::FILE* in, std::string* contents) {
+  contents->clear();
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) contents->append(buffer, got);
+  return std::ferror(in) ? kIoReadFault : kIoOk;
+}
+
+// "-" is standard output. A regular file (or a new name) is replaced whole
+// through a temporary file; anything else that exists (a device, a FIFO, a
+// terminal) is written into directly, never replaced by a file.
+IoCode writeExport(const std::string& target, const std::string& contents) {
+  const bool toStdout = target == "-";
+  struct stat st;
+  if (!toStdout && (::stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode))) {
+    return writeFileAtomically(target, contents);
+  }
+  std::FILE* out = toStdout ? stdout : std::fopen(target.c_str(), "wb");
+  if (!out) {
+    printError(ansiToUtf8(ioErrorText(ioCodeFromErrno(errno, true))) + ": " + target);
+    return kIoWriteFault;
+  }
+  const bool written = std::fwrite(contents.data(), 1, contents.size(), out) == contents.size();
+  const bool flushed = std::fflush(out) == 0;
+  if (!toStdout) std::fclose(out);
+  if (written && flushed) return kIoOk;
+  printError(std::string(stringTextUtf8(8)) + ": " + target);
+  return kIoWriteFault;
 }
 
 // The answers of the command line: what the options give, for every entry.
@@ -109,6 +144,67 @@ class StoreTarget : public PasteTarget {
   AppointmentStore& store_;
 };
 
+// The first pass of an import: every entry is checked as the edit dialog
+// checks it, and nothing is stored.
+class CheckingTarget : public PasteTarget {
+ public:
+  CheckingTarget(const MasterData& data, std::vector<std::string>* faults)
+      : data_(data), faults_(faults) {}
+  void setPaste(const Paste* paste) { paste_ = paste; }
+  bool store(Appointment* appointment) override {
+    std::string fault = appointmentValuesFault(appointment->record, data_);
+    // A tab is kept: a pasted list line carries its columns in the text.
+    if (fault.empty())
+      fault = ansiTextFault(appointment->record.textString(), storedCharacterSet(), true);
+    if (!fault.empty())
+      faults_->push_back("Eintrag " + std::to_string(paste_->entryNumber()) + ": " + fault);
+    return true;
+  }
+
+ private:
+  const MasterData& data_;
+  std::vector<std::string>* faults_;
+  const Paste* paste_ = nullptr;
+};
+
+// What the paste would show during the first pass, kept for the report.
+class CollectingPrompts : public Prompts {
+ public:
+  explicit CollectingPrompts(std::vector<std::string>* shown) : shown_(shown) {}
+  MessageResult messageBox(const std::string& text, const std::string&, MessageIcon,
+                           MessageButtons buttons) override {
+    std::string line = ansiToUtf8(text);
+    for (char& c : line)
+      if (c == '\n') c = ' ';
+    shown_->push_back(line);
+    return buttons == MessageButtons::ok ? MessageResult::ok : MessageResult::cancel;
+  }
+  void setWaitCursor(bool) override {}
+  void beep() override {}
+
+ private:
+  std::vector<std::string>* shown_;
+};
+
+// The lines of a UTF-8 text file that hold what the store cannot take.
+void checkTextLines(const std::string& block, std::vector<std::string>* faults) {
+  std::size_t start = 0;
+  int number = 0;
+  while (start < block.size()) {
+    std::size_t end = block.find('\n', start);
+    if (end == std::string::npos) end = block.size();
+    std::string line = block.substr(start, end - start);
+    ++number;
+    start = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\0')) line.pop_back();
+    const std::size_t zero = line.find('\0');
+    if (zero != std::string::npos) line.resize(zero);
+    const std::string fault = textFault(line, storedCharacterSet(), true);
+    if (!fault.empty()) faults->push_back("Zeile " + std::to_string(number) + ": " + fault);
+    if (zero != std::string::npos) break;
+  }
+}
+
 // The data files of one run.
 struct Session {
   Settings settings;
@@ -116,20 +212,30 @@ struct Session {
   Calendar* calendar = nullptr;
   std::unique_ptr<AppointmentStore> store;
 
-  int open(CliContext& context) {
-    readSettings(settingsFilePath(context.dataDir), &settings);
-    setStoredCharacterSet(settings.characterSet);
+  int open(CliContext& context, bool forWriting) {
+    // The calendar first: without it the store is not touched.
     calendar = cliCalendar(context);
     if (!calendar) return kExitUnusable;
+    readSettings(settingsFilePath(context.dataDir), &settings);
+    setStoredCharacterSet(settings.characterSet);
     if (!loadLists(context.dataDir, &data)) return kExitUnusable;
-    store = AppointmentStore::open(context.dataDir);
-    if (!store) return kExitUnusable;
+    StoreOpenFailure failure = StoreOpenFailure::none;
+    store = forWriting ? AppointmentStore::open(context.dataDir, &failure)
+                       : AppointmentStore::openForReading(context.dataDir, &failure);
+    if (!store) return failure == StoreOpenFailure::busy ? kExitBusy : kExitUnusable;
     store->setSchedule(calendar, &settings.workingHours);
     return kExitOk;
   }
 };
 
+PasteOutcome runPaste(Paste& paste, Form form, const std::string& block) {
+  if (form == Form::lumorask) return paste.pasteLumorask(block);
+  if (form == Form::rasktk2) return paste.pasteRasktk2(block);
+  return paste.pasteText(block);
+}
+
 int importCommand(CliContext& context, const CliArgs& args) {
+  if (args.option("form") == "ics") return importIcsCommand(context, args);
   Form form;
   if (!readForm(args, &form)) return kExitUsage;
   if (args.positional.size() != 1) {
@@ -137,13 +243,22 @@ int importCommand(CliContext& context, const CliArgs& args) {
     return kExitUsage;
   }
   std::string block;
-  IoCode code = readWholeFile(args.positional[0], &block);
+  // "-" is standard input; anything else is read as a whole, whatever kind
+  // of file it is (a pipe included).
+  IoCode code = args.positional[0] == "-" ? readStream(stdin, &block)
+                                          : readWholeFile(args.positional[0], &block);
+  if (code == kIoReadFault && args.positional[0] != "-") {
+    if (std::FILE* in = std::fopen(args.positional[0].c_str(), "rb")) {
+      code = readStream(in, &block);
+      std::fclose(in);
+    }
+  }
   if (code != kIoOk) {
     printError(ansiToUtf8(ioErrorText(code)) + ": " + args.positional[0]);
     return kExitUsage;
   }
   Session session;
-  int rc = session.open(context);
+  int rc = session.open(context, true);
   if (rc != kExitOk) return rc;
   ScopedMasterData scopedData(session.data);
 
@@ -169,16 +284,43 @@ int importCommand(CliContext& context, const CliArgs& args) {
   }
   questions.roundUp = round == "up";
 
+  const bool utf8 = isValidUtf8(block);
+  if (form == Form::text && utf8) {
+    std::vector<std::string> faults;
+    checkTextLines(block, &faults);
+    if (!faults.empty()) {
+      for (const std::string& fault : faults) printError(fault);
+      session.store->closeStore(false);
+      return kExitUsage;
+    }
+  }
+  const std::string pasted = form == Form::text && utf8 ? utf8ToAnsi(block) : block;
+  // First every entry is checked, so that a faulty file stores nothing;
+  // the answers of the options are the same in both passes.
+  {
+    std::vector<std::string> faults;
+    CollectingPrompts collecting(&faults);
+    ScopedPrompts quiet(collecting);
+    CheckingTarget checking(session.data, &faults);
+    OptionQuestions firstQuestions = questions;
+    Paste paste(*session.calendar, session.data, firstQuestions, checking);
+    checking.setPaste(&paste);
+    const PasteOutcome checked = runPaste(paste, form, pasted);
+    if (checked.end == PasteEnd::cancelled) {
+      faults.push_back("Eintrag " + std::to_string(paste.entryNumber()) + ": " +
+                       (firstQuestions.missing.empty() ? std::string("abgebrochen")
+                                                       : "es fehlt " + firstQuestions.missing));
+    }
+    if (!faults.empty()) {
+      session.store->closeStore(false);
+      for (const std::string& fault : faults) printError(fault);
+      return kExitUsage;
+    }
+  }
+
   StoreTarget target(*session.store);
   Paste paste(*session.calendar, session.data, questions, target);
-  PasteOutcome outcome;
-  if (form == Form::lumorask) {
-    outcome = paste.pasteLumorask(block);
-  } else if (form == Form::rasktk2) {
-    outcome = paste.pasteRasktk2(block);
-  } else {
-    outcome = paste.pasteText(isValidUtf8(block) ? utf8ToAnsi(block) : block);
-  }
+  const PasteOutcome outcome = runPaste(paste, form, pasted);
   session.store->closeStore(false);
 
   if (context.json) {
@@ -189,22 +331,19 @@ int importCommand(CliContext& context, const CliArgs& args) {
   } else {
     for (std::int32_t n : target.numbers) std::printf("%d\n", n);
   }
+  // The checks passed: what is left is the store's refusal (a clash), each
+  // named by the paste as it skipped the entry.
   switch (outcome.end) {
     case PasteEnd::complete: return kExitOk;
     case PasteEnd::cancelled:
-      printError("Eintrag " + std::to_string(outcome.stored + 1) + ": " +
-                 (questions.missing.empty() ? std::string("abgebrochen")
-                                            : "es fehlt " + questions.missing));
-      return kExitUsage;
     case PasteEnd::damaged: return kExitUsage;
     case PasteEnd::refused:
-    default:
-      printError("Eintrag " + std::to_string(outcome.stored + 1) + " wurde nicht gespeichert");
-      return kExitRefused;
+    default: return kExitRefused;
   }
 }
 
 int exportCommand(CliContext& context, const CliArgs& args) {
+  if (args.option("form") == "ics") return exportIcsCommand(context, args);
   Form form;
   if (!readForm(args, &form)) return kExitUsage;
   if (args.positional.size() != 1) {
@@ -213,7 +352,7 @@ int exportCommand(CliContext& context, const CliArgs& args) {
     return kExitUsage;
   }
   Session session;
-  int rc = session.open(context);
+  int rc = session.open(context, false);
   if (rc != kExitOk) return rc;
 
   const int period = periodArgument(args);
@@ -257,7 +396,9 @@ int exportCommand(CliContext& context, const CliArgs& args) {
       contents += ansiToUtf8(appointmentLine(session.data.departments, session.data.areas, kind,
                                              a.record)) + "\r\n";
   }
-  if (writeFileAtomically(args.positional[0], contents) != kIoOk) return kExitRefused;
+  if (writeExport(args.positional[0], contents) != kIoOk) return kExitRefused;
+  // On standard output the count would run into the exported text.
+  if (args.positional[0] == "-") return kExitOk;
   if (context.json)
     std::printf("{\"count\":%d}\n", list.count());
   else
@@ -267,18 +408,18 @@ int exportCommand(CliContext& context, const CliArgs& args) {
 
 CommandRegistration importRegistration(
     "import",
-    "import [--form text|lumorask|rasktk2] [--area X] [--department X] [--date D] "
-    "[--round up|down] [--json] DATEI",
+    "import [--form text|lumorask|rasktk2|ics] [--area X] [--department X] [--date D] "
+    "[--until D] [--round up|down] [--json] DATEI|-",
     importCommand,
     CommandOptions()
         .summary("Die Eintr\xC3\xA4ge einer Datei speichern, wie Einf\xC3\xBCgen es tut")
-        .values({"form", "area", "department", "date", "round"})
+        .values({"form", "area", "department", "date", "round", "until"})
         .flags({"json"})
         .positional(1, 1));
 CommandRegistration exportRegistration(
     "export",
-    "export [--form text|lumorask|rasktk2] [--day|--week|--month|--all] [--date D] "
-    "[--department X | --area X] [--json] DATEI",
+    "export [--form text|lumorask|rasktk2|ics] [--day|--week|--month|--all] [--date D] "
+    "[--department X | --area X] [--json] DATEI|-",
     exportCommand,
     CommandOptions()
         .summary("Die Termine einer Auswahl wie list in eine Datei schreiben")

@@ -15,7 +15,9 @@
 #include <memory>
 #include <string>
 
+#include "cli/cli_store.h"
 #include "cli/command.h"
+#include "cli/text_argument.h"
 #include "common/codepage.h"
 #include "common/prompts.h"
 #include "common/time_text.h"
@@ -32,7 +34,12 @@ namespace {
 
 // The files of one run: settings, character set and both lists.
 struct Session {
-  explicit Session(const CliContext& context) : directory(context.dataDir) {}
+  explicit Session(CliContext& context) : context(context), directory(context.dataDir) {}
+
+  // A command that changes a file takes the directory's writer lock before
+  // it reads what it changes: two commands at once would otherwise each
+  // save their own list, and one success would be lost.
+  bool lockForWriting() { return cliLockForWriting(context); }
 
   bool load() {
     readSettings(settingsFilePath(directory), &settings);
@@ -40,6 +47,7 @@ struct Session {
     return loadLists(directory, &data);
   }
 
+  CliContext& context;
   std::string directory;
   Settings settings;
   MasterData data;
@@ -102,9 +110,13 @@ bool readChoice(const CliArgs& args, const char* option, const char* targetOptio
   return false;
 }
 
-std::unique_ptr<AppointmentStore> openStore(const std::string& directory) {
-  std::unique_ptr<AppointmentStore> store = AppointmentStore::open(directory);
-  if (!store) printError("Die Termindatei kann nicht ge\xC3\xB6" "ffnet werden.");
+std::unique_ptr<AppointmentStore> openStore(const std::string& directory, int* failure) {
+  StoreOpenFailure why = StoreOpenFailure::none;
+  std::unique_ptr<AppointmentStore> store = AppointmentStore::open(directory, &why);
+  *failure = why == StoreOpenFailure::busy ? kExitBusy : kExitUnusable;
+  if (!store && why != StoreOpenFailure::busy) {
+    printError("Die Termindatei kann nicht ge\xC3\xB6" "ffnet werden.");
+  }
   return store;
 }
 
@@ -124,8 +136,8 @@ void listDepartments(const CliContext& context, const DepartmentList& list) {
   for (const Department& d : list.records()) printAnsiLine(std::to_string(d.id) + "\t" + d.name);
 }
 
-int deleteCommand(Session& session, bool area, MasterId id, const CliArgs& args,
-                  const char* usageText) {
+int deleteCommand(CliContext& context, Session& session, bool area, MasterId id,
+                  const CliArgs& args, const char* usageText) {
   FixedDeletionChoices::Choice own;
   FixedDeletionChoices::Choice ofAreas;
   if (!readChoice(args, "appointments", "to", &own) ||
@@ -133,12 +145,14 @@ int deleteCommand(Session& session, bool area, MasterId id, const CliArgs& args,
     return usage(usageText);
   // An area deleted on its own takes the record's own choice.
   FixedDeletionChoices chooser(own, area ? own : ofAreas);
-  std::unique_ptr<AppointmentStore> store = openStore(session.directory);
-  if (!store) return kExitUnusable;
+  // The store of the other commands: a clash while appointments are moved
+  // is reported as lumo add reports one, with the free slots.
+  AppointmentStore* store = cliStore(context);
+  if (!store) return cliStoreFailure();
   const bool deleted =
       area ? deleteArea(*store, session.data, session.directory, id, chooser)
            : deleteDepartment(*store, session.data, session.directory, id, chooser);
-  store->closeStore(false);
+  cliCloseStore();
   if (!deleted) {
     printError("Nicht gel\xC3\xB6scht.");
     return kExitRefused;
@@ -152,10 +166,11 @@ constexpr const char kDepartmentsUsage[] =
 
 int departmentsCommand(CliContext& context, const CliArgs& args) {
   Session session(context);
-  if (!session.load()) return kExitUnusable;
-  DepartmentList& list = session.data.departments;
   const std::vector<std::string>& p = args.positional;
   const std::string verb = p.empty() ? "list" : p[0];
+  if (verb != "list" && !session.lockForWriting()) return kExitBusy;
+  if (!session.load()) return kExitUnusable;
+  DepartmentList& list = session.data.departments;
 
   if (verb == "list" && p.size() <= 1) {
     listDepartments(context, list);
@@ -163,7 +178,7 @@ int departmentsCommand(CliContext& context, const CliArgs& args) {
   }
   if (verb == "add" && p.size() == 2) {
     Department department = newDepartment(session.data);
-    department.name = argToAnsi(p[1]);
+    if (!readTextArgument(p[1], &department.name)) return kExitUsage;
     if (department.name.size() > kMaxNameLength - 1) department.name.resize(kMaxNameLength - 1);
     if (int message = checkDepartmentName(list, department.id, department.name))
       return refuseWith(message);
@@ -176,7 +191,8 @@ int departmentsCommand(CliContext& context, const CliArgs& args) {
   MasterId id = 0;
   if ((verb == "rename" || verb == "edit") && p.size() == 3) {
     if (!findDepartment(list, p[1], &id)) return kExitUsage;
-    std::string name = argToAnsi(p[2]);
+    std::string name;
+    if (!readTextArgument(p[2], &name)) return kExitUsage;
     if (name.size() > kMaxNameLength - 1) name.resize(kMaxNameLength - 1);
     if (int message = checkDepartmentName(list, id, name)) return refuseWith(message);
     list.findById(id)->name = name;
@@ -185,21 +201,24 @@ int departmentsCommand(CliContext& context, const CliArgs& args) {
   }
   if (verb == "delete" && p.size() == 2) {
     if (!findDepartment(list, p[1], &id)) return kExitUsage;
-    return deleteCommand(session, false, id, args, kDepartmentsUsage);
+    return deleteCommand(context, session, false, id, args, kDepartmentsUsage);
   }
   return usage(kDepartmentsUsage);
 }
 
 // --- areas -----------------------------------------------------------------
 
-void listAreas(const CliContext& context, const AreaList& list) {
+void listAreas(const CliContext& context, const MasterData& data) {
+  const AreaList& list = data.areas;
   if (context.json) {
     std::string out = "[";
     for (int i = 0; i < list.count(); ++i) {
       const Area& a = list.at(i);
+      const Department* department = data.departments.findById(a.departmentId);
       out += (i ? "," : "") + std::string("{\"id\":") + std::to_string(a.id) +
              ",\"name\":" + jsonString(ansiToUtf8(a.name)) +
-             ",\"department\":" + std::to_string(a.departmentId) +
+             ",\"department\":{\"id\":" + std::to_string(a.departmentId) + ",\"name\":" +
+             (department ? jsonString(ansiToUtf8(department->name)) : std::string("null")) + "}" +
              ",\"duration\":" + std::to_string(a.normalDuration) +
              ",\"symbol\":" + std::to_string(a.symbol) + "}";
     }
@@ -214,7 +233,8 @@ void listAreas(const CliContext& context, const AreaList& list) {
 // Applies --name, --duration, --department and --symbol to `area` with the
 // checks of the area dialog.
 int applyAreaOptions(Session& session, const CliArgs& args, Area* area) {
-  std::string name = args.has("name") ? argToAnsi(args.option("name")) : area->name;
+  std::string name = area->name;
+  if (args.has("name") && !readTextArgument(args.option("name"), &name)) return kExitUsage;
   if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
   const std::string duration =
       args.has("duration") ? args.option("duration") : std::to_string(area->normalDuration);
@@ -246,18 +266,19 @@ constexpr const char kAreasUsage[] =
 
 int areasCommand(CliContext& context, const CliArgs& args) {
   Session session(context);
-  if (!session.load()) return kExitUnusable;
-  AreaList& list = session.data.areas;
   const std::vector<std::string>& p = args.positional;
   const std::string verb = p.empty() ? "list" : p[0];
+  if (verb != "list" && !session.lockForWriting()) return kExitBusy;
+  if (!session.load()) return kExitUnusable;
+  AreaList& list = session.data.areas;
 
   if (verb == "list" && p.size() <= 1) {
-    listAreas(context, list);
+    listAreas(context, session.data);
     return kExitOk;
   }
   if (verb == "add" && p.size() == 2) {
     Area area = newArea(session.data);
-    area.name = argToAnsi(p[1]);
+    if (!readTextArgument(p[1], &area.name)) return kExitUsage;
     if (int code = applyAreaOptions(session, args, &area)) return code;
     if (area.id == kNoId || !list.add(area)) return kExitRefused;
     list.setModified(true);
@@ -278,7 +299,7 @@ int areasCommand(CliContext& context, const CliArgs& args) {
   }
   if (verb == "delete" && p.size() == 2) {
     if (!findAreaId(list, p[1], &id)) return kExitUsage;
-    return deleteCommand(session, true, id, args, kAreasUsage);
+    return deleteCommand(context, session, true, id, args, kAreasUsage);
   }
   return usage(kAreasUsage);
 }
@@ -287,6 +308,7 @@ int areasCommand(CliContext& context, const CliArgs& args) {
 
 int hoursCommand(CliContext& context, const CliArgs& args) {
   const std::string path = settingsFilePath(context.dataDir);
+  if (!args.positional.empty() && !cliLockForWriting(context)) return kExitBusy;
   Settings settings;
   readSettings(path, &settings);
   WorkingHours& h = settings.workingHours;
@@ -301,10 +323,13 @@ int hoursCommand(CliContext& context, const CliArgs& args) {
       if (!context.json) printAnsiLine(line);
     }
     if (context.json) {
-      std::string out = "[";
-      for (int i = 0; i < 6; ++i)
-        out += (i ? "," : "") + jsonString(formatTimeOfDay(*fields[i]));
-      std::printf("%s]\n", out.c_str());
+      const char* keys[] = {"workday", "saturday", "freeDay"};
+      std::string out = "{";
+      for (int i = 0; i < 3; ++i)
+        out += (i ? "," : "") + std::string("\"") + keys[i] + "\":{\"start\":" +
+               jsonString(formatTimeOfDay(*fields[2 * i])) +
+               ",\"end\":" + jsonString(formatTimeOfDay(*fields[2 * i + 1])) + "}";
+      std::printf("%s}\n", out.c_str());
     }
     return kExitOk;
   }
@@ -331,11 +356,13 @@ int charsetCommand(CliContext& context, const CliArgs& args) {
     return kExitOk;
   }
   if (p.size() != 1 || (p[0] != "ASCII" && p[0] != "ANSI")) return usage("charset [ASCII|ANSI]");
+  if (!session.lockForWriting()) return kExitBusy;
   if (!session.load()) return kExitUnusable;
   const CharacterSet wanted = p[0] == "ASCII" ? CharacterSet::ascii : CharacterSet::ansi;
   if (wanted == session.settings.characterSet) return kExitOk;
-  std::unique_ptr<AppointmentStore> store = openStore(session.directory);
-  if (!store) return kExitUnusable;
+  int failure = kExitUnusable;
+  std::unique_ptr<AppointmentStore> store = openStore(session.directory, &failure);
+  if (!store) return failure;
   const CharacterSetChange result = changeCharacterSet(wanted, session.settings,
                                                        session.directory, session.data,
                                                        store.get());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calendar/calendar.h"
+#include "cli/appointment_json.h"
 #include "cli/cli_store.h"
 #include "cli/command.h"
 #include "cli/store_arguments.h"
@@ -26,13 +27,10 @@ namespace {
 constexpr int kMaxPreviewCount = 1000;
 constexpr int kNoAppointmentsFoundText = 72;  // "Keine Termine gefunden!"
 
-// The loaded calendar, or a plain one (Saturday and Sunday free, no names)
-// when the directory has no usable definition; the loader has then said why.
-Calendar& commandCalendar(CliContext& context) {
-  static Calendar plain;
-  Calendar* loaded = cliCalendar(context);
-  return loaded != nullptr ? *loaded : plain;
-}
+// The loaded calendar; null when the directory has no usable definition
+// (the loader has said why): rules step over its holidays, and without it
+// every answer would quietly be wrong.
+Calendar* commandCalendar(CliContext& context) { return cliCalendar(context); }
 
 int usage(const char* text) {
   printError(std::string("Aufruf: lumo ") + text);
@@ -74,11 +72,13 @@ void printPlanReport(const CliContext& context, const PlanningReport& report) {
 
 int planCommand(CliContext& context, const CliArgs& args) {
   if (!args.has("until")) return usage(kPlanUsage);
-  Calendar& calendar = commandCalendar(context);
+  Calendar* loaded = commandCalendar(context);
+  if (!loaded) return kExitUnusable;
+  Calendar& calendar = *loaded;
   std::int32_t lastDay = 0;
   if (!readDateArgument(calendar, args.option("until"), &lastDay)) return kExitUsage;
   AppointmentStore* store = cliStore(context);
-  if (!store) return kExitUnusable;
+  if (!store) return cliStoreFailure();
 
   PlanningReport report;
   PlanningStatus status;
@@ -100,19 +100,33 @@ int planCommand(CliContext& context, const CliArgs& args) {
 
 // --- preview ----------------------------------------------------------------
 
+// The day's first holiday, as the preview line names it, or null.
+std::string firstHolidayJson(const Calendar& calendar, DayNumber day) {
+  if (day == 0) return "null";
+  const Date date = Calendar::dateOf(day);
+  const int n = Calendar::dayOfYear(date.day, date.month, date.year);
+  for (std::int16_t index : calendar.holidaysOfDay(n, date.year)) {
+    if (index < 0) break;
+    return jsonString(ansiToUtf8(calendar.holidays()[index].name));
+  }
+  return "null";
+}
+
 constexpr const char* kPreviewUsage =
     "preview SATZNUMMER [--count N] | preview --rule REGEL --date DATUM [--count N]";
 
 int previewCommand(CliContext& context, const CliArgs& args) {
-  Calendar& calendar = commandCalendar(context);
+  Calendar* loaded = commandCalendar(context);
+  if (!loaded) return kExitUnusable;
+  Calendar& calendar = *loaded;
   int count = kPreviewOccurrences;
   if (args.has("count") && !readCount(args.option("count"), &count)) return kExitUsage;
 
   RecurrenceRule rule;
   std::int32_t date = 0;
   if (args.positional.size() == 1 && !args.has("rule") && !args.has("date")) {
-    AppointmentStore* store = cliStore(context);
-    if (!store) return kExitUnusable;
+    AppointmentStore* store = cliReadStore(context);
+    if (!store) return cliStoreFailure();
     Appointment a;
     if (!readRecordArgument(*store, args.positional[0], &a)) return kExitUsage;
     rule = a.record.recurrence;
@@ -135,7 +149,7 @@ int previewCommand(CliContext& context, const CliArgs& args) {
     for (std::size_t i = 0; i < days.size(); ++i) {
       out += (i ? "," : "") + std::string("{\"date\":") +
              (days[i] != 0 ? jsonString(isoDateText(days[i])) : std::string("null")) +
-             ",\"line\":" + jsonString(ansiToUtf8(previewLine(days[i], &calendar))) + "}";
+             ",\"holiday\":" + firstHolidayJson(calendar, days[i]) + "}";
     }
     std::printf("%s]\n", out.c_str());
   } else {
@@ -148,7 +162,11 @@ int previewCommand(CliContext& context, const CliArgs& args) {
 
 int describeCommand(CliContext& context, const CliArgs& args) {
   if (!args.has("rule") || !args.positional.empty()) return usage("describe --rule REGEL");
-  Calendar& calendar = commandCalendar(context);
+  // A description touches no file and steps over no day: a plain calendar
+  // serves where the directory has none.
+  static Calendar plain;
+  Calendar* loaded = commandCalendar(context);
+  Calendar& calendar = loaded ? *loaded : plain;
   RecurrenceRule rule;
   if (!readRuleArgument(calendar, args.option("rule"), &rule)) return kExitUsage;
   const std::string text = recurrenceText(rule, &calendar);
@@ -165,21 +183,21 @@ int describeCommand(CliContext& context, const CliArgs& args) {
 int searchCommand(CliContext& context, const CliArgs& args) {
   if (args.positional.size() != 1 || args.positional[0].empty())
     return usage("search [--case] MUSTER");
-  AppointmentStore* store = cliStore(context);
-  if (!store) return kExitUnusable;
+  AppointmentStore* store = cliReadStore(context);
+  if (!store) return cliStoreFailure();
   const bool ignoreCase = !args.flag("case");
   const SearchPattern pattern = compilePattern(argToAnsi(args.positional[0]), ignoreCase);
   AppointmentList list;
-  if (!listByText(*store, list, pattern, ignoreCase)) return kExitRefused;
+  const bool found = listByText(*store, list, pattern, ignoreCase);
+  cliCloseStore();
+  if (!found) return kExitRefused;
   if (list.empty()) printError(stringTextUtf8(kNoAppointmentsFoundText));
 
   if (context.json) {
     std::string out = "[";
-    for (int i = 0; i < list.count(); ++i) {
-      const Appointment& a = list.at(i);
-      out += (i ? "," : "") + std::string("{\"record\":") + std::to_string(a.recordNumber) +
-             ",\"line\":" + jsonString(ansiToUtf8(appointmentLine(kListAll, a.record))) + "}";
-    }
+    const Calendar* calendar = commandCalendar(context);
+    for (int i = 0; i < list.count(); ++i)
+      out += (i ? ",\n" : "") + appointmentJson(list.at(i), cliMasterData(context), calendar);
     std::printf("%s]\n", out.c_str());
   } else {
     for (const Appointment& a : list.entries())

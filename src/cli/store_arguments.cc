@@ -6,12 +6,15 @@
 #include <set>
 
 #include "calendar/date_text.h"
+#include "cli/text_argument.h"
 #include "common/codepage.h"
 #include "common/time_text.h"
 #include "store/appointment_store.h"
 #include "views/list_selection.h"
 
 namespace {
+
+constexpr int kMinutesPerDay = 1440;
 
 bool readInteger(const std::string& text, long low, long high, long* value) {
   char* end = nullptr;
@@ -21,11 +24,14 @@ bool readInteger(const std::string& text, long low, long high, long* value) {
   return true;
 }
 
+// An appointment in an area or department that does not exist is one no
+// window reaches; a number is taken only for a record of the list.
 template <typename Record>
 bool readMasterArgument(const MasterList<Record>& list, const std::string& utf8Text,
                         const char* what, MasterId* id) {
   long value = 0;
-  if (readInteger(utf8Text, 0, kNoId - 1, &value)) {
+  if (readInteger(utf8Text, 0, kNoId - 1, &value) &&
+      list.findById(static_cast<MasterId>(value)) != nullptr) {
     *id = static_cast<MasterId>(value);
     return true;
   }
@@ -213,14 +219,35 @@ bool applyAppointmentOptions(const CliArgs& args, Calendar& calendar, const Mast
     return false;
   }
   if (args.has("text")) {
-    const std::string text = argToAnsi(args.option("text"));
+    std::string text;
+    if (!readTextArgument(args.option("text"), &text)) return false;
     if (text.size() > static_cast<std::size_t>(AppointmentRecord::kMaxTextLength)) {
       printError("Text zu lang (h\xC3\xB6" "chstens 100 Zeichen).");
       return false;
     }
     r.setText(text);
   }
-  return true;
+  const std::string fault = appointmentValuesFault(r, data);
+  if (!fault.empty()) printError(fault);
+  return fault.empty();
+}
+
+std::string appointmentValuesFault(const AppointmentRecord& r, const MasterData& data) {
+  if (!Calendar::isInRange(r.date)) return "Datum ung\xC3\xBCltig!";
+  if (r.startTime != -1 && (r.startTime < 0 || r.startTime >= kMinutesPerDay ||
+                            r.startTime % 5 != 0)) {
+    return "Ung\xC3\xBCltige Zeitangabe (5-min.-Raster)!";
+  }
+  if (r.startTime != -1 && (r.duration < 5 || r.duration % 5 != 0 ||
+                            r.startTime + r.duration > kMinutesPerDay)) {
+    return "Dauer ung\xC3\xBCltig (5 - " + std::to_string(kMinutesPerDay - r.startTime) +
+           " in 5-min-Schritten)!";
+  }
+  if (data.areas.findById(r.area) == nullptr)
+    return "Bereich nicht gefunden: " + std::to_string(r.area);
+  if (data.departments.findById(r.department) == nullptr)
+    return "Abteilung nicht gefunden: " + std::to_string(r.department);
+  return "";
 }
 
 int periodArgument(const CliArgs& args) {

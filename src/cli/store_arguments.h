@@ -39,6 +39,12 @@ bool readRecordArgument(AppointmentStore& store, const std::string& text, Appoin
 Appointment newCliAppointment(const MasterData& data, std::int32_t today);
 // Applies --date --time --duration --area --department --rule --text. For
 // a new appointment a given area also brings its department and normal
-// duration, unless those are given too.
+// duration, unless those are given too. The result must pass
+// appointmentValuesFault.
 bool applyAppointmentOptions(const CliArgs& args, Calendar& calendar, const MasterData& data,
                              bool isNew, Appointment* a);
+// What the edit dialog checks, and what it takes for granted: a date of the
+// calendar, with a time a duration of 5 to 1440 - time minutes in steps of
+// 5, and an area and a department that exist.
+// Gives the message of the first fault, or "".
+std::string appointmentValuesFault(const AppointmentRecord& r, const MasterData& data);

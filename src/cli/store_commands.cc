@@ -8,6 +8,7 @@
 
 #include "calendar/calendar.h"
 #include "calendar/date_text.h"
+#include "cli/appointment_json.h"
 #include "cli/cli_prompts.h"
 #include "cli/cli_store.h"
 #include "cli/command.h"
@@ -22,6 +23,7 @@
 #include "store/appointment_store.h"
 #include "store/packing.h"
 #include "store/store_checker.h"
+#include "store/store_lock.h"
 #include "store/store_key_check.h"
 #include "store/store_questions.h"
 #include "views/list_line.h"
@@ -76,6 +78,9 @@ struct StoreSession {
   std::unique_ptr<ScopedMasterData> scopedData;
   Calendar plainCalendar;
   const Calendar* calendar = nullptr;
+  bool calendarLoaded = false;
+  StoreOpenFailure failure = StoreOpenFailure::none;
+  std::unique_ptr<StoreLock> writerLock;
   std::unique_ptr<AppointmentStore> store;
   std::unique_ptr<RefusingQuestions> questions;
 
@@ -101,7 +106,32 @@ void loadSession(CliContext& context) {
   loadLists(context.dataDir, &s.data);
   s.scopedData = std::make_unique<ScopedMasterData>(s.data);
   s.calendar = cliCalendar(context);
+  s.calendarLoaded = s.calendar != nullptr;
   if (!s.calendar) s.calendar = &s.plainCalendar;
+}
+
+// Opens the store once per run, for writing or for reading.
+AppointmentStore* openSessionStore(CliContext& context, bool forWriting) {
+  StoreSession& s = session();
+  if (s.store) return s.store.get();
+  s.failure = StoreOpenFailure::unusable;
+  // Nothing is touched without the calendar: series would land on
+  // holidays and clashes be checked against a week without them. The
+  // loader has said what is missing.
+  if (!cliCalendar(context)) return nullptr;
+  loadSession(context);
+  s.store = forWriting ? AppointmentStore::open(context.dataDir, &s.failure)
+                       : AppointmentStore::openForReading(context.dataDir, &s.failure);
+  if (!s.store) {
+    if (s.failure != StoreOpenFailure::busy) {
+      printError("Die Termindatei kann nicht ge\xC3\xB6" "ffnet werden.");
+    }
+    return nullptr;
+  }
+  s.questions = std::make_unique<RefusingQuestions>(*s.store, *s.calendar, s.settings.workingHours);
+  s.store->setQuestions(s.questions.get());
+  s.store->setSchedule(s.calendar, &s.settings.workingHours);
+  return s.store.get();
 }
 
 int refused() { return kExitRefused; }
@@ -125,7 +155,7 @@ int storeOrRefuse(AppointmentStore& store, Appointment& a) {
 
 int addCommand(CliContext& context, const CliArgs& args) {
   AppointmentStore* store = cliStore(context);
-  if (!store) return kExitUnusable;
+  if (!store) return cliStoreFailure();
   StoreSession& s = session();
   Calendar& calendar = const_cast<Calendar&>(*s.calendar);
   Appointment a = newCliAppointment(s.data, Calendar::todayDayNumber());
@@ -142,7 +172,7 @@ int editCommand(CliContext& context, const CliArgs& args) {
     return kExitUsage;
   }
   AppointmentStore* store = cliStore(context);
-  if (!store) return kExitUnusable;
+  if (!store) return cliStoreFailure();
   StoreSession& s = session();
   Appointment a;
   if (!readRecordArgument(*store, args.positional[0], &a)) return kExitUsage;
@@ -161,7 +191,7 @@ int eachRecord(CliContext& context, const CliArgs& args, bool move) {
     return kExitUsage;
   }
   AppointmentStore* store = cliStore(context);
-  if (!store) return kExitUnusable;
+  if (!store) return cliStoreFailure();
   Calendar& calendar = const_cast<Calendar&>(*session().calendar);
   std::int32_t date = 0;
   if (move && !readDateArgument(calendar, args.option("date"), &date)) return kExitUsage;
@@ -186,8 +216,8 @@ int moveCommand(CliContext& context, const CliArgs& args) { return eachRecord(co
 // --- list ----------------------------------------------------------------------
 
 int listCommand(CliContext& context, const CliArgs& args) {
-  AppointmentStore* store = cliStore(context);
-  if (!store) return kExitUnusable;
+  AppointmentStore* store = cliReadStore(context);
+  if (!store) return cliStoreFailure();
   StoreSession& s = session();
   Calendar& calendar = const_cast<Calendar&>(*s.calendar);
 
@@ -218,15 +248,14 @@ int listCommand(CliContext& context, const CliArgs& args) {
   } else {
     ok = store->listByDate(list, range.first, range.last);
   }
+  // Let go of the files before printing into a pipe that may wait.
+  cliCloseStore();
   if (!ok) return refused();
 
   if (context.json) {
     std::string out = "[";
-    for (int i = 0; i < list.count(); ++i) {
-      const Appointment& a = list.at(i);
-      out += (i ? "," : "") + std::string("{\"record\":") + std::to_string(a.recordNumber) +
-             ",\"line\":" + jsonString(ansiToUtf8(listLineOf(kind, a))) + "}";
-    }
+    for (int i = 0; i < list.count(); ++i)
+      out += (i ? ",\n" : "") + appointmentJson(list.at(i), s.data, s.calendar);
     std::printf("%s]\n", out.c_str());
   } else {
     for (const Appointment& a : list.entries()) {
@@ -244,8 +273,8 @@ int freeCommand(CliContext& context, const CliArgs& args) {
     printError("Aufruf: lumo free --date DATUM --duration MINUTEN --area BEREICH");
     return kExitUsage;
   }
-  AppointmentStore* store = cliStore(context);
-  if (!store) return kExitUnusable;
+  AppointmentStore* store = cliReadStore(context);
+  if (!store) return cliStoreFailure();
   StoreSession& s = session();
   Calendar& calendar = const_cast<Calendar&>(*s.calendar);
   Appointment wish = newCliAppointment(s.data, Calendar::todayDayNumber());
@@ -265,12 +294,11 @@ int freeCommand(CliContext& context, const CliArgs& args) {
     std::string out = "[";
     for (std::size_t i = 0; i < slots.size(); ++i) {
       const FreeSlot& slot = slots[i];
-      out += (i ? "," : "") + std::string("{\"date\":") + jsonString(isoDateText(slot.day)) +
+      out += (i ? ",\n" : "") + std::string("{\"date\":") + jsonString(isoDateText(slot.day)) +
              ",\"earliest\":" + jsonString(formatTimeOfDay(slot.earliestStart)) +
              ",\"latest\":" +
              jsonString(formatTimeOfDay(static_cast<std::int16_t>(slot.earliestStart + slot.slack))) +
-             ",\"slack\":" + std::to_string(slot.slack) +
-             ",\"line\":" + jsonString(ansiToUtf8(freeSlotLine(calendar, slot))) + "}";
+             ",\"slack\":" + std::to_string(slot.slack) + "}";
     }
     std::printf("%s]\n", out.c_str());
   } else {
@@ -284,7 +312,7 @@ int freeCommand(CliContext& context, const CliArgs& args) {
 
 int packCommand(CliContext& context, const CliArgs&) {
   AppointmentStore* store = cliStore(context);
-  if (!store) return kExitUnusable;
+  if (!store) return cliStoreFailure();
   CliPrompts yes(true);
   ScopedPrompts scoped(yes);
   const PackResult result = packStore(*store, {});
@@ -294,7 +322,7 @@ int packCommand(CliContext& context, const CliArgs&) {
 
 int rebuildCommand(CliContext& context, const CliArgs&) {
   AppointmentStore* store = cliStore(context);
-  if (!store) return kExitUnusable;
+  if (!store) return cliStoreFailure();
   const bool ok = store->rebuildIndexes();
   cliCloseStore();
   return ok ? kExitOk : kExitRefused;
@@ -306,6 +334,14 @@ int checkCommand(CliContext& context, const CliArgs&) {
   if (!fileSystem().exists(dir + kDataFileName)) {
     printError("Keine Termindatei in " + dir);
     return kExitUnusable;
+  }
+  // The files are read as they lie, with no change going on meanwhile.
+  std::unique_ptr<StoreLock> reading;
+  std::string holder;
+  if (StoreLock::acquire(dir, StoreAccess::read, &reading, &holder) == kIoAccessDenied) {
+    printError("Die Termindatei wird gerade von einem anderen Programm ge\xC3\xA4ndert (" +
+               holder + ").");
+    return kExitBusy;
   }
   bool sound = checkRecordFile(dir + kDataFileName, AppointmentRecord::kSize, &faults);
   for (const char* name : {kDateIndexName, kDepartmentIndexName, kAreaIndexName}) {
@@ -323,11 +359,12 @@ int checkCommand(CliContext& context, const CliArgs&) {
     sound = false;
   }
   if (context.json) {
-    std::string out = "[";
+    std::string out = std::string("{\"sound\":") + (faults.empty() ? "true" : "false") +
+                      ",\"faults\":[";
     for (std::size_t i = 0; i < faults.size(); ++i) {
       out += (i ? "," : "") + jsonString(ansiToUtf8(faults[i]));
     }
-    std::printf("%s]\n", out.c_str());
+    std::printf("%s]}\n", out.c_str());
   } else if (faults.empty()) {
     std::printf("Keine Fehler gefunden.\n");
   } else {
@@ -387,19 +424,26 @@ const CommandRegistration kCheck("check", "check [--json]", &checkCommand,
 
 }  // namespace
 
-AppointmentStore* cliStore(CliContext& context) {
+AppointmentStore* cliStore(CliContext& context) { return openSessionStore(context, true); }
+
+AppointmentStore* cliReadStore(CliContext& context) { return openSessionStore(context, false); }
+
+int cliStoreFailure() {
+  return session().failure == StoreOpenFailure::busy ? kExitBusy : kExitUnusable;
+}
+
+bool cliLockForWriting(CliContext& context) {
   StoreSession& s = session();
-  if (s.store) return s.store.get();
-  loadSession(context);
-  s.store = AppointmentStore::open(context.dataDir);
-  if (!s.store) {
-    printError("Die Termindatei kann nicht ge\xC3\xB6" "ffnet werden.");
-    return nullptr;
+  if (s.writerLock) return true;
+  std::string holder;
+  if (StoreLock::acquire(context.dataDir, StoreAccess::write, &s.writerLock, &holder) ==
+      kIoAccessDenied) {
+    printError("Die Dateien in " + context.dataDir +
+               " werden gerade von einem anderen Programm ge\xC3\xA4ndert (" + holder + ").");
+    s.failure = StoreOpenFailure::busy;
+    return false;
   }
-  s.questions = std::make_unique<RefusingQuestions>(*s.store, *s.calendar, s.settings.workingHours);
-  s.store->setQuestions(s.questions.get());
-  s.store->setSchedule(s.calendar, &s.settings.workingHours);
-  return s.store.get();
+  return true;
 }
 
 void cliCloseStore() { session().close(); }

@@ -15,9 +15,13 @@ constexpr int kMaxDuration = 1440;
 
 std::string headingOf(const Appointment& a) { return a.record.textString().substr(0, kHeadingLength); }
 
-void showDamaged() {
-  prompts().messageBox(stringText(8501), stringText(40), MessageIcon::exclamation,
-                       MessageButtons::ok);
+constexpr int kDamagedText = 8501;  // "Ungültige Termindaten in der Zwischenablage!"
+
+// A kept duration off the grid is the user's choice; the time and the
+// day's end still bind it.
+bool plausibleKeptTiming(std::int16_t startTime, std::int16_t duration) {
+  return startTime >= 0 && startTime <= 1435 && startTime % 5 == 0 && duration >= 1 &&
+         startTime + duration <= kMaxDuration;
 }
 
 }  // namespace
@@ -90,6 +94,7 @@ Paste::Step Paste::askDate(const std::string& title, bool last, Appointment* a) 
 
 Paste::Step Paste::fixDuration(Appointment* a) {
   std::int16_t& duration = a->record.duration;
+  durationKept_ = false;
   if (a->record.startTime == -1 || duration % 5 == 0) return Step::ok;
   if (roundForAll_) {
     duration = roundedDuration(duration, roundUp_);
@@ -97,7 +102,10 @@ Paste::Step Paste::fixDuration(Appointment* a) {
   }
   DurationChoice choice =
       questions_.askDuration(a->record.textString().substr(0, AppointmentRecord::kMaxTextLength));
-  if (choice.action == DurationChoice::keep) return Step::ok;
+  if (choice.action == DurationChoice::keep) {
+    durationKept_ = true;
+    return Step::ok;
+  }
   bool up = choice.action == DurationChoice::roundUp;
   duration = roundedDuration(duration, up);
   if (choice.forAll) {
@@ -107,36 +115,56 @@ Paste::Step Paste::fixDuration(Appointment* a) {
   return Step::ok;
 }
 
-Paste::Step Paste::store(Appointment* a) {
+void Paste::store(Appointment* a) {
   a->recordNumber = 0;
   a->deleteMark = 0;
   a->record.status = 0;
-  if (!plausibleTiming(a->record.startTime, a->record.duration)) {
-    showDamaged();
-    end_ = PasteEnd::damaged;
-    return Step::stop;
+  const bool plausible =
+      plausibleTiming(a->record.startTime, a->record.duration) ||
+      (durationKept_ && plausibleKeptTiming(a->record.startTime, a->record.duration));
+  durationKept_ = false;
+  if (!plausible) {
+    skip(*a, PasteEnd::damaged);
+    return;
   }
   if (!target_.store(a)) {
-    end_ = PasteEnd::refused;
-    return Step::stop;
+    skip(*a, PasteEnd::refused);
+    return;
   }
   ++stored_;
-  return Step::ok;
+}
+
+// The message names the entry by its number and the start of its text, so
+// that the user can find what is missing after the paste.
+void Paste::skip(const Appointment& a, PasteEnd why) {
+  const bool damaged = why == PasteEnd::damaged;
+  std::string text = damaged ? stringText(kDamagedText) + "\n" : std::string();
+  text += "Eintrag " + std::to_string(entry_);
+  const std::string heading = headingOf(a);
+  if (!heading.empty()) text += ": " + heading;
+  if (!damaged) text += "\n" "Der Termin wurde nicht eingef\xFCgt.";
+  prompts().messageBox(text, stringText(40), MessageIcon::exclamation, MessageButtons::ok);
+  ++skipped_;
+  if (end_ == PasteEnd::complete) end_ = why;
 }
 
 PasteOutcome Paste::stop(PasteEnd why) {
-  if (end_ == PasteEnd::complete) end_ = why;
-  PasteOutcome outcome{stored_, end_};
+  if (why == PasteEnd::cancelled || end_ == PasteEnd::complete) end_ = why;
+  PasteOutcome outcome{stored_, skipped_, end_};
   stored_ = 0;
+  skipped_ = 0;
+  durationKept_ = false;
   end_ = PasteEnd::complete;
   return outcome;
 }
 
 PasteOutcome Paste::pasteLumorask(const std::string& block) {
+  entry_ = 0;
   LumoraskReader reader(block);
   AppointmentRecord record;
   bool last = false;
   while (reader.next(&record, &last)) {
+    ++entry_;
     Appointment a = newAppointment();
     a.record = record;
     // A length byte beyond the text field is cut to the field.
@@ -150,15 +178,17 @@ PasteOutcome Paste::pasteLumorask(const std::string& block) {
     if (masterData_.departments.findById(a.record.department) == nullptr &&
         askDepartment(&a) == Step::stop)
       return stop(PasteEnd::cancelled);
-    if (store(&a) == Step::stop) return stop(PasteEnd::refused);
+    store(&a);
   }
   return stop(PasteEnd::complete);
 }
 
 PasteOutcome Paste::pasteRasktk2(const std::string& block) {
+  entry_ = 0;
   Rasktk2Reader reader(block);
   Rasktk2Entry entry;
   while (reader.next(&entry)) {
+    ++entry_;
     Appointment a = newAppointment();
     a.record.setText(entry.text);
     a.record.recurrence = entry.rule;
@@ -166,8 +196,8 @@ PasteOutcome Paste::pasteRasktk2(const std::string& block) {
     a.record.startTime = entry.startTime;
     a.record.date = entry.date;
     if (!entry.timeValid) {
-      showDamaged();
-      return stop(PasteEnd::damaged);
+      skip(a, PasteEnd::damaged);
+      continue;
     }
     if (!Calendar::isInRange(a.record.date) &&
         askDate(headingOf(a), entry.last, &a) == Step::stop)
@@ -175,16 +205,18 @@ PasteOutcome Paste::pasteRasktk2(const std::string& block) {
     if (askArea(&a) == Step::stop || askDepartment(&a) == Step::stop)
       return stop(PasteEnd::cancelled);
     fixDuration(&a);
-    if (store(&a) == Step::stop) return stop(PasteEnd::refused);
+    store(&a);
   }
   return stop(PasteEnd::complete);
 }
 
 PasteOutcome Paste::pasteText(const std::string& block) {
+  entry_ = 0;
   TextLineReader reader(block);
   std::string line;
   bool last = false;
   while (reader.next(&line, &last)) {
+    ++entry_;
     TextEntry entry = parseTextLine(calendar_, line);
     Appointment a = newAppointment();
     a.record.setText(entry.text);
@@ -196,7 +228,7 @@ PasteOutcome Paste::pasteText(const std::string& block) {
     a.record.startTime = entry.startTime;
     if (askArea(&a) == Step::stop || askDepartment(&a) == Step::stop)
       return stop(PasteEnd::cancelled);
-    if (store(&a) == Step::stop) return stop(PasteEnd::refused);
+    store(&a);
   }
   return stop(PasteEnd::complete);
 }

@@ -3,11 +3,14 @@
 // department, date) is asked for through `PasteQuestions`, and the user may
 // have an answer serve the rest of the paste.
 //
-// A paste ends after the last entry, or at the first entry that the user
-// cancels, that the target refuses, or that is damaged; what was stored
-// before stays stored. A damaged entry (a start time or duration no program
-// writes) shows "Ungültige Termindaten in der Zwischenablage!" and is not
-// stored. Reading never goes beyond the block.
+// A paste ends after the last entry, or at the first question that the
+// user cancels; what was stored before stays stored. An entry that cannot
+// be stored is skipped with a message naming it, and the paste goes on with
+// the later ones: a damaged entry (a start time or duration no program
+// writes) shows "Ungültige Termindaten in der Zwischenablage!", an entry
+// the target refused says so. A duration off the grid that the user chose
+// to keep in CLIPDAUER is stored as it is. Reading never goes beyond the
+// block.
 #pragma once
 
 #include <string>
@@ -20,12 +23,14 @@
 enum class PasteEnd {
   complete,     // every entry was stored
   cancelled,    // the user cancelled a question
-  refused,      // the target did not store an entry
-  damaged,      // an entry held impossible values (shown)
+  refused,      // the target did not store an entry (skipped)
+  damaged,      // an entry held impossible values (shown, skipped)
 };
 
 struct PasteOutcome {
   int stored = 0;
+  int skipped = 0;  // damaged or refused entries
+  // The first thing that went wrong; a cancel wins, since it ended the paste.
   PasteEnd end = PasteEnd::complete;
 };
 
@@ -40,6 +45,10 @@ class Paste {
   PasteOutcome pasteRasktk2(const std::string& block);
   PasteOutcome pasteText(const std::string& block);
 
+  // The number (from 1) of the entry being read, for a target's messages;
+  // after a paste, the entry it ended at.
+  int entryNumber() const { return entry_; }
+
  private:
   enum class Step { ok, stop };
 
@@ -49,7 +58,9 @@ class Paste {
   // `last`: no question about further entries is asked for the last one.
   Step askDate(const std::string& title, bool last, Appointment* a);
   Step fixDuration(Appointment* a);
-  Step store(Appointment* a);
+  // Stores the entry or skips it; either way the paste goes on.
+  void store(Appointment* a);
+  void skip(const Appointment& a, PasteEnd why);
   PasteOutcome stop(PasteEnd why);
 
   const Calendar& calendar_;
@@ -67,6 +78,9 @@ class Paste {
   bool roundForAll_ = false;
   bool roundUp_ = true;
   int stored_ = 0;
+  int skipped_ = 0;
+  int entry_ = 0;
+  bool durationKept_ = false;  // of the entry being read
   PasteEnd end_ = PasteEnd::complete;
 };
 

@@ -14,5 +14,9 @@
 // the retry question (file name `path`). Returns 0 or the code that ended it.
 IoCode writeFileAtomically(const std::string& path, const std::string& contents);
 
-// The name of the temporary file used for `path` (same directory).
-std::string temporaryNameFor(const std::string& path);
+// Writes `contents` durably into a new, uniquely named temporary file
+// ("WG" and six characters) in the directory of `path`, with the mode and
+// group of `path` where it exists, and gives its name; on failure nothing is
+// left. For a caller that renames it into place later.
+IoCode writeTemporaryBeside(const std::string& path, const std::string& contents,
+                            std::string* temporary);

@@ -156,7 +156,20 @@ IoCode FaultFileSystem::freeSpace(const std::string& path, std::uint64_t* bytes)
 IoCode FaultFileSystem::makeTempFile(const std::string& directory, const std::string& prefix,
                                      std::string* path) {
   if (IoCode code = tick(Op::tempFile)) return code;
+  if (!changeAllowed()) {
+    // After the crash no file appears; the name is one no real temporary
+    // file has (mkstemp gives six characters).
+    std::string dir = directory;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    *path = dir + prefix + "crash" + std::to_string(++crashNames_);
+    return kIoOk;
+  }
   return base_.makeTempFile(directory, prefix, path);
+}
+
+IoCode FaultFileSystem::copyAttributes(const std::string& from, const std::string& to) {
+  if (!changeAllowed()) return kIoOk;
+  return base_.copyAttributes(from, to);
 }
 
 IoCode FaultFileSystem::syncDirectory(const std::string& directory) {

@@ -54,6 +54,18 @@ class FaultFileSystem : public FileSystem {
   IoCode lockExclusive(const std::string& path, std::unique_ptr<FileLock>* lock) override {
     return base_.lockExclusive(path, lock);
   }
+  std::string resolvedPath(const std::string& path) override { return base_.resolvedPath(path); }
+  IoCode copyAttributes(const std::string& from, const std::string& to) override;
+  IoCode listFiles(const std::string& directory, std::vector<std::string>* names) override {
+    return base_.listFiles(directory, names);
+  }
+  IoCode lockSlot(const std::string& path, int slot, bool exclusive, bool create,
+                  std::unique_ptr<FileLock>* lock, long* holder) override {
+    return base_.lockSlot(path, slot, exclusive, create, lock, holder);
+  }
+  long slotHolder(const std::string& path, int slot) override {
+    return base_.slotHolder(path, slot);
+  }
 
   // Used by the wrapped files. Returns the injected code for this operation,
   // or 0 when it is to go ahead.
@@ -72,6 +84,7 @@ class FaultFileSystem : public FileSystem {
   std::array<int, static_cast<int>(Op::count_)> counts_{};
   std::array<Failure, static_cast<int>(Op::count_)> failures_{};
   int stopAfter_ = -1;
+  int crashNames_ = 0;
   int changes_ = 0;
   bool stopped_ = false;
 };

@@ -66,6 +66,9 @@ bool copyFileChecked(const std::string& source, const std::string& destination) 
     in->close();
     return false;
   }
+  // A copy is as private as its source: a backup of a file only its owner
+  // may read must not be readable by everyone.
+  fs.copyAttributes(source, destination);
 
   const std::size_t bufferSize =
       size < kCopyBufferSize ? static_cast<std::size_t>(size) : kCopyBufferSize;

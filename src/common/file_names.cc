@@ -14,6 +14,10 @@
 namespace {
 
 constexpr char kShippedDefinition[] = "G_KAL.GK3";
+constexpr char kHelpFile[] = "LumoRask.HLP";
+// Where the shipped files lie relative to the executable's directory: the
+// GNU layout of bin/ and share/.
+constexpr char kShippedRelative[] = "../share/LumoRask/";
 
 std::string& programDirectoryOverride() {
   static std::string directory;
@@ -85,7 +89,7 @@ std::string resolveProgramDirectory(const std::string& executablePath) {
   if (makeDirectories(directory) && !isPlainFile(directory + kShippedDefinition)) {
     for (const std::string& shipped :
          {executableDir + kShippedDefinition,
-          executableDir + "../share/LumoRask/" + kShippedDefinition}) {
+          executableDir + kShippedRelative + kShippedDefinition}) {
       std::string contents;
       if (isPlainFile(shipped) && readWholeFile(shipped, &contents) == kIoOk) {
         std::unique_ptr<File> file;
@@ -100,6 +104,16 @@ std::string resolveProgramDirectory(const std::string& executablePath) {
   return directory;
 }
 
+std::string shippedFileName(const std::string& name) {
+  const std::string executableDir = directoryOf(executablePathOfProcess());
+  if (executableDir.empty()) return std::string();
+  for (const std::string& shipped :
+       {executableDir + name, executableDir + "../share/LumoRask/" + name}) {
+    if (isPlainFile(shipped)) return shipped;
+  }
+  return std::string();
+}
+
 std::string programDirectory() {
   std::string& directory = programDirectoryOverride();
   if (directory.empty()) directory = resolveProgramDirectory(executablePathOfProcess());
@@ -110,7 +124,27 @@ void setProgramDirectory(const std::string& directory) {
   programDirectoryOverride() = withSlash(directory);
 }
 
-std::string helpFileName() { return programDirectory() + "LumoRask.HLP"; }
+std::string shippedDataDirectoryOf(const std::string& executablePath) {
+  const std::string executableDir = directoryOf(executablePath);
+  if (executableDir.empty()) return std::string();
+  // Shown to the user in messages: the real name, without "bin/..".
+  char resolved[PATH_MAX];
+  const std::string relative = executableDir + kShippedRelative;
+  if (::realpath(relative.c_str(), resolved) == nullptr) return std::string();
+  if (!fileSystem().isDirectory(resolved)) return std::string();
+  return withSlash(resolved);
+}
+
+std::string shippedDataDirectory() { return shippedDataDirectoryOf(executablePathOfProcess()); }
+
+std::string helpFileNameFor(const std::string& programDir, const std::string& shippedDir) {
+  const std::string own = withSlash(programDir) + kHelpFile;
+  if (isPlainFile(own) || shippedDir.empty()) return own;
+  const std::string shipped = withSlash(shippedDir) + kHelpFile;
+  return isPlainFile(shipped) ? shipped : own;
+}
+
+std::string helpFileName() { return helpFileNameFor(programDirectory(), shippedDataDirectory()); }
 
 std::string expandFileName(const std::string& name) {
   if (name.empty() || name[0] == '/') return name;

@@ -27,8 +27,22 @@ void setProgramDirectory(const std::string& directory);
 // The result ends in "/".
 std::string resolveProgramDirectory(const std::string& executablePath);
 
-// programDirectory() + "LumoRask.HLP".
+// The copy of `name` (G_KAL.GK3, LumoRask.HLP) that ships with the program:
+// beside the executable or in ../share/LumoRask/ from it; "" when none.
+std::string shippedFileName(const std::string& name);
+
+// The directory of the files that ship with an installed program
+// (share/LumoRask beside the bin/ of the executable), ending in "/";
+// "" when there is none.
+std::string shippedDataDirectory();
+std::string shippedDataDirectoryOf(const std::string& executablePath);
+
+// The help file: LumoRask.HLP of the program directory; when that has none,
+// the one shipped with an installed program, which needs no copy. When
+// neither exists, the program directory's name, so that the message says
+// where the file was expected.
 std::string helpFileName();
+std::string helpFileNameFor(const std::string& programDir, const std::string& shippedDir);
 
 // An empty name stays empty, an absolute name stays as it is, and a relative
 // name is put after the current directory.

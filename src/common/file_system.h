@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/io_error.h"
 
@@ -70,6 +71,42 @@ class FileSystem {
   // waiting. kIoAccessDenied when another process holds it; the locks of
   // one process do not exclude each other.
   virtual IoCode lockExclusive(const std::string& path, std::unique_ptr<FileLock>* lock) = 0;
+
+  // The file a rewrite of `path` must replace: the final target when `path`
+  // is a symbolic link (the link itself stays), else `path`.
+  virtual std::string resolvedPath(const std::string& path) { return path; }
+  // Gives `to` the permission bits and, where the user may, the group of
+  // `from`: a file written anew keeps what the user set on the old one.
+  virtual IoCode copyAttributes(const std::string& from, const std::string& to) {
+    (void)from;
+    (void)to;
+    return kIoOk;
+  }
+  // The names of the entries of `directory` that are regular files.
+  virtual IoCode listFiles(const std::string& directory, std::vector<std::string>* names) {
+    (void)directory;
+    names->clear();
+    return kIoOk;
+  }
+  // Locks byte `slot` of `path` shared or exclusively without waiting. With
+  // `create` the file is made when missing; without it a missing file is 2.
+  // kIoAccessDenied when another process holds a conflicting lock; its
+  // process id then goes to `holder` (when given). Locks of one process
+  // share one descriptor and do not exclude each other.
+  virtual IoCode lockSlot(const std::string& path, int slot, bool exclusive, bool create,
+                          std::unique_ptr<FileLock>* lock, long* holder) {
+    (void)slot;
+    (void)exclusive;
+    (void)create;
+    (void)holder;
+    return lockExclusive(path, lock);
+  }
+  // The process id of another process holding a lock on byte `slot`, or 0.
+  virtual long slotHolder(const std::string& path, int slot) {
+    (void)path;
+    (void)slot;
+    return 0;
+  }
 };
 
 class PosixFileSystem : public FileSystem {
@@ -89,6 +126,12 @@ class PosixFileSystem : public FileSystem {
   std::string currentDirectory() override;
   IoCode changeDirectory(const std::string& path) override;
   IoCode lockExclusive(const std::string& path, std::unique_ptr<FileLock>* lock) override;
+  std::string resolvedPath(const std::string& path) override;
+  IoCode copyAttributes(const std::string& from, const std::string& to) override;
+  IoCode listFiles(const std::string& directory, std::vector<std::string>* names) override;
+  IoCode lockSlot(const std::string& path, int slot, bool exclusive, bool create,
+                  std::unique_ptr<FileLock>* lock, long* holder) override;
+  long slotHolder(const std::string& path, int slot) override;
 };
 
 FileSystem& fileSystem();

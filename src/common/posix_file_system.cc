@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <dirent.h>
+#include <map>
 #include <unistd.h>
 #include <vector>
 
@@ -238,6 +240,163 @@ IoCode PosixFileSystem::lockExclusive(const std::string& path, std::unique_ptr<F
   }
   *lock = std::make_unique<PosixFileLock>(fd);
   return kIoOk;
+}
+
+std::string PosixFileSystem::resolvedPath(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return path;  // a dangling link: written as it stands
+  std::string resolved = real;
+  std::free(real);
+  return resolved;
+}
+
+IoCode PosixFileSystem::copyAttributes(const std::string& from, const std::string& to) {
+  struct stat st;
+  if (::stat(from.c_str(), &st) != 0) return ioCodeFromErrno(errno);
+  // The group first: changing it may clear set-id bits, which the mode then
+  // puts back. A group the user may not give is left as it is.
+  if (::chown(to.c_str(), static_cast<uid_t>(-1), st.st_gid) != 0 && errno != EPERM) {
+    return ioCodeFromErrno(errno);
+  }
+  if (::chmod(to.c_str(), st.st_mode & 07777) != 0) return ioCodeFromErrno(errno, true);
+  return kIoOk;
+}
+
+IoCode PosixFileSystem::listFiles(const std::string& directory, std::vector<std::string>* names) {
+  names->clear();
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return ioCodeFromErrno(errno);
+  while (const struct dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    struct stat st;
+    const std::string path = (directory.empty() ? std::string("./") : directory) +
+                             (directory.empty() || directory.back() == '/' ? "" : "/") + name;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names->push_back(name);
+  }
+  ::closedir(dir);
+  return kIoOk;
+}
+
+namespace {
+
+// fcntl locks belong to the process and go when any descriptor of the file
+// is closed; so every lock of one file shares one descriptor, kept while a
+// lock of it is held, and each slot holds the strongest lock asked for.
+struct SharedLockFile {
+  pid_t owner = 0;  // a forked child inherits the table but not the locks
+  int fd = -1;
+  bool writable = false;
+  std::map<int, std::pair<int, int>> slots;  // slot -> (shared, exclusive) holds
+};
+
+std::map<std::string, SharedLockFile>& lockFiles() {
+  // Never destroyed: locks held by static objects go after it at exit.
+  static auto* files = new std::map<std::string, SharedLockFile>;
+  return *files;
+}
+
+bool setSlot(int fd, int slot, short type, long* holder) {
+  struct flock request {};
+  request.l_type = type;
+  request.l_whence = SEEK_SET;
+  request.l_start = slot;
+  request.l_len = 1;
+  if (::fcntl(fd, F_SETLK, &request) == 0) return true;
+  if (holder) {
+    struct flock probe {};
+    probe.l_type = type;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = slot;
+    probe.l_len = 1;
+    *holder = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK ? probe.l_pid : 0;
+  }
+  return false;
+}
+
+class SlotLock : public FileLock {
+ public:
+  SlotLock(std::string path, int slot, bool exclusive)
+      : path_(std::move(path)), slot_(slot), exclusive_(exclusive) {}
+  ~SlotLock() override {
+    auto& files = lockFiles();
+    auto it = files.find(path_);
+    if (it == files.end() || it->second.owner != ::getpid()) return;
+    SharedLockFile& file = it->second;
+    auto& holds = file.slots[slot_];
+    (exclusive_ ? holds.second : holds.first) -= 1;
+    if (holds.second == 0) {
+      setSlot(file.fd, slot_, holds.first > 0 ? F_RDLCK : F_UNLCK, nullptr);
+      if (holds.first == 0) file.slots.erase(slot_);
+    }
+    if (file.slots.empty()) {
+      ::close(file.fd);
+      files.erase(it);
+    }
+  }
+
+ private:
+  std::string path_;
+  int slot_;
+  bool exclusive_;
+};
+
+}  // namespace
+
+IoCode PosixFileSystem::lockSlot(const std::string& path, int slot, bool exclusive, bool create,
+                                 std::unique_ptr<FileLock>* lock, long* holder) {
+  if (holder) *holder = 0;
+  auto& files = lockFiles();
+  auto it = files.find(path);
+  if (it != files.end() && it->second.owner != ::getpid()) {
+    ::close(it->second.fd);
+    files.erase(it);
+    it = files.end();
+  }
+  if (it == files.end()) {
+    SharedLockFile file;
+    file.owner = ::getpid();
+    file.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+    file.writable = file.fd >= 0;
+    if (file.fd < 0 && !exclusive && (errno == EACCES || errno == EROFS)) {
+      file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    if (file.fd < 0) return ioCodeFromErrno(errno);
+    it = files.emplace(path, file).first;
+  }
+  SharedLockFile& file = it->second;
+  if (exclusive && !file.writable) return kIoAccessDenied;
+  auto& holds = file.slots[slot];
+  const bool held = exclusive ? holds.second > 0 : holds.first + holds.second > 0;
+  if (!held && !setSlot(file.fd, slot, exclusive ? F_WRLCK : F_RDLCK, holder)) {
+    if (holds.first + holds.second == 0) file.slots.erase(slot);
+    if (file.slots.empty()) {
+      ::close(file.fd);
+      files.erase(it);
+    }
+    return kIoAccessDenied;
+  }
+  (exclusive ? holds.second : holds.first) += 1;
+  *lock = std::make_unique<SlotLock>(path, slot, exclusive);
+  return kIoOk;
+}
+
+long PosixFileSystem::slotHolder(const std::string& path, int slot) {
+  auto known = lockFiles().find(path);
+  const bool own = known != lockFiles().end() && known->second.owner == ::getpid();
+  // Closing a descriptor of the file would drop this process's own locks
+  // on it: a file this process locks is probed through its descriptor.
+  int fd = own ? known->second.fd : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = slot;
+  probe.l_len = 1;
+  const long holder = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK ? probe.l_pid : 0;
+  if (!own) ::close(fd);
+  return holder;
 }
 
 namespace {

@@ -80,11 +80,9 @@ std::string zoneTzid(icaltimezone* zone) {
   if (!zone || zone == icaltimezone_get_utc_timezone()) return "UTC";
   const char* raw = icaltimezone_get_tzid(zone);
   std::string tzid = raw ? raw : "";
-  // libical 3.0 declares icaltimezone_tzid_prefix() but does not export it;
-  // its default prefix is this one.
-  const char* prefix = "/freeassociation.sourceforge.net/";
-  if (prefix && *prefix && tzid.compare(0, std::strlen(prefix), prefix) == 0)
-    tzid.erase(0, std::strlen(prefix));
+  // libical names its zones "/freeassociation.sourceforge.net/Europe/Berlin".
+  static const std::string kPrefix = "/freeassociation.sourceforge.net/";
+  if (tzid.compare(0, kPrefix.size(), kPrefix) == 0) tzid.erase(0, kPrefix.size());
   if (tzid.compare(0, 7, "Tzfile/") == 0) tzid.erase(0, 7);
   return tzid;
 }

@@ -45,6 +45,9 @@ constexpr int kCmdHelpResubmission = 144;
 constexpr int kCmdHelpPlanning = 145;
 constexpr int kCmdHelpIndex = 146;
 constexpr int kCmdAbout = 150;
+constexpr int kCmdImportIcal = 160;
+constexpr int kCmdExportIcal = 161;
+constexpr int kCmdReminders = 164;
 // The sync with a calendar server ("&Datei").
 constexpr int kCmdSync = 162;
 constexpr int kCmdSyncSetup = 163;

@@ -489,6 +489,24 @@ const DialogControl kPreview[] = {
     {1, K::defaultButton, "O&k"},
 };
 
+// The reminder settings; the lists take several choices.
+const DialogControl kReminders[] = {
+    {101, K::checkBox, "&Erinnerungen anzeigen"},
+    {kNoControlId, K::staticText, "&Minuten vor einem Termin mit Uhrzeit:", 0, 102},
+    {102, K::edit, "", 5},
+    {kNoControlId, K::staticText, "&Uhrzeit für Termine ohne Uhrzeit:", 0, 103},
+    {103, K::edit, "", 5},
+    {kNoControlId, K::groupBox, "Bereiche"},
+    {104, K::checkBox, "A&lle Bereiche"},
+    {105, K::listBox, ""},
+    {kNoControlId, K::groupBox, "Abteilungen"},
+    {106, K::checkBox, "Alle Ab&teilungen"},
+    {107, K::listBox, ""},
+    {1, K::defaultButton, "O&k"},
+    {2, K::pushButton, "&Abbruch"},
+    {500, K::pushButton, "&Hilfe"},
+};
+
 const DialogResource kDialogs[] = {
     DIALOG("UEBERDLG", "Über LumoRask", 0, kAbout),
     DIALOG("DATEDLG", "Datum", 0, kDate),
@@ -532,6 +550,7 @@ const DialogResource kDialogs[] = {
     DIALOG("WDVWOCHE", "Wiedervorlage", 0, kRecurrenceWeek),
     DIALOG("WDVBEIDES", "Wiedervorlage", 0, kRecurrenceDayOnWeekday),
     DIALOG("WDVFT", "Wiedervorlage", 0, kRecurrenceHoliday),
+    DIALOG("ERINNERUNGDLG", "Erinnerungen", kHelpReminders, kReminders),
 };
 
 }  // namespace

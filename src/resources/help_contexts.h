@@ -29,6 +29,7 @@ constexpr int kHelpEditAppointment = 506;
 constexpr int kHelpDeleteMasterData = 508;  // LOESCHABT, LOESCHBEREICH
 constexpr int kHelpTextSearch = 509;
 constexpr int kHelpAppointmentWish = 510;
+constexpr int kHelpReminders = 620;  // ERINNERUNGDLG
 
 // The id of the "&Hilfe" push button in every dialog that has one.
 constexpr int kHelpButtonId = 500;

@@ -25,24 +25,45 @@ constexpr std::size_t kSlotListCapacity = 100;
 class BlockingAppointments {
  public:
   BlockingAppointments(AppointmentStore& store, const Appointment& wish)
-      : store_(store), index_(store.areaIndex()), wish_(wish) {}
+      : store_(store), wish_(wish) {}
+
+  // A store without usable indexes (a reader beside a missing or stale
+  // index) answers from its query of the area's days instead.
+  bool useList(DayNumber lastDay) {
+    listed_ = true;
+    return store_.listByArea(list_, wish_.record.area, wish_.record.date, lastDay);
+  }
 
   // The first (`first`) or next blocking appointment; `*found` false when
   // the area has no more. False when a file step was declined.
   bool next(bool first, bool* found, Appointment* blocking) {
     *found = false;
+    if (listed_) {
+      for (; at_ < list_.count(); ++at_) {
+        const Appointment& a = list_.at(at_);
+        const bool own = wish_.recordNumber != 0 && a.recordNumber == wish_.recordNumber;
+        if (a.record.startTime != -1 && !own) {
+          *blocking = a;
+          *found = true;
+          ++at_;
+          return true;
+        }
+      }
+      return true;
+    }
+    IndexFile& index = store_.areaIndex();
     IndexEntry entry;
-    IoCode code = first ? index_.seekFirstNotBelow(
+    IoCode code = first ? index.seekFirstNotBelow(
                               shortFirstRangeKey(wish_.record.area, wish_.record.date, 0x00), &entry)
-                        : index_.stepForward(&entry);
+                        : index.stepForward(&entry);
     for (;;) {
       if (code != kIoOk) return false;
-      if (!index_.keyFound()) return true;
+      if (!index.keyFound()) return true;
       if (shortFromKeyPart(entry.key.bytes) != wish_.record.area) return true;
       const bool timed = shortFromKeyPart(entry.key.bytes + 6) != -1;
       const bool own = wish_.recordNumber != 0 && entry.reference == wish_.recordNumber;
       if (timed && !own) break;
-      code = index_.stepForward(&entry);
+      code = index.stepForward(&entry);
     }
     blocking->recordNumber = entry.reference;
     if (!store_.readAppointment(blocking)) return false;
@@ -52,8 +73,10 @@ class BlockingAppointments {
 
  private:
   AppointmentStore& store_;
-  IndexFile& index_;
   const Appointment& wish_;
+  bool listed_ = false;
+  AppointmentList list_;
+  int at_ = 0;
 };
 
 class SlotCollector {
@@ -81,11 +104,17 @@ class SlotCollector {
 bool collect(AppointmentStore& store, SlotCollector& collector, const Appointment& wish) {
   DayNumber day = wish.record.date;
   int t = collector.startOf(day);
-  const DayNumber lastDay = day + kWeekLength - 1;
+  // The week is cut at the calendar's last day: a slot after it could not
+  // be booked.
+  const DayNumber lastDay = std::min<DayNumber>(day + kWeekLength - 1, Calendar::lastDayNumber());
   const int duration = collector.duration_;
 
-  if (!store.useAreaIndex()) return false;
   BlockingAppointments blocking(store, wish);
+  if (!store.indexesInUse()) {
+    if (!blocking.useList(lastDay)) return false;
+  } else if (!store.useAreaIndex()) {
+    return false;
+  }
   bool first = true;
   bool found = false;
   do {

@@ -9,6 +9,7 @@
 #include "recurrence/next_occurrence.h"
 #include "store/appointment_keys.h"
 #include "store/appointment_store.h"
+#include "store/store_change_run.h"
 
 namespace {
 
@@ -97,6 +98,8 @@ bool planAppointment(AppointmentStore& store, const Appointment& appointment, Da
 
 PlanningStatus planRecords(AppointmentStore& store, const std::vector<std::int32_t>& records,
                            DayNumber lastDay, const Calendar* calendar, PlanningReport* report) {
+  // The open views hear of the run as one.
+  StoreChangeRun run(store);
   std::unordered_set<std::int32_t> planned;
   for (std::int32_t recordNumber : records) {
     if (!planned.insert(recordNumber).second || !isStoredRecord(store, recordNumber)) continue;

@@ -2,40 +2,63 @@
 #include "settings/character_set_change.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "common/atomic_write.h"
+#include "common/codepage.h"
+#include "common/file_copy.h"
+#include "common/file_system.h"
 #include "common/prompts.h"
+#include "masterdata/master_file_format.h"
+#include "masterdata/master_file_writer.h"
 #include "masterdata/master_files.h"
+#include "settings/character_set_journal.h"
 #include "settings/settings_file.h"
-#include "store/appointment_io.h"
+#include "store/appointment_record.h"
 #include "store/appointment_store.h"
+#include "store/byte_order.h"
 
 namespace {
 
-bool saveBothLists(const std::string& directory, MasterData& data) {
-  return saveList(directory, data.departments) && saveList(directory, data.areas);
-}
+// The converted copies; those not handed over to the journal are removed.
+struct Copies {
+  std::vector<JournalMove> moves;
+  std::string directory;
+  bool committed = false;
 
-// Rewrites each record of `numbers` from `from` to `to`. A record that
-// cannot be read is left as it is; false at the first failed write.
-bool convertRecords(RecordFile& file, const std::vector<std::int32_t>& numbers,
-                    CharacterSet from, CharacterSet to, std::vector<std::int32_t>* converted) {
-  for (std::int32_t number : numbers) {
-    Appointment appointment;
-    appointment.recordNumber = number;
-    if (readAppointment(file, from, &appointment) != kIoOk) continue;
-    if (appointment.record.status != 0) continue;  // a free record holds no text
-    if (writeAppointment(file, to, appointment) != kIoOk) return false;
-    if (converted) converted->push_back(number);
+  ~Copies() {
+    if (committed) return;
+    for (const JournalMove& move : moves) fileSystem().remove(directory + move.temporary);
   }
-  return true;
+
+  // Writes `bytes` as the copy that is to become `target`.
+  bool add(const std::string& target, const std::string& bytes) {
+    std::string path;
+    if (writeTemporaryBeside(directory + target, bytes, &path) != kIoOk) return false;
+    moves.push_back({path.substr(directory.size()), target});
+    return true;
+  }
+};
+
+// The texts of every record in use of a LUMO.TER image, from `from` to `to`.
+void convertRecords(std::string* image, CharacterSet from, CharacterSet to) {
+  const std::size_t size = AppointmentRecord::kSize;
+  for (std::size_t at = size; at + size <= image->size(); at += size) {
+    auto* record = reinterpret_cast<std::uint8_t*>(&(*image)[at]);
+    if (loadInt32(record) != 0) continue;  // a free record holds no text
+    std::size_t length = record[8];
+    if (length > AppointmentRecord::kMaxTextLength) length = AppointmentRecord::kMaxTextLength;
+    char* text = reinterpret_cast<char*>(record + 9);
+    if (from == CharacterSet::ascii && to == CharacterSet::ansi) oemToAnsiInPlace(text, length);
+    if (from == CharacterSet::ansi && to == CharacterSet::ascii) ansiToOemInPlace(text, length);
+  }
 }
 
-void fallBack(CharacterSet oldSet, Settings& settings, const std::string& directory,
-              MasterData& data) {
-  setStoredCharacterSet(oldSet);
-  settings.characterSet = oldSet;
-  saveBothLists(directory, data);
+template <typename List>
+void backUpOnce(const std::string& path, const char* extension, List& list) {
+  if (list.backupMade()) return;
+  if (!fileSystem().exists(path) || backupByCopy(path, extension)) list.setBackupMade(true);
 }
 
 }  // namespace
@@ -45,35 +68,52 @@ CharacterSetChange changeCharacterSet(CharacterSet newSet, Settings& settings,
                                       AppointmentStore* store) {
   const CharacterSet oldSet = settings.characterSet;
   if (newSet == oldSet) return CharacterSetChange::unchanged;
-
   WaitCursor wait;
-  settings.characterSet = newSet;
-  setStoredCharacterSet(newSet);
-  if (!saveBothLists(directory, data)) {
-    fallBack(oldSet, settings, directory, data);
+
+  // 1. Converted copies beside the files; the files themselves stay as
+  // they are.
+  Copies copies;
+  copies.directory = directory;
+  if (!copies.add(kDepartmentFileName, encodeDepartmentList(data.departments, newSet)) ||
+      !copies.add(kAreaFileName, encodeAreaList(data.areas, newSet))) {
     return CharacterSetChange::listsFailed;
   }
-
-  RecordFile* file = store && store->isOpen() ? &store->dataFile() : nullptr;
-  std::vector<std::int32_t> converted;
-  if (file) {
-    std::vector<std::int32_t> all;
-    for (std::int32_t n = 1; n < file->recordCount(); ++n) all.push_back(n);
-    if (!convertRecords(*file, all, oldSet, newSet, &converted)) {
-      convertRecords(*file, converted, newSet, oldSet, nullptr);
-      fallBack(oldSet, settings, directory, data);
+  const bool withStore = store && store->isOpen();
+  if (withStore) {
+    std::string image;
+    const std::string& name = store->dataFileName();
+    if (retryStep(name, [&] { return readWholeFile(name, &image); }) != kIoOk) {
       return CharacterSetChange::recordsFailed;
     }
+    convertRecords(&image, oldSet, newSet);
+    if (!copies.add(kDataFileName, image)) return CharacterSetChange::recordsFailed;
+  }
+  backUpOnce(departmentFilePath(directory), kDepartmentBackupExtension, data.departments);
+  backUpOnce(areaFilePath(directory), kAreaBackupExtension, data.areas);
+
+  // 2. The journal: from here on the switch is made, and a crash is
+  // finished at the next start.
+  std::unique_ptr<AppointmentStore::ChangeScope> change;
+  if (withStore) {
+    change = std::make_unique<AppointmentStore::ChangeScope>(*store);
+    if (!change->ok()) return CharacterSetChange::recordsFailed;
+  }
+  if (withStore && !store->releaseDataFile()) return CharacterSetChange::recordsFailed;
+  if (!writeCharacterSetJournal(directory, newSet, copies.moves)) {
+    if (withStore) store->reopenDataFile();
+    return CharacterSetChange::keyFailed;
+  }
+  copies.committed = true;
+  settings.characterSet = newSet;
+  setStoredCharacterSet(newSet);
+
+  // 3. The copies take the files' places and the key is written.
+  const bool finished = finishCharacterSetChange(directory);
+  if (withStore) {
+    store->reopenDataFile();
     // The run's backup holds the texts in the old set; restoring it at the
     // end of the run would now garble them, so the run's changes are final.
     store->acceptChanges();
   }
-
-  if (!writeCharacterSet(settingsFilePath(directory), settings)) {
-    // The next start would read the files in the old set: put them back.
-    if (file) convertRecords(*file, converted, newSet, oldSet, nullptr);
-    fallBack(oldSet, settings, directory, data);
-    return CharacterSetChange::keyFailed;
-  }
-  return CharacterSetChange::done;
+  return finished ? CharacterSetChange::done : CharacterSetChange::keyFailed;
 }

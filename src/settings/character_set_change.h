@@ -1,12 +1,13 @@
 // Switching the character set in which texts are stored, converting the
 // department and area files and every appointment record to it.
 //
-// The conversion is all or nothing as far as the files allow: when a list
-// or a record cannot be written (the user declined the retry question), the
-// records already converted are converted back, the lists are saved again
-// in the old set, and the old setting stays in force, so that the files and
-// LumoRask.INI keep agreeing. Only after a complete conversion is the
-// "Zeichensatz" key written; when that fails, the conversion is undone too.
+// The switch is all or nothing, also across a crash: converted copies of
+// the list files and of LUMO.TER are written beside them first, then a
+// journal names the new set and the copies (the commit), then the copies
+// are renamed into place and the "Zeichensatz" key is written (see
+// character_set_journal.h). A failure before the commit changes no file and
+// leaves the old setting in force; a failure after it leaves the journal,
+// and the next start finishes the switch.
 #pragma once
 
 #include <string>
@@ -19,9 +20,9 @@ struct MasterData;
 enum class CharacterSetChange {
   unchanged,     // the setting was already in force; no file was touched
   done,
-  listsFailed,   // a list file could not be written
-  recordsFailed, // a record could not be written
-  keyFailed,     // everything converted, but the key could not be written
+  listsFailed,   // a list copy could not be written; nothing changed
+  recordsFailed, // the copy of LUMO.TER could not be made; nothing changed
+  keyFailed,     // the journal or a step after it failed (see above)
 };
 
 // Changes `settings.characterSet` and the program-wide setting to `newSet`.

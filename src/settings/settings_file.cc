@@ -9,6 +9,7 @@
 #include "common/file_system.h"
 #include "common/prompts.h"
 #include "resources/string_table.h"
+#include "settings/character_set_journal.h"
 #include "settings/ini_file.h"
 
 namespace {
@@ -122,6 +123,9 @@ const char* characterSetText(CharacterSet set) {
 
 bool readSettings(const std::string& path, Settings* settings) {
   WaitCursor wait;
+  // A character-set switch cut by a crash after its commit is finished
+  // first, so that the setting read below is the one the files are in.
+  finishCharacterSetChange(directoryOf(path));
   IniFile ini;
   const bool read = loadIni(path, &ini);
   const Reader in(ini);

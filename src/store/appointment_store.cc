@@ -45,24 +45,47 @@ AppointmentStore::AppointmentStore(const std::string& directory)
       areaIndex_(std::make_unique<IndexFile>(cache_)),
       uids_(directory) {}
 
-std::unique_ptr<AppointmentStore> AppointmentStore::open(const std::string& directory) {
+std::unique_ptr<AppointmentStore> AppointmentStore::open(const std::string& directory,
+                                                         StoreOpenFailure* failure) {
+  StoreOpenFailure ignored;
+  if (!failure) failure = &ignored;
+  std::unique_ptr<AppointmentStore> store = openWriter(directory, failure);
+  if (store) *failure = StoreOpenFailure::none;
+  return store;
+}
+
+std::unique_ptr<AppointmentStore> AppointmentStore::openWriter(const std::string& directory,
+                                                               StoreOpenFailure* failure) {
+  *failure = StoreOpenFailure::unusable;
   std::unique_ptr<AppointmentStore> store(new AppointmentStore(directory));
   FileSystem& fs = fileSystem();
-  const std::string lockName = store->fileName(kStoreLockName);
-  const IoCode locked = fs.lockExclusive(lockName, &store->lock_);
+  std::string holder;
+  const IoCode locked = StoreLock::acquire(directory, StoreAccess::write, &store->lock_, &holder);
   if (locked == kIoAccessDenied) {
-    prompts().messageBox("Die Termindatei wird gerade von einem anderen Programm benutzt!",
+    prompts().messageBox("Die Termindatei wird gerade von einem anderen Programm benutzt! (" +
+                             holder + ")",
                          stringText(40), MessageIcon::stop, MessageButtons::ok);
+    *failure = StoreOpenFailure::busy;
     return nullptr;
   }
   // A directory where no lock file can be made (read-only) is used without
   // the guard, as the program's own single-instance lock does.
   if (store->cache_.setup() != kIoOk) return nullptr;
+  store->removeCrashLeftovers();
   store->markerSet_ = fs.exists(store->fileName(kIndexMarkerName));
 
   if (fs.exists(store->dataName_)) {
     if (!store->openData()) return nullptr;
-    if (store->filesConsistent() && store->openIndexes()) return store;
+    if (store->filesConsistent()) {
+      if (store->openIndexes() && store->indexesLookSound()) {
+        store->indexesTrusted_ = true;
+        return store;
+      }
+      // Stamps that agree over indexes that do not fit (a zeroed page, a
+      // file swapped or taken from another store): rebuilt and told.
+      if (!store->repairDamagedIndexes()) return nullptr;
+      return store;
+    }
     // Stamps that differ, an interrupted run, or an index that cannot be
     // opened: the keys are built anew from LUMO.TER.
     if (!store->rebuildIndexes()) return nullptr;
@@ -74,7 +97,81 @@ std::unique_ptr<AppointmentStore> AppointmentStore::open(const std::string& dire
   if (!store->markIndexesStale()) return nullptr;
   if (!store->createIndexes()) return nullptr;
   if (store->data_.create(store->dataName_, AppointmentRecord::kSize) != kIoOk) return nullptr;
+  store->indexesTrusted_ = true;
   return store;
+}
+
+std::unique_ptr<AppointmentStore> AppointmentStore::openForReading(const std::string& directory,
+                                                                   StoreOpenFailure* failure) {
+  StoreOpenFailure ignored;
+  if (!failure) failure = &ignored;
+  *failure = StoreOpenFailure::unusable;
+  std::unique_ptr<AppointmentStore> store(new AppointmentStore(directory));
+  store->readOnly_ = true;
+  FileSystem& fs = fileSystem();
+  std::string holder;
+  if (StoreLock::acquire(directory, StoreAccess::read, &store->lock_, &holder) ==
+      kIoAccessDenied) {
+    prompts().messageBox("Die Termindatei wird gerade von einem anderen Programm ge\xE4ndert! (" +
+                             holder + ")",
+                         stringText(40), MessageIcon::stop, MessageButtons::ok);
+    *failure = StoreOpenFailure::busy;
+    return nullptr;
+  }
+  if (store->cache_.setup() != kIoOk) return nullptr;
+  if (!fs.exists(store->dataName_)) {
+    store->scanOnly_ = true;
+    *failure = StoreOpenFailure::none;
+    return store;
+  }
+  if (store->data_.openReadOnly(store->dataName_, AppointmentRecord::kSize) != kIoOk) {
+    return nullptr;
+  }
+  // A writer that is alive keeps the files whole between its changes, its
+  // marker notwithstanding; without one, stamps and marker decide.
+  const bool current = store->filesConsistent() ||
+                       (fs.exists(store->fileName(kIndexMarkerName)) &&
+                        StoreLock::writerAlive(directory));
+  if (current && store->openIndexes() && store->indexesLookSound()) {
+    store->indexesTrusted_ = true;
+  } else {
+    if (current) store->repairDamagedIndexes();  // says the files are read directly
+    store->closeIndexes();
+    store->scanOnly_ = true;
+  }
+  *failure = StoreOpenFailure::none;
+  return store;
+}
+
+void AppointmentStore::shareWithReaders() {
+  if (!lock_ || readOnly_) return;
+  // The files as they are now must be whole before readers come.
+  for (IndexFile* index : {dateIndex_.get(), departmentIndex_.get(), areaIndex_.get()}) {
+    index->writeThrough();
+  }
+  lock_->shareBetweenChanges();
+}
+
+bool AppointmentStore::beginChange() {
+  if (readOnly_) return false;
+  if (changeDepth_++ > 0 || !lock_ || !lock_->sharing()) return true;
+  const std::string name = fileName(kStoreLockName);
+  if (retryStep(name, [&] { return lock_->beginChange(); }) != kIoOk) {
+    --changeDepth_;
+    return false;
+  }
+  return true;
+}
+
+void AppointmentStore::endChange() {
+  if (readOnly_ || changeDepth_ == 0) return;
+  if (--changeDepth_ > 0 || !lock_ || !lock_->sharing()) return;
+  // Readers coming after this change find whole files: every changed page
+  // and the headers are on disk (the data file writes its header through).
+  for (IndexFile* index : {dateIndex_.get(), departmentIndex_.get(), areaIndex_.get()}) {
+    if (index->isOpen()) index->writeThrough();
+  }
+  lock_->endChange();
 }
 
 AppointmentStore::~AppointmentStore() {
@@ -92,6 +189,18 @@ void AppointmentStore::addListener(StoreListener* listener) {
 
 void AppointmentStore::removeListener(StoreListener* listener) {
   listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+void AppointmentStore::beginChanges() {
+  if (changeRunDepth_++ > 0) return;
+  const std::vector<StoreListener*> listeners = listeners_;
+  for (StoreListener* listener : listeners) listener->changesBegun();
+}
+
+void AppointmentStore::endChanges() {
+  if (changeRunDepth_ == 0 || --changeRunDepth_ > 0) return;
+  const std::vector<StoreListener*> listeners = listeners_;
+  for (StoreListener* listener : listeners) listener->changesEnded();
 }
 
 void AppointmentStore::notifyRemoved(const Appointment& old) {
@@ -112,9 +221,15 @@ bool AppointmentStore::openData() {
 }
 
 bool AppointmentStore::openIndexes() {
-  return dateIndex_->open(fileName(kDateIndexName), kStoreKeyLength, true) == kIoOk &&
-         departmentIndex_->open(fileName(kDepartmentIndexName), kStoreKeyLength, true) == kIoOk &&
-         areaIndex_->open(fileName(kAreaIndexName), kStoreKeyLength, true) == kIoOk;
+  // An index found damaged is rebuilt by the caller, not asked about.
+  const auto openOne = [&](IndexFile& index, const char* name) {
+    index.setAskOnDamage(false);
+    const bool opened = index.open(fileName(name), kStoreKeyLength, true, readOnly_) == kIoOk;
+    index.setAskOnDamage(true);
+    return opened;
+  };
+  return openOne(*dateIndex_, kDateIndexName) &&
+         openOne(*departmentIndex_, kDepartmentIndexName) && openOne(*areaIndex_, kAreaIndexName);
 }
 
 bool AppointmentStore::createIndexes() {
@@ -133,7 +248,27 @@ bool AppointmentStore::closeIndexes() {
   return ok;
 }
 
+void AppointmentStore::removeCrashLeftovers() {
+  FileSystem& fs = fileSystem();
+  // A character-set switch still to be finished owns its copies.
+  if (fs.exists(fileName("LUMOZS.ALT"))) return;
+  std::vector<std::string> names;
+  if (fs.listFiles(directory_, &names) != kIoOk) return;
+  for (const std::string& name : names) {
+    // Only the program's own temporary files: "WG" and the six letters and
+    // digits that mkstemp puts behind. Under the store's lock no other run
+    // of the program is writing one.
+    bool ours = name.size() == 8 && name.compare(0, 2, "WG") == 0;
+    for (std::size_t i = 2; ours && i < name.size(); ++i) {
+      const char c = name[i];
+      ours = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    }
+    if (ours) fs.remove(directory_ + name);
+  }
+}
+
 bool AppointmentStore::markIndexesStale() {
+  if (readOnly_) return false;
   if (markerSet_) return true;
   const std::string marker = fileName(kIndexMarkerName);
   const IoCode code = retryStep(marker, [&]() -> IoCode {
@@ -178,15 +313,36 @@ bool AppointmentStore::filesConsistent() {
 }
 
 bool AppointmentStore::rebuildIndexes() {
-  if (!data_.isOpen()) return false;
+  if (!data_.isOpen() || readOnly_) return false;
+  ChangeScope change(*this);
+  if (!change.ok()) return false;
   if (!markIndexesStale()) return false;
+  // Until the last key is in, the indexes vouch for nothing: a rebuild cut
+  // short leaves the marker, and the next open rebuilds again.
+  indexesTrusted_ = false;
   WaitCursor wait;
   std::vector<KeySource> sources;
   if (!collectKeySources(data_, &sources)) return false;
+  // The free list is made to hold every record not in use, so that a
+  // wrong count or a broken link in the header (what `check` reports) is
+  // repaired here as well.
+  {
+    std::vector<bool> inUse(static_cast<std::size_t>(std::max(data_.recordCount(), 1)), false);
+    for (const KeySource& s : sources) inUse[static_cast<std::size_t>(s.recordNumber)] = true;
+    std::vector<std::int32_t> freeNumbers;
+    for (std::int32_t n = 1; n < data_.recordCount(); ++n) {
+      if (!inUse[static_cast<std::size_t>(n)]) freeNumbers.push_back(n);
+    }
+    if (data_.repairFreeList(freeNumbers) != kIoOk) return false;
+  }
   if (!createIndexes()) return false;
-  return fillIndex(*dateIndex_, IndexKind::date, &sources) &&
-         fillIndex(*areaIndex_, IndexKind::area, &sources) &&
-         fillIndex(*departmentIndex_, IndexKind::department, &sources);
+  if (!fillIndex(*dateIndex_, IndexKind::date, &sources) ||
+      !fillIndex(*areaIndex_, IndexKind::area, &sources) ||
+      !fillIndex(*departmentIndex_, IndexKind::department, &sources)) {
+    return false;
+  }
+  indexesTrusted_ = true;
+  return true;
 }
 
 // --- Indexes -----------------------------------------------------------------
@@ -197,16 +353,21 @@ bool AppointmentStore::useAreaIndex() { return areaIndex_->isOpen(); }
 
 bool AppointmentStore::insertKeys(const Appointment& a) {
   const std::int32_t number = a.recordNumber;
-  return dateIndex_->insertKey(number, dateKeyOf(a.record)) == kIoOk &&
-         areaIndex_->insertKey(number, areaKeyOf(a.record)) == kIoOk &&
-         departmentIndex_->insertKey(number, departmentKeyOf(a.record)) == kIoOk;
+  const bool done = dateIndex_->insertKey(number, dateKeyOf(a.record)) == kIoOk &&
+                    areaIndex_->insertKey(number, areaKeyOf(a.record)) == kIoOk &&
+                    departmentIndex_->insertKey(number, departmentKeyOf(a.record)) == kIoOk;
+  // Keys left out: the indexes lag behind LUMO.TER until they are rebuilt.
+  if (!done) indexesTrusted_ = false;
+  return done;
 }
 
 bool AppointmentStore::removeKeys(const Appointment& a) {
   const std::int32_t number = a.recordNumber;
-  return departmentIndex_->removeKey(number, departmentKeyOf(a.record)) == kIoOk &&
-         areaIndex_->removeKey(number, areaKeyOf(a.record)) == kIoOk &&
-         dateIndex_->removeKey(number, dateKeyOf(a.record)) == kIoOk;
+  const bool done = departmentIndex_->removeKey(number, departmentKeyOf(a.record)) == kIoOk &&
+                    areaIndex_->removeKey(number, areaKeyOf(a.record)) == kIoOk &&
+                    dateIndex_->removeKey(number, dateKeyOf(a.record)) == kIoOk;
+  if (!done) indexesTrusted_ = false;
+  return done;
 }
 
 // --- Records -----------------------------------------------------------------
@@ -216,7 +377,8 @@ bool AppointmentStore::readAppointment(Appointment* appointment) {
 }
 
 bool AppointmentStore::addNew(Appointment* appointment) {
-  if (!markIndexesStale()) return false;
+  ChangeScope change(*this);
+  if (!change.ok() || !markIndexesStale()) return false;
   if (addAppointment(data_, storedCharacterSet(), appointment) != kIoOk) return false;
   // A reused record number never inherits the UID of the appointment that
   // had it before (one deleted behind this program's back).
@@ -265,6 +427,11 @@ bool AppointmentStore::resolveClash(Appointment& a, bool* goOn) {
 }
 
 bool AppointmentStore::storeAppointment(Appointment& a) {
+  if (readOnly_) return false;
+  // The check reads the area's appointments; the change is made whole
+  // before a reader may look again.
+  ChangeScope change(*this);
+  if (!change.ok()) return false;
   bool goOn = true;
   if (!resolveClash(a, &goOn) || !goOn) return false;
 
@@ -313,22 +480,147 @@ bool AppointmentStore::storeAppointment(Appointment& a) {
 
 // --- Range queries -----------------------------------------------------------
 
-bool AppointmentStore::listRange(IndexFile& index, const IndexKey& low, const IndexKey& high,
-                                 AppointmentList& list) {
+bool AppointmentStore::keyMatchesRecord(int kind, const IndexEntry& entry,
+                                        const Appointment& a) const {
+  if (a.record.status != 0) return false;
+  IndexKey key;
+  switch (static_cast<IndexKind>(kind)) {
+    case IndexKind::date: key = dateKeyOf(a.record); break;
+    case IndexKind::department: key = departmentKeyOf(a.record); break;
+    case IndexKind::area: key = areaKeyOf(a.record); break;
+  }
+  return compareKeys(key, entry.key) == 0;
+}
+
+AppointmentStore::RangeOutcome AppointmentStore::listRange(IndexFile& index, int kind,
+                                                           const IndexKey& low,
+                                                           const IndexKey& high,
+                                                           AppointmentList& list,
+                                                           std::vector<std::int32_t>* added) {
   WaitCursor wait;
   const CharacterSet set = storedCharacterSet();
+  // Damage is repaired here, not asked about.
+  struct AskAgain {
+    IndexFile& index;
+    ~AskAgain() { index.setAskOnDamage(true); }
+  } askAgain{index};
+  index.setAskOnDamage(false);
   IndexEntry entry;
-  if (index.seekFirstNotBelow(low, &entry) != kIoOk) return false;
+  const auto failure = [&]() {
+    return index.status().ioError == kIoDamagedFile ? RangeOutcome::damaged : RangeOutcome::failed;
+  };
+  if (index.seekFirstNotBelow(low, &entry) != kIoOk) return failure();
   Appointment a;
   while (index.keyFound() && compareKeys(entry.key, high) <= 0) {
-    a.recordNumber = entry.reference;
-    if (::readAppointment(data_, set, &a) != kIoOk) return false;
-    // A key whose record is gone belongs to an index that lags behind;
-    // such a record is no appointment.
-    if (a.record.status == 0 && !list.insert(a)) return false;
-    if (index.stepForward(&entry) != kIoOk) return false;
+    if (entry.reference < 1 || entry.reference >= data_.recordCount()) {
+      if (indexesTrusted_) return RangeOutcome::damaged;
+    } else {
+      a.recordNumber = entry.reference;
+      if (::readAppointment(data_, set, &a) != kIoOk) return RangeOutcome::failed;
+      if (keyMatchesRecord(kind, entry, a)) {
+        if (!list.insert(a)) return RangeOutcome::failed;
+        if (added) added->push_back(a.recordNumber);
+      } else if (indexesTrusted_) {
+        // Indexes that hold every key point only at records that carry
+        // them; anything else is an index of another store or a page
+        // gone bad.
+        return RangeOutcome::damaged;
+      }
+      // Otherwise the index lags behind after a change cut short; such a
+      // key is no appointment.
+    }
+    if (index.stepForward(&entry) != kIoOk) return failure();
   }
-  return true;
+  return RangeOutcome::ok;
+}
+
+bool AppointmentStore::queryRange(IndexFile& index, int kind, const IndexKey& low,
+                                  const IndexKey& high, AppointmentList& list) {
+  if (scanOnly_) return scanRange(kind, low, high, list);
+  const bool hadEntries = !list.empty();
+  std::vector<std::int32_t> added;
+  const auto takeBack = [&] {
+    if (!hadEntries) {
+      list.clear();
+      return;
+    }
+    for (std::int32_t number : added) {
+      const int at = list.indexOfRecord(number);
+      if (at >= 0) list.removeAt(at);
+    }
+    added.clear();
+  };
+  RangeOutcome outcome = listRange(index, kind, low, high, list, hadEntries ? &added : nullptr);
+  if (outcome != RangeOutcome::damaged) return outcome == RangeOutcome::ok;
+  takeBack();
+  if (repairDamagedIndexes()) {
+    outcome = listRange(index, kind, low, high, list, hadEntries ? &added : nullptr);
+    if (outcome != RangeOutcome::damaged) return outcome == RangeOutcome::ok;
+    takeBack();
+  }
+  return scanRange(kind, low, high, list);
+}
+
+bool AppointmentStore::scanRange(int kind, const IndexKey& low, const IndexKey& high,
+                                 AppointmentList& list) {
+  WaitCursor wait;
+  return forEachRecord([&](const Appointment& a) {
+    IndexKey key;
+    switch (static_cast<IndexKind>(kind)) {
+      case IndexKind::date: key = dateKeyOf(a.record); break;
+      case IndexKind::department: key = departmentKeyOf(a.record); break;
+      case IndexKind::area: key = areaKeyOf(a.record); break;
+    }
+    if (compareKeys(key, low) < 0 || compareKeys(key, high) > 0) return true;
+    return list.insert(a);
+  });
+}
+
+bool AppointmentStore::repairDamagedIndexes() {
+  if (damageRepaired_) return false;
+  damageRepaired_ = true;
+  indexesTrusted_ = false;
+  const bool rebuilt = !data_.isReadOnly() && rebuildIndexes();
+  prompts().messageBox(
+      utf8ToAnsi(rebuilt ? "Die Indexdateien passten nicht zu LUMO.TER und wurden aus LUMO.TER "
+                           "neu aufgebaut."
+                         : "Die Indexdateien passen nicht zu LUMO.TER; die Termine werden "
+                           "direkt aus LUMO.TER gelesen."),
+      stringText(kCaptionAttention), MessageIcon::exclamation, MessageButtons::ok);
+  return rebuilt;
+}
+
+bool AppointmentStore::indexLooksSound(IndexFile& index, int kind) {
+  const bool noRecords = data_.usedCount() <= 0;
+  if (index.currentRoot() == 0 || noRecords) return (index.currentRoot() == 0) == noRecords;
+  // One key per record in use; a file that keeps no count (written by the
+  // DOS edition) is judged by its ends alone.
+  if (index.keyCount() >= 0 && index.keyCount() != data_.usedCount()) return false;
+  index.setAskOnDamage(false);
+  const CharacterSet set = storedCharacterSet();
+  bool sound = true;
+  for (int end = 0; end < 2 && sound; ++end) {
+    IndexEntry entry;
+    index.clearPosition();
+    const IoCode code = end == 0 ? index.stepForward(&entry) : index.stepBack(&entry);
+    if (code != kIoOk || !index.keyFound() || entry.reference < 1 ||
+        entry.reference >= data_.recordCount()) {
+      sound = false;
+      break;
+    }
+    Appointment a;
+    a.recordNumber = entry.reference;
+    sound = ::readAppointment(data_, set, &a) == kIoOk && keyMatchesRecord(kind, entry, a);
+  }
+  index.clearPosition();
+  index.setAskOnDamage(true);
+  return sound;
+}
+
+bool AppointmentStore::indexesLookSound() {
+  return indexLooksSound(*dateIndex_, static_cast<int>(IndexKind::date)) &&
+         indexLooksSound(*departmentIndex_, static_cast<int>(IndexKind::department)) &&
+         indexLooksSound(*areaIndex_, static_cast<int>(IndexKind::area));
 }
 
 bool AppointmentStore::listByDepartment(AppointmentList& list, std::int16_t department,
@@ -336,9 +628,10 @@ bool AppointmentStore::listByDepartment(AppointmentList& list, std::int16_t depa
   list.firstDay = firstDay;
   list.lastDay = lastDay;
   list.departmentFrom = list.departmentTo = department;
-  if (!useDepartmentIndex()) return false;
-  if (!listRange(*departmentIndex_, shortFirstRangeKey(department, firstDay, 0x00),
-                 shortFirstRangeKey(department, lastDay, 0xFF), list)) {
+  if (!scanOnly_ && !useDepartmentIndex()) return false;
+  if (!queryRange(*departmentIndex_, static_cast<int>(IndexKind::department),
+                  shortFirstRangeKey(department, firstDay, 0x00),
+                  shortFirstRangeKey(department, lastDay, 0xFF), list)) {
     return false;
   }
   list.listKind = kListOneDepartment;
@@ -350,9 +643,10 @@ bool AppointmentStore::listByArea(AppointmentList& list, std::int16_t area,
   list.firstDay = firstDay;
   list.lastDay = lastDay;
   list.areaFrom = list.areaTo = area;
-  if (!useAreaIndex()) return false;
-  if (!listRange(*areaIndex_, shortFirstRangeKey(area, firstDay, 0x00),
-                 shortFirstRangeKey(area, lastDay, 0xFF), list)) {
+  if (!scanOnly_ && !useAreaIndex()) return false;
+  if (!queryRange(*areaIndex_, static_cast<int>(IndexKind::area),
+                  shortFirstRangeKey(area, firstDay, 0x00), shortFirstRangeKey(area, lastDay, 0xFF),
+                  list)) {
     return false;
   }
   list.listKind = kListOneArea;
@@ -363,8 +657,9 @@ bool AppointmentStore::listByDate(AppointmentList& list, std::int32_t firstDay,
                                   std::int32_t lastDay) {
   list.firstDay = firstDay;
   list.lastDay = lastDay;
-  if (!useDateIndex()) return false;
-  if (!listRange(*dateIndex_, dateRangeKey(firstDay, 0x00), dateRangeKey(lastDay, 0xFF), list)) {
+  if (!scanOnly_ && !useDateIndex()) return false;
+  if (!queryRange(*dateIndex_, static_cast<int>(IndexKind::date), dateRangeKey(firstDay, 0x00),
+                  dateRangeKey(lastDay, 0xFF), list)) {
     return false;
   }
   list.listKind = kListAll;
@@ -441,22 +736,32 @@ bool AppointmentStore::restoreBackup() {
   const std::string backup = backupFileName(dataName_, kBackupExtension);
   // The copy is made beside LUMO.TER and renamed over it, so that a failure
   // or a crash on the way leaves LUMO.TER whole, old or new.
+  // A LUMO.TER that is a link is replaced at its target; the copy keeps
+  // the mode and group of the file it replaces.
+  FileSystem& fs = fileSystem();
+  const std::string target = fs.resolvedPath(dataName_);
   std::string temporary;
-  if (fileSystem().makeTempFile(directory_, "WG", &temporary) != kIoOk) return false;
+  if (fs.makeTempFile(directoryOf(target), "WG", &temporary) != kIoOk) return false;
   if (!copyFileChecked(backup, temporary)) {
-    fileSystem().remove(temporary);
+    fs.remove(temporary);
     return false;
   }
+  fs.copyAttributes(target, temporary);
   syncFileByName(temporary);
-  if (retryStep(dataName_, [&] { return fileSystem().rename(temporary, dataName_); }) != kIoOk) {
-    fileSystem().remove(temporary);
+  if (retryStep(dataName_, [&] { return fs.rename(temporary, target); }) != kIoOk) {
+    fs.remove(temporary);
     return false;
   }
-  fileSystem().syncDirectory(directory_);
+  fs.syncDirectory(directoryOf(target));
   return true;
 }
 
 bool AppointmentStore::closeStore(bool ask) {
+  if (readOnly_) {
+    data_.abandon();
+    closeIndexes();
+    return true;
+  }
   if (!data_.isOpen()) return true;
   bool undo = false;
   if (ask && dirty_) {
@@ -477,6 +782,7 @@ bool AppointmentStore::closeStore(bool ask) {
     undo = false;
   }
 
+  ChangeScope change(*this);
   bool closed = data_.close() == kIoOk;
   closed = closeIndexes() && closed;
   if (undo) {
@@ -495,14 +801,20 @@ bool AppointmentStore::closeStore(bool ask) {
       closed = false;
     }
   }
-  // Only files closed without a fault are vouched for; otherwise the marker
-  // stays and the next start rebuilds the indexes.
-  if (closed) markFilesConsistent();
+  // Only files closed without a fault, whose indexes hold every key, are
+  // vouched for; otherwise the marker stays and the next start rebuilds the
+  // indexes.
+  if (closed && indexesTrusted_) markFilesConsistent();
   if (data_.isOpen()) data_.abandon();
   dirty_ = false;
   backupTried_ = false;
   backupWritten_ = false;
   return true;
+}
+
+bool AppointmentStore::releaseDataFile() {
+  if (!markIndexesStale()) return false;
+  return data_.close() == kIoOk;
 }
 
 void AppointmentStore::acceptChanges() {

@@ -37,6 +37,7 @@
 #include "store/index_file.h"
 #include "store/page_cache.h"
 #include "store/record_file.h"
+#include "store/store_lock.h"
 
 class Calendar;
 class StoreListener;
@@ -63,13 +64,59 @@ using TextMatch = std::function<bool(std::string_view text)>;
 // The same for a match that wants its own copy of each text.
 using TextCopyMatch = std::function<bool(const std::string& text)>;
 
+// Why an open gave no store.
+enum class StoreOpenFailure {
+  none,
+  busy,      // another program holds the store (it has been said which)
+  unusable,  // a file step was declined or the files are unusable
+};
+
 class AppointmentStore {
  public:
-  // openStore: opens the store in `directory` (ending in "/"), rebuilding
-  // the indexes when they do not match LUMO.TER, or creates an empty store
-  // when LUMO.TER does not exist. Null when a file step was declined or the
-  // files are unusable.
-  static std::unique_ptr<AppointmentStore> open(const std::string& directory);
+  // openStore: opens the store in `directory` (ending in "/") for writing,
+  // as the one writer of the directory (see store_lock.h), rebuilding the
+  // indexes when they do not match LUMO.TER, or creates an empty store
+  // when LUMO.TER does not exist. Null when another program holds the store
+  // (after a message naming it), a file step was declined or the files are
+  // unusable; `failure` tells which.
+  static std::unique_ptr<AppointmentStore> open(const std::string& directory,
+                                                StoreOpenFailure* failure);
+  static std::unique_ptr<AppointmentStore> open(const std::string& directory) {
+    return open(directory, nullptr);
+  }
+  // Opens the store for reading beside a writer: a shared lock, every file
+  // opened read-only, nothing created, written, synced or stamped. A
+  // missing LUMO.TER reads as an empty store. Indexes that may lag behind
+  // LUMO.TER (a run cut short that no writer has repaired yet) or that fail
+  // their checks are not used: the queries then read LUMO.TER itself. Every
+  // change is refused.
+  static std::unique_ptr<AppointmentStore> openForReading(const std::string& directory,
+                                                          StoreOpenFailure* failure = nullptr);
+
+  // For a program that keeps the store open for a long time (the desktop
+  // program): from now on readers may open the store between changes. Each
+  // change takes the files lock and, before letting it go, writes its index
+  // pages and headers, so that the files on disk are whole.
+  void shareWithReaders();
+  // Brackets a change made beside the store's own entries (the
+  // character-set switch); the store's entries bracket themselves.
+  class ChangeScope {
+   public:
+    explicit ChangeScope(AppointmentStore& store) : store_(store), ok_(store.beginChange()) {}
+    ~ChangeScope() { store_.endChange(); }
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+    bool ok() const { return ok_; }
+
+   private:
+    AppointmentStore& store_;
+    bool ok_;
+  };
+  bool readOnly() const { return readOnly_; }
+  // False when the store answers its queries by reading LUMO.TER (a
+  // reader whose indexes are missing or not current): the index files must
+  // then not be walked directly.
+  bool indexesInUse() const { return !scanOnly_; }
 
   // With unconfirmed changes: closeStore(true), whose answer cannot stop
   // the destruction; otherwise the files are closed.
@@ -81,6 +128,10 @@ class AppointmentStore {
   // Listeners are told of each change in the order they were added.
   void addListener(StoreListener* listener);
   void removeListener(StoreListener* listener);
+  // A run of changes that the listeners hear of as one (StoreChangeRun in
+  // store/store_change_run.h); nested runs count as part of the outer one.
+  void beginChanges();
+  void endChanges();
   // The clash questions, and what the free-slot search needs. Without
   // questions a clash simply refuses the store.
   void setQuestions(StoreQuestions* questions) { questions_ = questions; }
@@ -167,6 +218,12 @@ class AppointmentStore {
   // writes a fresh backup.
   void acceptChanges();
 
+  // For a step that puts a new LUMO.TER in place (the character-set
+  // switch): the marker is set and the data file closed; the caller then
+  // replaces the file and reopens it.
+  bool releaseDataFile();
+  bool reopenDataFile() { return openData(); }
+
   bool dirty() const { return dirty_; }
   // True once this run's backup was written successfully.
   bool backupWritten() const { return backupWritten_; }
@@ -179,11 +236,19 @@ class AppointmentStore {
   friend class StorePacker;
 
   explicit AppointmentStore(const std::string& directory);
+  static std::unique_ptr<AppointmentStore> openWriter(const std::string& directory,
+                                                      StoreOpenFailure* failure);
+
+  bool beginChange();
+  void endChange();
 
   bool openIndexes();
   bool closeIndexes();
   bool createIndexes();
   bool openData();
+  // Removes the temporary files of a packing, an undo or a rewrite that a
+  // crash cut short.
+  void removeCrashLeftovers();
   // Writes the marker before the first change after a clean state.
   bool markIndexesStale();
   // With every file closed: stamps and marker say the files agree again.
@@ -194,13 +259,34 @@ class AppointmentStore {
   bool resolveClash(Appointment& appointment, bool* goOn);
   void notifyRemoved(const Appointment& old);
   void notifyAdded(const Appointment& now);
-  bool listRange(IndexFile& index, const IndexKey& low, const IndexKey& high,
-                 AppointmentList& list);
+  enum class RangeOutcome { ok, failed, damaged };
+  // The keys low..high of `index` (an index of `kind`) into `list`; a key
+  // whose record does not carry it is damage. `added` collects the record
+  // numbers put into the list, when given.
+  RangeOutcome listRange(IndexFile& index, int kind, const IndexKey& low, const IndexKey& high,
+                         AppointmentList& list, std::vector<std::int32_t>* added);
+  // listRange with the repair: on damage the indexes are rebuilt once (or,
+  // where that cannot be, LUMO.TER is read straight) and the query answered
+  // again.
+  bool queryRange(IndexFile& index, int kind, const IndexKey& low, const IndexKey& high,
+                  AppointmentList& list);
+  // Every record in use whose key of `kind` lies in low..high, read straight
+  // from LUMO.TER.
+  bool scanRange(int kind, const IndexKey& low, const IndexKey& high, AppointmentList& list);
+  // Rebuilds the indexes found damaged and says so, once per run; false
+  // when they could not be rebuilt.
+  bool repairDamagedIndexes();
+  // The cheap checks at open: an index is empty exactly when LUMO.TER has
+  // no record in use, and its first and last keys are the keys of records
+  // in use.
+  bool indexesLookSound();
+  bool indexLooksSound(IndexFile& index, int kind);
+  bool keyMatchesRecord(int kind, const IndexEntry& entry, const Appointment& record) const;
 
   std::string directory_;
   std::string dataName_;
   // Declared before the files, so that it is released after they are closed.
-  std::unique_ptr<FileLock> lock_;
+  std::unique_ptr<StoreLock> lock_;
   PageCache cache_;
   RecordFile data_;
   std::unique_ptr<IndexFile> dateIndex_;
@@ -208,6 +294,7 @@ class AppointmentStore {
   std::unique_ptr<IndexFile> areaIndex_;
   AppointmentUids uids_;
   std::vector<StoreListener*> listeners_;
+  int changeRunDepth_ = 0;
   StoreQuestions* questions_ = nullptr;
   const Calendar* calendar_ = nullptr;
   const WorkingHours* hours_ = nullptr;
@@ -215,4 +302,14 @@ class AppointmentStore {
   bool backupTried_ = false;
   bool backupWritten_ = false;
   bool markerSet_ = false;
+  // The indexes hold exactly the keys of LUMO.TER (opened consistent, or
+  // built completely); only then may a close stamp them.
+  bool indexesTrusted_ = false;
+  // The repair of damaged indexes was tried (and told) in this run.
+  bool damageRepaired_ = false;
+  bool readOnly_ = false;
+  // A reader without usable indexes (or without LUMO.TER): the queries
+  // read LUMO.TER itself.
+  bool scanOnly_ = false;
+  int changeDepth_ = 0;
 };

@@ -49,7 +49,9 @@ IoCode IndexFile::run(bool changesTree, Operation operation) {
       std::memcpy(path_, savedPath, sizeof path_);
     }
     status.keyFound = false;
-    if (!damageSeen_ || askIoRetry(code, name()) != answerRetry) return status.end(code);
+    if (!damageSeen_ || !askOnDamage_ || askIoRetry(code, name()) != answerRetry) {
+      return status.end(code);
+    }
   }
 }
 
@@ -75,7 +77,8 @@ IoCode IndexFile::create(const std::string& name, int keyLength, bool duplicates
   return kIoOk;
 }
 
-IoCode IndexFile::open(const std::string& name, int keyLength, bool duplicatesAllowed) {
+IoCode IndexFile::open(const std::string& name, int keyLength, bool duplicatesAllowed,
+                       bool readOnly) {
   EngineStatus& status = file_.status();
   if (file_.isOpen() && close() != kIoOk) return status.ioError;
   cache_.dropAll(this);
@@ -85,14 +88,16 @@ IoCode IndexFile::open(const std::string& name, int keyLength, bool duplicatesAl
     return status.end(retryStep(name, [] { return kIoKeyTooLong; }));
   }
   for (;;) {
-    if (IoCode code = file_.open(name, static_cast<std::uint16_t>(pageRecordSize(keyLength)))) {
+    const auto recordSize = static_cast<std::uint16_t>(pageRecordSize(keyLength));
+    if (IoCode code = readOnly ? file_.openReadOnly(name, recordSize)
+                               : file_.open(name, recordSize)) {
       return code;
     }
     const std::int32_t root = file_.rootPage();
     if (root == 0 || (root >= 1 && root < file_.recordCount())) break;
     // A root outside the file: leave the file as it lies.
     file_.abandon();
-    if (askIoRetry(kIoDamagedFile, name) != answerRetry) {
+    if (!askOnDamage_ || askIoRetry(kIoDamagedFile, name) != answerRetry) {
       status.begin();
       return status.end(kIoDamagedFile);
     }
@@ -118,6 +123,16 @@ IoCode IndexFile::close() {
   return status.end(kIoOk);
 }
 
+IoCode IndexFile::writeThrough() {
+  EngineStatus& status = file_.status();
+  status.begin();
+  if (!file_.isOpen()) return status.end(kIoOk);
+  if (IoCode code = freePendingPages()) return status.end(code);
+  if (IoCode code = cache_.writeBackAll(this)) return status.end(code);
+  file_.setRootPage(currentRoot_);
+  return file_.writeHeaderNow();
+}
+
 // Page images ------------------------------------------------------------
 
 IoCode IndexFile::readPage(std::int32_t page, std::uint8_t* image) {
@@ -137,6 +152,9 @@ IoCode IndexFile::readPage(std::int32_t page, std::uint8_t* image) {
   const IndexPageView view(image);
   const int count = view.count();
   if (count > kMaxPageItems) return damaged();
+  // Pages on disk are whole: a root without items, or a page below it with
+  // fewer than 40, is a zeroed or foreign page.
+  if (page == currentRoot_ ? count == 0 : count < kMinItems) return damaged();
   const std::int32_t pages = file_.recordCount();
   for (int i = 0; i <= count; ++i) {
     const std::int32_t child = view.child(i);
@@ -339,7 +357,11 @@ IoCode IndexFile::stepBack(IndexEntry* found) {
 
 IoCode IndexFile::insertKey(std::int32_t reference, const IndexKey& key) {
   const IndexKey cut = key.cut(keyLength_);
-  return run(true, [&] { return doInsert(reference, cut); });
+  const IoCode code = run(true, [&] { return doInsert(reference, cut); });
+  if (code == kIoOk && keyFound() && file_.keyCount() >= 0) {
+    file_.setKeyCount(file_.keyCount() + 1);
+  }
+  return code;
 }
 
 IoCode IndexFile::doInsert(std::int32_t reference, const IndexKey& key) {
@@ -449,7 +471,16 @@ IoCode IndexFile::doInsert(std::int32_t reference, const IndexKey& key) {
 
 IoCode IndexFile::removeKey(std::int32_t reference, const IndexKey& key) {
   const IndexKey cut = key.cut(keyLength_);
-  return run(true, [&] { return doRemove(reference, cut); });
+  bool removed = false;
+  const IoCode code = run(true, [&] {
+    const IoCode done = doRemove(reference, cut);
+    // A key taken out whose emptied page could not be freed is gone all
+    // the same.
+    removed = keyFound() && (done == kIoOk || !pendingFrees_.empty());
+    return done;
+  });
+  if (removed && file_.keyCount() > 0) file_.setKeyCount(file_.keyCount() - 1);
+  return code;
 }
 
 IoCode IndexFile::doRemove(std::int32_t reference, const IndexKey& key) {

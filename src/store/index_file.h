@@ -16,8 +16,9 @@
 // reads and allocations before they touch a page. (The one exception: when
 // freeing a page emptied by removeKey fails, the key is gone but the page is
 // freed only at the next change or at close; the call reports the error.)
-// Pages and links read from disk are checked before use; a damaged page
-// fails the operation with 1006.
+// Pages and links read from disk are checked before use (item count at
+// most 80, at least 1 in the root and 40 in every other page, child pages
+// inside the file); a damaged page fails the operation with 1006.
 //
 // The engine status (`status()`) is shared with the record file beneath and
 // carries `keyFound`.
@@ -56,7 +57,9 @@ class IndexFile : private PageStore {
   // Opens an existing index: 1002 as above, 1004 when the stored record
   // size is not 80 x keyLength + 725, 1006 when the root lies outside the
   // file. Clears the position.
-  IoCode open(const std::string& name, int keyLength, bool duplicatesAllowed);
+  // With `readOnly` nothing is ever written to the file.
+  IoCode open(const std::string& name, int keyLength, bool duplicatesAllowed,
+              bool readOnly = false);
   // Writes this index's pages back, then the header with the current root,
   // and closes. On failure the index stays open.
   IoCode close();
@@ -81,10 +84,22 @@ class IndexFile : private PageStore {
   // the position.
   IoCode removeKey(std::int32_t reference, const IndexKey& key);
 
+  // Forgets the position, so that the next step starts at an end.
+  void clearPosition() { depth_ = 0; }
+  // With false, a damaged page fails the operation with 1006 at once
+  // instead of asking the retry question: for a caller that repairs the
+  // index itself.
+  void setAskOnDamage(bool ask) { askOnDamage_ = ask; }
+
   bool keyFound() const { return file_.status().keyFound; }
   const EngineStatus& status() const { return file_.status(); }
   const std::string& name() const { return file_.name(); }
   std::int32_t currentRoot() const { return currentRoot_; }
+  // The number of keys; -1 when the file did not say (see RecordFile).
+  std::int32_t keyCount() const { return file_.keyCount(); }
+  // Writes this index's changed pages and its header, keeping the pages in
+  // the cache: the file on disk is then whole for a reader.
+  IoCode writeThrough();
   int keyLength() const { return keyLength_; }
   bool duplicatesAllowed() const { return duplicatesAllowed_; }
   bool hasPosition() const { return depth_ > 0; }
@@ -127,6 +142,7 @@ class IndexFile : private PageStore {
   int depth_ = 0;
   PathEntry path_[kMaxDepth] = {};
   bool damageSeen_ = false;
+  bool askOnDamage_ = true;
   // Pages emptied by removeKey whose freeing failed; freed before the next
   // change and at close.
   std::vector<std::int32_t> pendingFrees_;

@@ -37,12 +37,19 @@ struct TemporaryFiles {
       if (!name->empty()) fileSystem().remove(*name);
     }
   }
+  // Each beside the file it is to replace (at a link's target), with that
+  // file's mode and group.
   bool make(const std::string& directory) {
-    for (std::string* name : {&data, &date, &department, &area}) {
-      if (fileSystem().makeTempFile(directory, "WG", name) != kIoOk) {
-        name->clear();
+    FileSystem& fs = fileSystem();
+    std::string* names[] = {&data, &date, &department, &area};
+    const char* targets[] = {kDataFileName, kDateIndexName, kDepartmentIndexName, kAreaIndexName};
+    for (int i = 0; i < 4; ++i) {
+      const std::string target = fs.resolvedPath(directory + targets[i]);
+      if (fs.makeTempFile(directoryOf(target), "WG", names[i]) != kIoOk) {
+        names[i]->clear();
         return false;
       }
+      if (fs.exists(target)) fs.copyAttributes(target, *names[i]);
     }
     return true;
   }
@@ -56,7 +63,7 @@ class StorePacker {
 
   PackResult run(const std::function<void()>& closeViews) {
     RecordFile& data = s_.data_;
-    if (!data.isOpen()) return PackResult::failed;
+    if (!data.isOpen() || s_.readOnly()) return PackResult::failed;
     if (!needed()) {
       tell("Packen nicht erforderlich!", MessageIcon::exclamation);
       return PackResult::notNeeded;
@@ -67,6 +74,8 @@ class StorePacker {
       return PackResult::declined;
     }
     if (closeViews) closeViews();
+    AppointmentStore::ChangeScope change(s_);
+    if (!change.ok()) return PackResult::failed;
 
     if (!s_.closeIndexes()) {
       reopenIndexes();
@@ -197,7 +206,7 @@ class StorePacker {
                  {&temporary.data, kDataFileName}};
     bool moved = true;
     for (const Move& move : moves) {
-      const std::string target = s_.fileName(move.to);
+      const std::string target = fileSystem().resolvedPath(s_.fileName(move.to));
       if (retryStep(target, [&] { return fileSystem().rename(*move.from, target); }) != kIoOk) {
         moved = false;
         break;
@@ -217,6 +226,7 @@ class StorePacker {
     }
     // All four files are complete on disk and nothing is pending, so they
     // may be vouched for now.
+    s_.indexesTrusted_ = true;
     s_.markFilesConsistent();
     // The UIDs follow their records to the new numbers. A crash just before
     // leaves entries whose fingerprints no longer match, which are then not

@@ -148,3 +148,16 @@ void PageCache::dropAll(const PageStore* owner) {
     if (slots_[i].owner == owner) discard(i);
   }
 }
+
+IoCode PageCache::writeBackAll(PageStore* owner) {
+  int owned[kBufferCount];
+  int n = 0;
+  for (int i = 0; i < kBufferCount; ++i) {
+    if (slots_[i].owner == owner && slots_[i].dirty) owned[n++] = i;
+  }
+  std::sort(owned, owned + n, [&](int a, int b) { return slots_[a].page < slots_[b].page; });
+  for (int i = 0; i < n; ++i) {
+    if (IoCode code = writeBack(owned[i])) return code;
+  }
+  return kIoOk;
+}

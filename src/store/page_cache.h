@@ -72,6 +72,8 @@ class PageCache {
   // Writes back every dirty page of `owner` and frees its buffers. A failed
   // write stops the flush; the pages not yet written stay with their owner.
   IoCode flush(PageStore* owner);
+  // Writes back every dirty page of `owner`, keeping them in their buffers.
+  IoCode writeBackAll(PageStore* owner);
   // Forgets every page of `owner` without writing anything.
   void dropAll(const PageStore* owner);
   // Undoes newPage for a page never filled: the buffer forgets it.

@@ -17,6 +17,8 @@ constexpr int kSignatureBytes = 33;
 static_assert(sizeof(kSignature) - 1 == kSignatureBytes, "signature is 33 bytes");
 
 constexpr int kLinkBytes = 4;
+// Where the key count of an index file ends in its header.
+constexpr std::size_t kKeyCountEnd = RecordFile::kHeaderFieldBytes + 8;
 
 }  // namespace
 
@@ -50,9 +52,19 @@ IoCode RecordFile::checkRecordSize(std::uint16_t recordSize) const {
   return kIoOk;
 }
 
+IoCode RecordFile::writeHeaderNow() {
+  status_.begin();
+  if (!file_) return status_.end(kIoBadHandle);
+  return status_.end(writeHeader(firstFree_, freeCount_));
+}
+
 IoCode RecordFile::writeHeader(std::int32_t firstFree, std::int32_t freeCount) {
   std::vector<std::uint8_t> image(recordSize_);
   buildHeader(image.data(), recordSize_, firstFree, freeCount, rootPage_);
+  if (kind_ == RecordFileKind::index && keyCount_ >= 0 && recordSize_ >= kKeyCountEnd) {
+    storeInt32(image.data() + kHeaderFieldBytes, keyCount_);
+    storeInt32(image.data() + kHeaderFieldBytes + 4, ~keyCount_);
+  }
   return step([&] { return file_->writeAt(0, image.data(), image.size()); });
 }
 
@@ -67,6 +79,10 @@ IoCode RecordFile::create(const std::string& name, std::uint16_t recordSize) {
     if (IoCode createCode = fileSystem().create(name, &file)) return createCode;
     std::vector<std::uint8_t> image(recordSize);
     buildHeader(image.data(), recordSize, -1, 0, 0);
+    if (kind_ == RecordFileKind::index && recordSize >= kKeyCountEnd) {
+      storeInt32(image.data() + kHeaderFieldBytes, 0);
+      storeInt32(image.data() + kHeaderFieldBytes + 4, ~0);
+    }
     return file->writeAt(0, image.data(), image.size());
   });
   if (code != kIoOk) {
@@ -74,28 +90,42 @@ IoCode RecordFile::create(const std::string& name, std::uint16_t recordSize) {
     return status_.end(code);
   }
   file_ = std::move(file);
+  readOnly_ = false;
   recordSize_ = recordSize;
   recordCount_ = 1;
   firstFree_ = -1;
   freeCount_ = 0;
   rootPage_ = 0;
+  keyCount_ = kind_ == RecordFileKind::index ? 0 : -1;
   return status_.end(kIoOk);
 }
 
 IoCode RecordFile::open(const std::string& name, std::uint16_t recordSize) {
+  return openWith(name, recordSize, false);
+}
+
+IoCode RecordFile::openReadOnly(const std::string& name, std::uint16_t recordSize) {
+  return openWith(name, recordSize, true);
+}
+
+IoCode RecordFile::openWith(const std::string& name, std::uint16_t recordSize, bool readOnly) {
   status_.begin();
   if (file_) close();
   if (file_) return status_.end(kIoBadHandle);
   name_ = name;
   std::unique_ptr<File> file;
-  std::int32_t firstFree = -1, freeCount = 0, rootPage = 0, recordCount = 0;
+  std::int32_t firstFree = -1, freeCount = 0, rootPage = 0, recordCount = 0, keyCount = -1;
   const IoCode code = step([&]() -> IoCode {
     if (file) file->close();
     file.reset();
     if (IoCode sizeCode = checkRecordSize(recordSize)) return sizeCode;
-    if (IoCode openCode = fileSystem().open(name, OpenMode::readWrite, &file)) return openCode;
-    std::uint8_t header[kHeaderFieldBytes] = {};
-    const std::size_t wanted = std::min<std::size_t>(recordSize, kHeaderFieldBytes);
+    if (IoCode openCode = fileSystem().open(
+            name, readOnly ? OpenMode::read : OpenMode::readWrite, &file)) {
+      return openCode;
+    }
+    std::uint8_t header[kKeyCountEnd] = {};
+    const std::size_t wanted = std::min<std::size_t>(
+        recordSize, kind_ == RecordFileKind::index ? kKeyCountEnd : kHeaderFieldBytes);
     if (IoCode readCode = file->readAt(0, header, wanted)) return readCode;
     std::uint64_t bytes = 0;
     if (IoCode sizeCode = file->size(&bytes)) return sizeCode;
@@ -104,10 +134,18 @@ IoCode RecordFile::open(const std::string& name, std::uint16_t recordSize) {
       return kind_ == RecordFileKind::index ? kIoPageSizeMismatch : kIoRecordSizeMismatch;
     }
     const std::uint64_t count = bytes / recordSize;
+    if (kind_ == RecordFileKind::data && !readOnly && bytes % recordSize != 0) {
+      if (IoCode cutCode = file->truncate(count * recordSize)) return cutCode;
+    }
     recordCount = count > 0x7fffffff ? 0x7fffffff : static_cast<std::int32_t>(count);
     firstFree = loadInt32(header);
     freeCount = loadInt32(header + 4);
     rootPage = loadInt32(header + 8);
+    const std::int32_t keys = loadInt32(header + kHeaderFieldBytes);
+    keyCount = wanted == kKeyCountEnd && keys >= 0 &&
+                       loadInt32(header + kHeaderFieldBytes + 4) == ~keys
+                   ? keys
+                   : -1;
     return kIoOk;
   });
   if (code != kIoOk) {
@@ -115,17 +153,24 @@ IoCode RecordFile::open(const std::string& name, std::uint16_t recordSize) {
     return status_.end(code);
   }
   file_ = std::move(file);
+  readOnly_ = readOnly;
   recordSize_ = recordSize;
   recordCount_ = recordCount;
   firstFree_ = firstFree;
   freeCount_ = freeCount;
   rootPage_ = rootPage;
+  keyCount_ = keyCount;
   return status_.end(kIoOk);
 }
 
 IoCode RecordFile::close() {
   status_.begin();
   if (!file_) return status_.end(kIoOk);
+  if (readOnly_) {
+    file_->close();
+    file_.reset();
+    return status_.end(kIoOk);
+  }
   if (IoCode code = writeHeader(firstFree_, freeCount_)) return status_.end(code);
   const IoCode code = step([&] { return file_->close(); });
   file_.reset();
@@ -248,4 +293,53 @@ void RecordFile::restoreAllocationState(const AllocationState& state) {
   firstFree_ = state.firstFree;
   freeCount_ = state.freeCount;
   recordCount_ = state.recordCount;
+}
+
+IoCode RecordFile::repairFreeList(const std::vector<std::int32_t>& freeNumbers) {
+  status_.begin();
+  if (!file_) return status_.end(step([] { return kIoBadHandle; }));
+  // Walk the list as it lies: it must hand out exactly `freeNumbers`.
+  bool sound = freeCount_ == static_cast<std::int32_t>(freeNumbers.size());
+  if (sound) {
+    std::vector<bool> expected(static_cast<std::size_t>(recordCount_), false);
+    for (std::int32_t n : freeNumbers) {
+      if (isRecordNumber(n)) expected[static_cast<std::size_t>(n)] = true;
+    }
+    std::int32_t current = firstFree_;
+    std::size_t seen = 0;
+    while (sound && current != -1) {
+      if (!isRecordNumber(current) || !expected[static_cast<std::size_t>(current)] ||
+          ++seen > freeNumbers.size()) {
+        sound = false;
+        break;
+      }
+      expected[static_cast<std::size_t>(current)] = false;
+      std::uint8_t link[kLinkBytes];
+      const IoCode code = step([&] {
+        return file_->readAt(static_cast<std::uint64_t>(current) * recordSize_, link, kLinkBytes);
+      });
+      if (code != kIoOk) return status_.end(code);
+      current = loadInt32(link);
+    }
+    sound = sound && seen == freeNumbers.size();
+  }
+  if (sound) return status_.end(kIoOk);
+
+  // Stack the free records anew, the highest on top.
+  std::int32_t below = -1;
+  for (std::int32_t n : freeNumbers) {
+    if (!isRecordNumber(n)) continue;
+    std::uint8_t link[kLinkBytes];
+    storeInt32(link, below);
+    const IoCode code = step([&] {
+      return file_->writeAt(static_cast<std::uint64_t>(n) * recordSize_, link, kLinkBytes);
+    });
+    if (code != kIoOk) return status_.end(code);
+    below = n;
+  }
+  const std::int32_t count = static_cast<std::int32_t>(freeNumbers.size());
+  if (IoCode code = writeHeader(below, count)) return status_.end(code);
+  firstFree_ = below;
+  freeCount_ = count;
+  return status_.end(kIoOk);
 }

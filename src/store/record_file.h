@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/file_system.h"
 #include "store/engine_status.h"
@@ -63,8 +64,15 @@ class RecordFile {
   IoCode create(const std::string& name, std::uint16_t recordSize);
   // Opens an existing file read-write and reads its header; 1000 / 1001 as
   // above, 1003 when the header records another size. The signature is not
-  // checked; the free list is checked as it is used.
+  // checked; the free list is checked as it is used. A data file whose
+  // length is no multiple of the record size ends in a record torn by a
+  // crash during an append, never acknowledged: the file is cut back to its
+  // whole records.
   IoCode open(const std::string& name, std::uint16_t recordSize);
+  // The same without write access: nothing is ever written (a torn tail is
+  // only left unread). Writes fail with 5.
+  IoCode openReadOnly(const std::string& name, std::uint16_t recordSize);
+  bool isReadOnly() const { return readOnly_; }
   // Writes the header (signature anew, zeros elsewhere) and closes. If the
   // header cannot be written the file stays open. Closing a closed file
   // does nothing.
@@ -99,6 +107,13 @@ class RecordFile {
   // 1006, a record that is not in use (a second free would make a cycle).
   IoCode freeRecord(std::int32_t number);
 
+  // Makes the free list exactly the records `freeNumbers` (ascending, every
+  // record not in use): when the list on disk already is that list with the
+  // right count nothing is written; otherwise the links and the header are
+  // written anew (data files). Repairs what a crash or a damaged header
+  // left: a wrong free count, a broken link, records lost off the list.
+  IoCode repairFreeList(const std::vector<std::int32_t>& freeNumbers);
+
   std::int32_t recordCount() const { return recordCount_; }
   std::int32_t usedCount() const { return recordCount_ - freeCount_ - 1; }
   std::int32_t firstFree() const { return firstFree_; }
@@ -109,6 +124,15 @@ class RecordFile {
   // The header's rootPage as held in memory; written at close.
   std::int32_t rootPage() const { return rootPage_; }
   void setRootPage(std::int32_t page) { rootPage_ = page; }
+  // Index files: the number of keys, kept in the reserved bytes 52..59 of
+  // the header (the count and its complement); -1 when the header holds
+  // none (a file written by the DOS edition, which keeps those bytes 0).
+  // Written with the header.
+  std::int32_t keyCount() const { return keyCount_; }
+  void setKeyCount(std::int32_t count) { keyCount_ = count; }
+  // Writes the header as held in memory (index files, whose header is
+  // otherwise written only at close).
+  IoCode writeHeaderNow();
 
   // What allocations change in memory, so that the index layer can take
   // pages back that it allocated but never wrote (index files only: their
@@ -130,6 +154,7 @@ class RecordFile {
 
  private:
   IoCode checkRecordSize(std::uint16_t recordSize) const;
+  IoCode openWith(const std::string& name, std::uint16_t recordSize, bool readOnly);
   IoCode writeHeader(std::int32_t firstFree, std::int32_t freeCount);
   bool isRecordNumber(std::int32_t number) const {
     return number >= 1 && number < recordCount_;
@@ -146,5 +171,7 @@ class RecordFile {
   std::int32_t firstFree_ = -1;
   std::int32_t freeCount_ = 0;
   std::int32_t rootPage_ = 0;
+  bool readOnly_ = false;
+  std::int32_t keyCount_ = -1;
   EngineStatus status_;
 };

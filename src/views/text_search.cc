@@ -12,11 +12,22 @@ namespace {
 
 bool isWildcard(char c) { return c == kAnySequence || c == kOneCharacter; }
 
-// Upper-cases a-z of `text` into `out` (room for `length` bytes). Eight bytes
-// at a time: per byte, the high bit of `atLeastA` and `aboveZ` tells where
-// the low seven bits lie against 'a' and 'z'; bytes 0x80-0xFF stay as they
-// are, like umlauts in `upperAscii`.
-void upperAsciiInto(const char* text, std::size_t length, char* out) {
+// The Windows-1252 umlauts: a German text search that ignores case must
+// find "Übergabe" for "übergabe" and "Müller" for "MÜLLER".
+constexpr unsigned char kLowerUmlauts[] = {0xE4, 0xF6, 0xFC};  // ä ö ü
+constexpr unsigned char kUpperUmlauts[] = {0xC4, 0xD6, 0xDC};  // Ä Ö Ü
+
+char upperUmlaut(char c) {
+  for (std::size_t k = 0; k < sizeof kLowerUmlauts; ++k)
+    if (static_cast<unsigned char>(c) == kLowerUmlauts[k]) return static_cast<char>(kUpperUmlauts[k]);
+  return c;
+}
+
+// Upper-cases a-z, ä, ö and ü of `text` into `out` (room for `length`
+// bytes). Eight bytes at a time: per byte, the high bit of `atLeastA` and
+// `aboveZ` tells where the low seven bits lie against 'a' and 'z'; a word
+// with a byte 0x80-0xFF is then gone over for the umlauts.
+void upperSearchInto(const char* text, std::size_t length, char* out) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   std::size_t i = 0;
@@ -29,10 +40,13 @@ void upperAsciiInto(const char* text, std::size_t length, char* out) {
     const std::uint64_t lower = atLeastA & ~aboveZ & ~word & kHighBits;
     word ^= lower >> 2;
     std::memcpy(out + i, &word, 8);
+    if (word & kHighBits) {
+      for (std::size_t k = i; k < i + 8; ++k) out[k] = upperUmlaut(out[k]);
+    }
   }
   for (; i < length; ++i) {
     const char c = text[i];
-    out[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    out[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : upperUmlaut(c);
   }
 }
 
@@ -60,9 +74,14 @@ std::size_t findLiteral(std::string_view subject, std::string_view literal, std:
 
 }  // namespace
 
+std::string upperSearchText(std::string text) {
+  upperSearchInto(text.data(), text.size(), text.data());
+  return text;
+}
+
 SearchPattern compilePattern(const std::string& typed, bool ignoreCase) {
   std::string source = typed.substr(0, kMaxPatternLength);
-  if (ignoreCase) source = upperAscii(source);
+  if (ignoreCase) source = upperSearchText(source);
   SearchPattern pattern;
   for (std::size_t i = 0; i < source.size(); ++i) {
     const char c = source[i];
@@ -113,7 +132,7 @@ bool TextMatcher::matches(std::string_view text) const {
   char upper[kMaxPatternLength];
   std::string_view subject(text.data(), length);
   if (ignoreCase_) {
-    upperAsciiInto(text.data(), length, upper);
+    upperSearchInto(text.data(), length, upper);
     subject = std::string_view(upper, length);
   }
   if (!hasWildcard_) {

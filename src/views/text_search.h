@@ -25,12 +25,18 @@ constexpr char kOneCharacter = '\1';
 
 struct SearchPattern {
   // The compiled bytes: kAnySequence and kOneCharacter are wildcards, every
-  // other byte stands for itself. Upper-cased when compiled to ignore case.
+  // other byte stands for itself. Upper-cased (upperSearchText) when
+  // compiled to ignore case.
   std::string bytes;
 };
 
+// What ignoring case compares: a-z and the umlauts ä, ö, ü (Windows-1252)
+// upper-cased, every other byte as it is.
+std::string upperSearchText(std::string text);
+
 // Compiles what the user typed. With `ignoreCase` the pattern is upper-cased
-// (a-z only) first, so that `matchesText` need only upper-case the text.
+// (upperSearchText) first, so that `matchesText` need only upper-case the
+// text.
 SearchPattern compilePattern(const std::string& typed, bool ignoreCase);
 
 // Whether `text` matches `pattern`. The match may begin anywhere in the text

@@ -195,7 +195,7 @@ TEST_F(CalendarDefinition, SaveAndLoadAgain) {
   const std::string bytes = readFile(path());
   EXPECT_NE(bytes.find("Mari\x84 Himmelfahrt"), std::string::npos);
   EXPECT_EQ(readFile(path("G_KAL.GK~")), "old");
-  EXPECT_FALSE(fileSystem().exists(temporaryNameFor(path())));
+  EXPECT_TRUE(temporaryFilesIn(dir_.path()).empty());
 
   auto loaded = loadCalendar(path());
   ASSERT_NE(loaded, nullptr);
@@ -260,7 +260,7 @@ TEST_F(CalendarDefinition, FailedWriteLeavesTheOldFile) {
   ASSERT_FALSE(scripted_.shown().empty());
   EXPECT_EQ(scripted_.shown().back().caption, "Fehler beim Schreiben - Wiederholen?");
   EXPECT_EQ(readFile(path()), old);
-  EXPECT_FALSE(fileSystem().exists(temporaryNameFor(path())));
+  EXPECT_TRUE(temporaryFilesIn(dir_.path()).empty());
   auto reloaded = loadCalendar(path());
   ASSERT_NE(reloaded, nullptr);
   EXPECT_TRUE(reloaded->isLoaded());

@@ -71,6 +71,17 @@ TEST_F(DateTextParse, OnlyTheFirstFortyCharactersCount) {
   EXPECT_FALSE(parseDateText(*calendar_, "0" + text));
 }
 
+// The reference year is appended to the typed day and month; a field long
+// enough to push it past the 40 characters the date parser reads must not
+// count the day in the current (here a leap) year.
+TEST_F(DateTextParse, DayAndMonthWithLongFieldsKeepTheReferenceYear) {
+  calendar_->setCurrentDate(15, 6, 2024);
+  // 40 characters of their own: the year would be cut off, giving day 366.
+  EXPECT_EQ(parseDayMonthText(*calendar_, "31." + std::string(35, '0') + "12"), 0);
+  EXPECT_EQ(parseDayMonthText(*calendar_, "1." + std::string(37, '0') + "3"), 0);
+  EXPECT_EQ(parseDayMonthText(*calendar_, "1." + std::string(30, '0') + "3"), 60);
+}
+
 TEST_F(DateTextParse, DayAndMonth) {
   EXPECT_EQ(parseDayMonthText(*calendar_, " 3.10."), 276);
   EXPECT_EQ(parseDayMonthText(*calendar_, "3/10"), 276);

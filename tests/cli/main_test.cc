@@ -21,7 +21,9 @@ std::size_t lineCount(const std::string& text) {
 TEST(CommandLineTest, UnknownOptionIsRefusedAndChangesNothing) {
   TempDir dir;
   std::filesystem::copy_file(std::string(LUMO_PROGRAM_DIR) + "G_KAL.GK3", dir.path() + "G_KAL.GK3");
-  ASSERT_EQ(runLumo(dir.path(), "add --date 2024-06-03 --area 1 --text Erster").exitCode, 0);
+  ASSERT_EQ(runLumo(dir.path(), "departments add Verwaltung").exitCode, 0);
+  ASSERT_EQ(runLumo(dir.path(), "areas add Raum --department 0").exitCode, 0);
+  ASSERT_EQ(runLumo(dir.path(), "add --date 2024-06-03 --area 0 --text Erster").exitCode, 0);
   const LumoRun before = runLumo(dir.path(), "list --all");
   ASSERT_EQ(before.exitCode, 0);
   ASSERT_EQ(lineCount(before.all()), 1u);
@@ -31,10 +33,10 @@ TEST(CommandLineTest, UnknownOptionIsRefusedAndChangesNothing) {
     const char* named;
   };
   const Case cases[] = {
-      {"add --dat 2024-06-04 --area 1 --text Zweiter", "--dat"},
-      {"add --date 2024-06-04 --area 1 --txt Zweiter", "--txt"},
-      {"add --date=2024-06-04 --area 1 --bereich=1 --text Zweiter", "--bereich=1"},
-      {"add --date 2024-06-04 --area 1 --text Zweiter --dir /nonexistent", "--dir"},
+      {"add --dat 2024-06-04 --area 0 --text Zweiter", "--dat"},
+      {"add --date 2024-06-04 --area 0 --txt Zweiter", "--txt"},
+      {"add --date=2024-06-04 --area 0 --bereich=1 --text Zweiter", "--bereich=1"},
+      {"add --date 2024-06-04 --area 0 --text Zweiter --dir /nonexistent", "--dir"},
       {"delete 1 --force", "--force"},
       {"list --wek --date 2024-06-03", "--wek"},
   };
@@ -47,7 +49,7 @@ TEST(CommandLineTest, UnknownOptionIsRefusedAndChangesNothing) {
   EXPECT_EQ(runLumo(dir.path(), "list --all").all(), before.all());
 
   // The known options in both spellings still reach the command.
-  EXPECT_EQ(runLumo(dir.path(), "add --date=2024-06-04 --area=1 --text=Zweiter").exitCode, 0);
+  EXPECT_EQ(runLumo(dir.path(), "add --date=2024-06-04 --area=0 --text=Zweiter").exitCode, 0);
   EXPECT_EQ(lineCount(runLumo(dir.path(), "list --all").all()), 2u);
 }
 

@@ -35,8 +35,25 @@ class RefusalTest : public ::testing::Test {
     ASSERT_EQ(run("add --date 2027-01-15 --time 10:00 --duration 60 --area 0 --text Erster").out,
               "1\n");
     ASSERT_EQ(run("add --date 2027-01-15 --area 0 --text Ohne").out, "2\n");
+    // Files to import: the first line of each is fine, a later one is not.
+    std::ofstream(dir_.path() + "euro.txt", std::ios::binary)
+        << "16.01.2027 gut\r\n17.01.2027 1 \xE2\x82\xAC\r\n";
+    std::ofstream(dir_.path() + "bell.txt", std::ios::binary)
+        << "16.01.2027 gut\r\n17.01.2027 \x07 klingelt\r\n";
+    // Both appointments in the record form, the second given a time off
+    // the grid, which no program writes.
+    ASSERT_EQ(run("export --form lumorask --all @records.lr").exitCode, 0);
+    std::fstream records(dir_.path() + "records.lr",
+                         std::ios::binary | std::ios::in | std::ios::out);
+    records.seekp(136 + 113);
+    records.write("\x5F\x02\x1E\x00", 4);  // 10:07, 30 minutes
   }
-  LumoRun run(const std::string& arguments) { return runLumo(dir_.path(), arguments); }
+  // "@" stands for the data directory.
+  LumoRun run(std::string arguments) {
+    for (std::size_t at; (at = arguments.find('@')) != std::string::npos;)
+      arguments.replace(at, 1, dir_.path());
+    return runLumo(dir_.path(), arguments);
+  }
 
   TempDir dir_;
 };
@@ -75,6 +92,35 @@ TEST_F(RefusalTest, EachFaultIsNamedAndChangesNoFile) {
       {"frob", "Unbekannter Befehl: frob"},
       // "--" ends the options: what follows is an argument
       {"list -- --day", "\xC3\x9C" "berz\xC3\xA4hliges Argument: --day"},
+      // time and duration as the edit dialog checks them
+      {"add --date 2027-01-16 --time 23:00 --duration 90 --area 0",
+       "Dauer ung\xC3\xBCltig (5 - 60 in 5-min-Schritten)!"},
+      {"add --date 2027-01-16 --time 10:00 --duration 7 --area 0", "Dauer ung\xC3\xBCltig"},
+      {"add --date 2027-01-16 --time 10:07 --area 0", "Zeitangabe"},
+      {"edit 2 --time 23:50", "Dauer ung\xC3\xBCltig (5 - 10 in 5-min-Schritten)!"},
+      {"edit 1 --duration 900", "Dauer ung\xC3\xBCltig (5 - 840 in 5-min-Schritten)!"},
+      // area and department must exist
+      {"add --date 2027-01-16 --area 77", "Bereich nicht gefunden: 77"},
+      {"add --date 2027-01-16 --area 0 --department 77", "Abteilung nicht gefunden: 77"},
+      {"edit 1 --area Keller", "Bereich nicht gefunden: Keller"},
+      {"import --area 77 --department 0 @euro.txt", "Bereich nicht gefunden: 77"},
+      // control characters
+      {"add --area 0 --text \"$(printf 'eins\\nzwei')\"", "Steuerzeichen U+000A"},
+      {"add --area 0 --text \"$(printf 'eins\\tzwei')\"", "Steuerzeichen U+0009"},
+      {"edit 1 --text \"$(printf 'a\\033b')\"", "Steuerzeichen U+001B"},
+      {"departments add \"$(printf 'Lager\\tHalle')\"", "Steuerzeichen U+0009"},
+      {"import --area 0 --department 0 @bell.txt", "Zeile 2: Steuerzeichen U+0007"},
+      // characters the store's character set (ASCII: code page 850) cannot hold
+      {"add --area 0 --text '\xE6\xBC\xA2\xE5\xAD\x97'",
+       "Das Zeichen \xE2\x80\x9E\xE6\xBC\xA2\xE2\x80\x9C (U+6F22) kann im Zeichensatz ASCII"},
+      {"add --area 0 --text 'Preis 5 \xE2\x82\xAC'", "\xE2\x80\x9E\xE2\x82\xAC\xE2\x80\x9C (U+20AC)"},
+      {"areas add 'K\xC3\xBC\xC4\x8Dhe'", "(U+010D) kann im Zeichensatz ASCII"},
+      {"import --area 0 --department 0 @euro.txt", "Zeile 2: Das Zeichen"},
+      // an entry that the edit dialog would refuse stops the whole import
+      {"import --form lumorask @records.lr", "Termindaten in der Zwischenablage! Eintrag 2: Ohne"},
+      // invalid UTF-8
+      {"add --area 0 --text \"$(printf 'M\\374ller')\"", "kein g\xC3\xBCltiges UTF-8"},
+      {"areas rename 0 \"$(printf '\\300\\200')\"", "kein g\xC3\xBCltiges UTF-8"},
   };
   const auto before = filesOf(dir_.path());
   for (const Case& c : cases) {

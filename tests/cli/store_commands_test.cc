@@ -54,25 +54,32 @@ TEST(StoreCommandsTest, DemoChecksCleanAndListsInOrder) {
   }
 }
 
+// A department with the area 0 in it, as every appointment needs.
+void addArea(const std::string& dir) {
+  ASSERT_EQ(runLumo(dir, "departments add Verwaltung").exitCode, 0);
+  ASSERT_EQ(runLumo(dir, "areas add Raum --department 0 --symbol 32").exitCode, 0);
+}
+
 TEST(StoreCommandsTest, AddEditMoveDeleteAndAClash) {
   TempDir dir;
   std::filesystem::copy_file(std::string(LUMO_PROGRAM_DIR) + "G_KAL.GK3", dir.path() + "G_KAL.GK3");
-  const LumoRun added = runLumo(dir.path(), "add --date 2024-06-03 --time 10:00 --duration 60 --area 1 "
+  addArea(dir.path());
+  const LumoRun added = runLumo(dir.path(), "add --date 2024-06-03 --time 10:00 --duration 60 --area 0 "
                                      "--text Besprechung");
   ASSERT_EQ(added.exitCode, 0);
   EXPECT_EQ(added.out, "1\n");
-  EXPECT_EQ(runLumo(dir.path(), "add --date 3.6.2024 --time 10:30 --duration 30 --area 1").exitCode, 2);
-  EXPECT_EQ(runLumo(dir.path(), "add --date 2024-06-03 --time 10:07 --area 1").exitCode, 1);
-  EXPECT_EQ(runLumo(dir.path(), "add --date 2024-06-03 --duration 7 --area 1").exitCode, 1);
+  EXPECT_EQ(runLumo(dir.path(), "add --date 3.6.2024 --time 10:30 --duration 30 --area 0").exitCode, 2);
+  EXPECT_EQ(runLumo(dir.path(), "add --date 2024-06-03 --time 10:07 --area 0").exitCode, 1);
+  EXPECT_EQ(runLumo(dir.path(), "add --date 2024-06-03 --duration 7 --area 0").exitCode, 1);
   EXPECT_EQ(runLumo(dir.path(), "add --date 2024-06-03 --rule kind=3,p1=1,p2=0").exitCode, 1);
   EXPECT_EQ(runLumo(dir.path(), "edit 7 --text x").exitCode, 1);
 
   ASSERT_EQ(runLumo(dir.path(), "edit 1 --time 11:00").exitCode, 0);
-  const LumoRun slots = runLumo(dir.path(), "free --date 2024-06-03 --duration 60 --area 1");
+  const LumoRun slots = runLumo(dir.path(), "free --date 2024-06-03 --duration 60 --area 0");
   ASSERT_EQ(slots.exitCode, 0);
   EXPECT_EQ(lines(slots.out).front(), "Mo.\t 3. 6. 2024,\t08:00 - 10:00");
   ASSERT_EQ(runLumo(dir.path(), "move 1 --date 2024-06-04").exitCode, 0);
-  EXPECT_EQ(runLumo(dir.path(), "list --all").out, "1\t 4.\t 6.\t 2024\t11:00\t  \tBesprechung\n");
+  EXPECT_EQ(runLumo(dir.path(), "list --all").out, "1\t 4.\t 6.\t 2024\t11:00\t  Verwaltung\tBesprechung\n");
   ASSERT_EQ(runLumo(dir.path(), "delete 1").exitCode, 0);
   EXPECT_EQ(runLumo(dir.path(), "list --all").out, "");
   EXPECT_EQ(runLumo(dir.path(), "pack").exitCode, 0);
@@ -99,6 +106,43 @@ TEST(StoreCommandsTest, ClashNamesTheAppointmentWithItsAreaSymbol) {
   ASSERT_GE(said.size(), 2u) << clash.all();
   EXPECT_EQ(said[0], " 3. 6. 2024, 10:30 - 11:00: * Zweiter");
   EXPECT_EQ(said[1], "Gew\xC3\xBCnschter Termin ist belegt!");
+}
+
+}  // namespace
+
+namespace {
+
+// The slot list ends with the calendar: no day after 31.12.2399 is offered.
+TEST(StoreCommandsTest, FreeSlotsStopAtTheCalendarsLastDay) {
+  TempDir dir;
+  std::filesystem::copy_file(std::string(LUMO_PROGRAM_DIR) + "G_KAL.GK3", dir.path() + "G_KAL.GK3");
+  addArea(dir.path());
+  const LumoRun slots = runLumo(dir.path(), "free --date 2399-12-30 --duration 30 --area 0");
+  ASSERT_EQ(slots.exitCode, 0) << slots.err;
+  ASSERT_EQ(lines(slots.out).size(), 2u) << slots.out;
+  EXPECT_NE(lines(slots.out)[1].find("31.12. 2399"), std::string::npos) << slots.out;
+}
+
+// Moving the appointments of a deleted area can clash; the clash is told
+// as lumo add tells one, and nothing is deleted.
+TEST(StoreCommandsTest, AClashWhileMovingAppointmentsIsReportedLikeAdd) {
+  TempDir dir;
+  std::filesystem::copy_file(std::string(LUMO_PROGRAM_DIR) + "G_KAL.GK3", dir.path() + "G_KAL.GK3");
+  addArea(dir.path());
+  ASSERT_EQ(runLumo(dir.path(), "areas add Saal --department 0 --symbol 42").exitCode, 0);
+  ASSERT_EQ(runLumo(dir.path(), "add --date 2027-01-15 --time 10:00 --duration 60 --area 0 "
+                                 "--text Erster").exitCode, 0);
+  ASSERT_EQ(runLumo(dir.path(), "add --date 2027-01-15 --time 10:30 --duration 60 --area 1 "
+                                 "--text Zweiter").exitCode, 0);
+  const LumoRun refused = runLumo(dir.path(), "areas delete 0 --appointments move --to 1");
+  EXPECT_EQ(refused.exitCode, 2);
+  const std::vector<std::string> said = lines(refused.err);
+  ASSERT_GE(said.size(), 3u) << refused.err;
+  EXPECT_EQ(said[0], "15. 1. 2027, 10:00 - 11:00: * Erster");
+  EXPECT_EQ(said[1], "Gew\xC3\xBCnschte Dauer nicht m\xC3\xB6glich (max. 30 min.)!");
+  EXPECT_EQ(said[2], "Freie Zeitr\xC3\xA4ume:");
+  EXPECT_EQ(said.back(), "Nicht gel\xC3\xB6scht.");
+  EXPECT_EQ(lines(runLumo(dir.path(), "areas list").out).size(), 2u);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "clipboard/lumorask_form.h"
 #include "clipboard/rasktk2_form.h"
 #include "clipboard/text_form.h"
@@ -102,17 +104,46 @@ TEST_F(PasteTest, DurationsOffTheGridAreRoundedAsChosen) {
   EXPECT_EQ(questions_.asked.size(), 6u);
 }
 
-TEST_F(PasteTest, AKeptOffGridDurationIsNotStored) {
-  // "Abbruch" in CLIPDAUER keeps 23 minutes, which no appointment may have.
+TEST_F(PasteTest, AKeptOffGridDurationIsStoredAndThePasteGoesOn) {
+  // "Abbruch" in CLIPDAUER keeps the duration; the next duration off the
+  // grid asks again, and the entries after it are pasted too.
   questions_.areas = {3};
   questions_.departments = {0};
   questions_.further = {MessageResult::yes, MessageResult::yes};
+  questions_.durations = {DurationChoice{DurationChoice::keep, false},
+                          DurationChoice{DurationChoice::roundUp, false}};
   PasteOutcome outcome = paste_.pasteRasktk2(
-      buildRasktk2Block({sampleAppointment(3, 4, 1995, 600, 23, 0, 3, "a")}));
+      buildRasktk2Block({sampleAppointment(3, 4, 1995, 600, 23, 0, 3, "a"),
+                         sampleAppointment(3, 4, 1995, 700, 23, 0, 3, "b"),
+                         sampleAppointment(3, 4, 1995, 800, 30, 0, 3, "c")}));
+  EXPECT_EQ(outcome.end, PasteEnd::complete);
+  EXPECT_EQ(outcome.stored, 3);
+  ASSERT_EQ(target_.stored.size(), 3u);
+  EXPECT_EQ(target_.stored[0].record.duration, 23);
+  EXPECT_EQ(target_.stored[1].record.duration, 25);
+  EXPECT_EQ(target_.stored[2].record.duration, 30);
+  EXPECT_EQ(std::count_if(questions_.asked.begin(), questions_.asked.end(),
+                          [](const std::string& q) { return q.rfind("duration:", 0) == 0; }),
+            2);
+  EXPECT_TRUE(prompts_.shown().empty());
+}
+
+TEST_F(PasteTest, AKeptDurationBeyondTheDaysEndIsSkippedWithItsName) {
+  questions_.areas = {3};
+  questions_.departments = {0};
+  questions_.further = {MessageResult::yes, MessageResult::yes};
+  questions_.durations = {DurationChoice{DurationChoice::keep, false}};
+  PasteOutcome outcome = paste_.pasteRasktk2(
+      buildRasktk2Block({sampleAppointment(3, 4, 1995, 1430, 23, 0, 3, "zu lang"),
+                         sampleAppointment(3, 4, 1995, 600, 30, 0, 3, "danach")}));
   EXPECT_EQ(outcome.end, PasteEnd::damaged);
-  EXPECT_TRUE(target_.stored.empty());
+  EXPECT_EQ(outcome.stored, 1);
+  EXPECT_EQ(outcome.skipped, 1);
+  ASSERT_EQ(target_.stored.size(), 1u);
+  EXPECT_EQ(target_.stored[0].record.textString(), "danach");
   ASSERT_EQ(prompts_.shown().size(), 1u);
-  EXPECT_EQ(prompts_.shown()[0].text, "Ung\xFCltige Termindaten in der Zwischenablage!");
+  EXPECT_EQ(prompts_.shown()[0].text,
+            "Ung\xFCltige Termindaten in der Zwischenablage!\nEintrag 1: zu lang");
 }
 
 TEST_F(PasteTest, TextLinesWithAndWithoutADate) {
@@ -149,7 +180,7 @@ TEST_F(PasteTest, ADateServingFurtherLinesIsAskedOnce) {
   EXPECT_EQ(target_.stored[2].record.date, Calendar::dayNumberOf(1, 2, 2001));
 }
 
-TEST_F(PasteTest, CancelAndRefusalEndThePasteKeepingWhatWasStored) {
+TEST_F(PasteTest, ARefusedEntryIsSkippedAndACancelEndsThePaste) {
   questions_.areas = {3};
   questions_.departments = {0};
   questions_.further = {MessageResult::yes, MessageResult::yes};
@@ -157,27 +188,37 @@ TEST_F(PasteTest, CancelAndRefusalEndThePasteKeepingWhatWasStored) {
   PasteOutcome outcome =
       paste_.pasteText(buildTextBlock({"1.1.2000 a", "2.1.2000 b", "3.1.2000 c"}));
   EXPECT_EQ(outcome.end, PasteEnd::refused);
-  EXPECT_EQ(outcome.stored, 1);
-  EXPECT_EQ(target_.calls, 2);
+  EXPECT_EQ(outcome.stored, 2);
+  EXPECT_EQ(outcome.skipped, 1);
+  EXPECT_EQ(target_.calls, 3);
+  ASSERT_EQ(target_.stored.size(), 2u);
+  EXPECT_EQ(target_.stored[1].record.textString(), "c");
+  ASSERT_EQ(prompts_.shown().size(), 1u);
+  EXPECT_EQ(prompts_.shown()[0].text, "Eintrag 2: b\nDer Termin wurde nicht eingef\xFCgt.");
 
-  // Cancel in the area question: the entry is not stored.
+  // Cancel in the area question: the entry is not stored, the paste ends.
   MemoryPasteTarget other;
   ScriptedPasteQuestions cancelling;
   cancelling.areas = {3};
   cancelling.further = {MessageResult::cancel};
   Paste second(*calendar_, data_, cancelling, other);
-  outcome = second.pasteText(buildTextBlock({"1.1.2000 a"}));
+  outcome = second.pasteText(buildTextBlock({"1.1.2000 a", "2.1.2000 b"}));
   EXPECT_EQ(outcome.end, PasteEnd::cancelled);
   EXPECT_TRUE(other.stored.empty());
+  EXPECT_EQ(second.entryNumber(), 1);
 }
 
 TEST_F(PasteTest, DamagedRecordsAreRefusedWithAMessage) {
   Appointment a = sampleAppointment(3, 4, 1995, 870, 60, 0, 3, "gut");
   Appointment b = sampleAppointment(3, 4, 1995, 871, 60, 0, 3, "schlecht");  // off the grid
-  PasteOutcome outcome = paste_.pasteLumorask(buildLumoraskBlock({a, b}));
+  Appointment c = sampleAppointment(4, 4, 1995, 870, 60, 0, 3, "danach");
+  PasteOutcome outcome = paste_.pasteLumorask(buildLumoraskBlock({a, b, c}));
   EXPECT_EQ(outcome.end, PasteEnd::damaged);
-  EXPECT_EQ(outcome.stored, 1);
-  EXPECT_EQ(prompts_.shown().size(), 1u);
+  EXPECT_EQ(outcome.stored, 2);
+  EXPECT_EQ(outcome.skipped, 1);
+  ASSERT_EQ(prompts_.shown().size(), 1u);
+  EXPECT_EQ(prompts_.shown()[0].text,
+            "Ung\xFCltige Termindaten in der Zwischenablage!\nEintrag 2: schlecht");
 }
 
 TEST_F(PasteTest, RecordsWithoutAValidDateAskForOne) {

@@ -28,7 +28,7 @@ TEST(AtomicWrite, FailureAtAnyStepKeepsTheOldFile) {
     std::string contents;
     ASSERT_EQ(readWholeFile(path, &contents), kIoOk);
     EXPECT_EQ(contents, "old") << static_cast<int>(op);
-    EXPECT_FALSE(posix.exists(temporaryNameFor(path)));
+    EXPECT_TRUE(temporaryFilesIn(dir.path()).empty());
   }
 }
 

@@ -151,4 +151,24 @@ TEST(ProgramDirectory, HomeWhenNoDataHomeIsSet) {
   EXPECT_EQ(helpFileName(), programDirectory() + "LumoRask.HLP");
 }
 
+// An installed program reads the help where it was installed; a copy in the
+// program directory comes first.
+TEST(ProgramDirectory, HelpFileOfAnInstalledProgram) {
+  TempDir root;
+  const std::string bin = root.path() + "bin/";
+  const std::string share = root.path() + "share/LumoRask/";
+  const std::string data = root.path() + "data/";
+  for (const std::string& directory : {bin, root.path() + "share/", share, data})
+    ::mkdir(directory.c_str(), 0755);
+  EXPECT_EQ(shippedDataDirectoryOf(root.path() + "nowhere/lumorask"), "");
+  EXPECT_EQ(shippedDataDirectoryOf(bin + "lumorask"), share);
+
+  EXPECT_EQ(helpFileNameFor(data, share), data + "LumoRask.HLP");  // neither: where expected
+  touch(share + "LumoRask.HLP");
+  EXPECT_EQ(helpFileNameFor(data, share), share + "LumoRask.HLP");
+  EXPECT_EQ(helpFileNameFor(data, ""), data + "LumoRask.HLP");
+  touch(data + "LumoRask.HLP");
+  EXPECT_EQ(helpFileNameFor(data, share), data + "LumoRask.HLP");
+}
+
 }  // namespace

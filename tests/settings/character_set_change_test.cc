@@ -94,9 +94,9 @@ TEST_F(CharacterSetChangeTest, TheSettingInForceTouchesNoFile) {
 TEST_F(CharacterSetChangeTest, FailedRecordWriteUndoesTheChange) {
   const std::string departments = contentsOf(departmentFilePath(dir_.path()));
   const std::string areas = contentsOf(areaFilePath(dir_.path()));
-  // The two list saves write one temporary file each; the third write is
-  // the first record, the fourth the second.
-  faulty_.failAt(FaultFileSystem::Op::write, 4, kIoWriteFault);
+  // A write of the converted copies fails: no file changes, the old
+  // setting stays.
+  faulty_.failAt(FaultFileSystem::Op::write, 3, kIoWriteFault);
   EXPECT_EQ(changeCharacterSet(CharacterSet::ansi, settings_, dir_.path(), data_, store_.get()),
             CharacterSetChange::recordsFailed);
   EXPECT_EQ(storedCharacterSet(), CharacterSet::ascii);

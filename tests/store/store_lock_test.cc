@@ -24,8 +24,8 @@ TEST(StoreLock, ASecondProcessIsRefusedWhileTheStoreIsOpen) {
       auto other = AppointmentStore::open(dir.path());
       const bool refusedWithMessage =
           other == nullptr && childRecorder.shown().size() == 1 &&
-          childRecorder.shown()[0].text ==
-              "Die Termindatei wird gerade von einem anderen Programm benutzt!";
+          childRecorder.shown()[0].text.rfind(
+              "Die Termindatei wird gerade von einem anderen Programm benutzt! (", 0) == 0;
       ::_exit(other ? 1 : refusedWithMessage ? 0 : 2);
     }
     int status = 0;

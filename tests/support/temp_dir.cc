@@ -17,3 +17,12 @@ TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
+
+std::vector<std::string> temporaryFilesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() == 8 && name.compare(0, 2, "WG") == 0) names.push_back(name);
+  }
+  return names;
+}

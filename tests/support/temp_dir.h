@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class TempDir {
  public:
@@ -16,3 +17,6 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// The program's temporary files ("WG" and six characters) in `directory`.
+std::vector<std::string> temporaryFilesIn(const std::string& directory);

@@ -32,13 +32,19 @@ TEST_P(PatternMatch, MatchesAsExpected) {
 INSTANTIATE_TEST_SUITE_P(
     TextSearch, PatternMatch,
     testing::Values(
-        // Case is folded for a-z only when ignored, and only then.
+        // Case is folded for a-z and the umlauts when ignored, and only then.
         MatchCase{"Meier", true, "Herr MEIER kommt", true},
         MatchCase{"Meier", true, "meierhof", true},
         MatchCase{"Meier", false, "MEIER", false},
         MatchCase{"Meier", false, "meier", false},
         MatchCase{"Meier", false, "Meier", true},
-        MatchCase{"\xfc" "ber", true, "\xdc" "BER", false},  // umlauts are not folded
+        MatchCase{"\xfc" "bergabe", true, "\xdc" "bergabe B\xfcroger\xe4te", true},
+        MatchCase{"M\xdcLLER", true, "Herr M\xfcller", true},
+        MatchCase{"b\xfcroger\xe4te", true, "\xdc" "bergabe B\xdcROGER\xc4TE am Montag", true},
+        MatchCase{"\xf6l", true, "Heiz\xd6L", true},
+        MatchCase{"\xfc" "ber", false, "\xdc" "ber", false},
+        MatchCase{"\xe9t\xe9", true, "\xc9T\xc9", false},  // other accented letters stay
+        MatchCase{"stra\xdf" "e", true, "STRASSE", false},
         // One-character wildcard.
         MatchCase{"M^ier", false, "Meier", true},
         MatchCase{"M^ier", false, "Maier", true},
@@ -73,7 +79,7 @@ TEST(TextSearch, CompileTranslatesWildcardsAndEscapes) {
   EXPECT_EQ(compilePattern("##", false).bytes, "#");
   EXPECT_EQ(compilePattern("#^", false).bytes, "^");
   EXPECT_EQ(compilePattern("x#", false).bytes, std::string("x\0", 2));
-  EXPECT_EQ(compilePattern("abc\xe4", true).bytes, "ABC\xe4");
+  EXPECT_EQ(compilePattern("abc\xe4\xe9", true).bytes, "ABC\xc4\xe9");  // \xe9 has no fold
 }
 
 TEST(TextSearch, OverlongInputIsCut) {

@@ -8,13 +8,18 @@
 
 #include "calendar/ui/calendar_fonts.h"
 #include "common/ui/help_mode.h"
+#include "common/ui/palette_colours.h"
 #include "common/ui/qt_text.h"
 
 CalendarGridControl::CalendarGridControl(Calendar& calendar, bool dialogMode, QWidget* parent)
     : QWidget(parent), calendar_(calendar), dialogMode_(dialogMode) {
+  // Before anything that reaches accessibility: the first interface made
+  // for a widget is kept for its lifetime.
+  installAccessibleCells();
   setFocusPolicy(Qt::StrongFocus);
   setFont(calendarFont());
   setAttribute(Qt::WA_OpaquePaintEvent, false);
+  setAccessibleName(dialogMode ? "Datum" : "Kalender");
   measure();
   syncWithCalendar();
 }
@@ -56,6 +61,54 @@ void CalendarGridControl::syncWithCalendar() {
     }
   }
   update();
+  notifyAccessibleCurrentCell(this);
+}
+
+bool CalendarGridControl::dayCell(int index, int* row, int* column) const {
+  if (index < 0) return false;
+  for (int r = 0; r < calendar_.gridRows(); ++r)
+    for (int c = 0; c < calendar_.weekdayCount() && c < kMonthTableColumns; ++c)
+      if (table_.cells[r][c] != 0 && index-- == 0) {
+        *row = r;
+        *column = c;
+        return true;
+      }
+  return false;
+}
+
+int CalendarGridControl::accessibleCellCount() const {
+  int count = 0;
+  for (int r = 0; r < calendar_.gridRows(); ++r)
+    for (int c = 0; c < calendar_.weekdayCount() && c < kMonthTableColumns; ++c)
+      if (table_.cells[r][c] != 0) ++count;
+  return count;
+}
+
+QString CalendarGridControl::accessibleCellName(int index) const {
+  int row, column;
+  if (!dayCell(index, &row, &column)) return QString();
+  const int cellDay = table_.cells[row][column];
+  const DayNumber value = Calendar::dayNumberOf(cellDay, shownMonth_, shownYear_);
+  QString name = toQt(calendar_.weekdayNameOf(value)) + ", " + QString::number(cellDay) + ". " +
+                 toQt(calendar_.monthName(shownMonth_)) + " " + QString::number(shownYear_);
+  if (calendar_.isFreeDayNumber(value)) name += ", arbeitsfrei";
+  const std::string holiday = calendar_.holidayNameOf(value);
+  if (!holiday.empty()) name += ", " + toQt(holiday);
+  return name;
+}
+
+QRect CalendarGridControl::accessibleCellRect(int index) const {
+  int row, column;
+  return dayCell(index, &row, &column) ? cellRect(row, column) : QRect();
+}
+
+int CalendarGridControl::accessibleCurrentCell() const {
+  int day, month, year;
+  calendar_.getCurrentDate(day, month, year);
+  if (month != shownMonth_ || year != shownYear_) return -1;
+  for (int index = 0, row, column; dayCell(index, &row, &column); ++index)
+    if (table_.cells[row][column] == day) return index;
+  return -1;
 }
 
 QRect CalendarGridControl::cellRect(int row, int column) const {
@@ -118,6 +171,9 @@ void CalendarGridControl::paintEvent(QPaintEvent*) {
   }
   painter.setFont(font());
 
+  const QColor freeInk = freeDayColour(palette());
+  const QColor currentFill = palette().color(QPalette::Highlight);
+  const QColor currentInk = palette().color(QPalette::HighlightedText);
   for (int row = 0; row < calendar_.gridRows(); ++row) {
     for (int column = 0; column < columns; ++column) {
       const int cellDay = shown.cells[row][column];
@@ -125,8 +181,8 @@ void CalendarGridControl::paintEvent(QPaintEvent*) {
       QRect cell = cellRect(row, column).adjusted(1, 1, 0, 0);
       const bool current = cellDay == day;
       const bool free = calendar_.isFreeDayNumber(Calendar::dayNumberOf(cellDay, month, year));
-      if (current) painter.fillRect(cell, Qt::black);
-      painter.setPen(current ? Qt::white : (free ? QColor(178, 34, 34) : ink));
+      if (current) painter.fillRect(cell, currentFill);
+      painter.setPen(current ? currentInk : (free ? freeInk : ink));
       painter.drawText(cell.adjusted(0, 0, -cellWidth_ / 5, 0), Qt::AlignRight | Qt::AlignVCenter,
                        QString::number(cellDay));
     }

@@ -15,10 +15,13 @@
 
 #include "calendar/calendar.h"
 #include "calendar/month_table.h"
+#include "common/ui/accessible_cells.h"
 
 class QListWidget;
 
-class CalendarGridControl : public QWidget {
+// To assistive technology the grid is a table of its day cells, each named
+// with weekday, date, "arbeitsfrei" and the holiday's name.
+class CalendarGridControl : public QWidget, public AccessibleCells {
   Q_OBJECT
 
  public:
@@ -50,6 +53,12 @@ class CalendarGridControl : public QWidget {
   bool cellAt(const QPoint& point, int* row, int* column) const;
   QRect cellRect(int row, int column) const;
 
+  // AccessibleCells: the day cells of the shown month in reading order.
+  int accessibleCellCount() const override;
+  QString accessibleCellName(int index) const override;
+  QRect accessibleCellRect(int index) const override;
+  int accessibleCurrentCell() const override;
+
  signals:
   void dateChangedByUser();
   void accepted();
@@ -66,6 +75,8 @@ class CalendarGridControl : public QWidget {
 
  private:
   void measure();
+  // The row and column of the index-th day cell; false past the last.
+  bool dayCell(int index, int* row, int* column) const;
   int frameTop() const;
   int headerTop() const;
 

@@ -2,6 +2,7 @@
 // navigation buttons, "O&k" and "Abbrechen". It moves the calendar's
 // current date while it is open and puts it back when it closes.
 #include <QGridLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -24,6 +25,16 @@ DayNumber pickDate(QWidget* parent, Calendar& calendar, const std::string& title
   {
     ResourceDialog dialog("DATEDLG", parent);
     dialog.setWindowTitle(toQt(title));
+    // Window managers cut a long caption short ("Dat… ben"); the question
+    // is said inside the dialog too.
+    auto* question = new QLabel(toQt(title), &dialog);
+    question->setObjectName("dateQuestion");
+    question->setTextFormat(Qt::PlainText);
+    question->setWordWrap(true);
+    question->setAlignment(Qt::AlignCenter);
+    QFont bold = question->font();
+    bold.setBold(true);
+    question->setFont(bold);
     auto* grid = new CalendarGridControl(calendar, true, &dialog);
     // The grid shares the number 201 with the "Ta&g ->" button, so its
     // object name is its window class; the id stays in "controlId".
@@ -37,6 +48,8 @@ DayNumber pickDate(QWidget* parent, Calendar& calendar, const std::string& title
 
     auto* layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(4, 4, 4, 4);
+    if (!title.empty()) layout->addWidget(question);
+    else question->hide();
     layout->addWidget(grid, 0, Qt::AlignHCenter);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);

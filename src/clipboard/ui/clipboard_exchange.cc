@@ -14,10 +14,13 @@
 #include "clipboard/ui/clip_duration_dialog.h"
 #include "common/prompts.h"
 #include "common/ui/qt_text.h"
+#include "ical/ical_calendar.h"
+#include "ical/ui/ical_commands.h"
 #include "masterdata/master_data.h"
 #include "masterdata/ui/master_selection.h"
 #include "resources/string_table.h"
 #include "store/appointment_store.h"
+#include "store/store_change_run.h"
 #include "views/list_line.h"
 
 namespace {
@@ -95,7 +98,7 @@ QString rasktk2MimeType() {
 
 bool hasPastableForm(const QMimeData* data) {
   return data && (data->hasFormat(lumoraskMimeType()) || data->hasFormat(rasktk2MimeType()) ||
-                  data->hasText());
+                  data->hasFormat(icalMimeType()) || data->hasText());
 }
 
 bool copyAppointmentsToClipboard(const std::vector<Appointment>& appointments,
@@ -109,6 +112,9 @@ bool copyAppointmentsToClipboard(const std::vector<Appointment>& appointments,
   data->setText(toQt(text));
   data->setData(lumoraskMimeType(), bytesOf(buildLumoraskBlock(appointments)));
   data->setData(rasktk2MimeType(), bytesOf(buildRasktk2Block(appointments)));
+  // For other calendars; a damaged UID file drops this form only.
+  const std::string ical = icalBlockOf(appointments);
+  if (!ical.empty()) data->setData(icalMimeType(), bytesOf(ical));
   QApplication::clipboard()->setMimeData(data);
   return true;
 }
@@ -134,7 +140,13 @@ int pasteAppointments(QWidget* owner) {
   } else if (data && data->hasFormat(rasktk2MimeType())) {
     form = Form::rasktk2;
     block = stringOf(data->data(rasktk2MimeType()));
+  } else if (data && data->hasFormat(icalMimeType())) {
+    return importIcalText(owner, stringOf(data->data(icalMimeType())));
   } else if (data && data->hasText()) {
+    // Calendar text copied as plain text (an .ics file opened in an editor)
+    // is read as the calendar it is.
+    const QByteArray utf8 = data->text().toUtf8();
+    if (looksLikeIcal(stringOf(utf8))) return importIcalText(owner, stringOf(utf8));
     form = Form::text;
     block = fromQt(data->text());
     block.push_back('\0');
@@ -148,11 +160,15 @@ int pasteAppointments(QWidget* owner) {
   StoreTarget target(*store);
   Paste paste(*calendar, masterData(), questions, target);
   PasteOutcome outcome;
-  switch (form) {
-    case Form::lumorask: outcome = paste.pasteLumorask(block); break;
-    case Form::rasktk2: outcome = paste.pasteRasktk2(block); break;
-    case Form::text: outcome = paste.pasteText(block); break;
-    case Form::none: break;
+  {
+    // The open views hear of the whole paste as one run.
+    StoreChangeRun run(*store);
+    switch (form) {
+      case Form::lumorask: outcome = paste.pasteLumorask(block); break;
+      case Form::rasktk2: outcome = paste.pasteRasktk2(block); break;
+      case Form::text: outcome = paste.pasteText(block); break;
+      case Form::none: break;
+    }
   }
   // A block too short for one entry, or text without a line, would
   // otherwise end the command without a word.

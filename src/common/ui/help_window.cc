@@ -1,13 +1,34 @@
 #include "common/ui/help_window.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/ui/help_system.h"
+
+namespace {
+
+// Room for lines of about seventy characters and most of the screen's
+// height: a size to read in, not to peer through.
+QSize readingSize() {
+  const QFontMetrics metrics(QApplication::font());
+  QSize size(metrics.horizontalAdvance(QString(70, 'n')) + 60, 640);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect available = screen->availableGeometry();
+    size.setHeight(std::max(480, available.height() * 3 / 4));
+    size = size.boundedTo(available.size() * 9 / 10);
+  }
+  return size;
+}
+
+}  // namespace
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName("helpWindow");
@@ -33,7 +54,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   browser_->setObjectName("helpBrowser");
   browser_->setOpenLinks(false);
   layout->addWidget(browser_);
-  resize(560, 480);
+  resize(readingSize());
 
   connect(index, &QPushButton::clicked, this, [] { helpSystem().showIndex(); });
   connect(onHelp, &QPushButton::clicked, this, [] { helpSystem().showHelpOnHelp(); });

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "common/ui/qt_text.h"
@@ -17,6 +18,10 @@ bool inputText(QWidget* parent, const std::string& caption, const std::string& p
   auto* edit = static_cast<QLineEdit*>(dialog.make(101));
   QLabel* label = dialog.makeLabelFor(101);
   label->setText(toQt(prompt));
+  // The prompt is the field's label, so it is the field's name as well.
+  QString spoken = label->text();
+  spoken.remove(QRegularExpression("&(?=.)"));
+  edit->setAccessibleName(spoken.remove(':').trimmed());
   if (maxLength > 0) edit->setMaxLength(maxLength);
   edit->setText(toQt(*text));
   edit->selectAll();

@@ -30,6 +30,11 @@ class MdiChildWindow : public QWidget {
   // The store's notifications, delivered in window order.
   virtual void appointmentRemoved(const Appointment& /*appointment*/) {}
   virtual void appointmentAdded(const Appointment& /*appointment*/) {}
+  // A run of changes (a planning run, a paste) begins or has ended; the
+  // notifications of its changes come in between as always. Views put off
+  // until the end what needs doing only once.
+  virtual void changesBegun() {}
+  virtual void changesEnded() {}
   // Called by the frame when the window is activated or deactivated.
   virtual void activationChanged(bool /*active*/) {}
 

@@ -37,7 +37,16 @@ MessageResult QtPrompts::messageBox(const std::string& text, const std::string& 
   box.setObjectName("messageBox");
   box.setIcon(qtIcon(icon));
   box.setWindowTitle(caption.empty() ? QString(kDefaultCaption) : toQt(caption));
-  box.setText(toQt(text));
+  // A caption of several words carries part of the message (the retry
+  // question's "Datei nicht gefunden - Wiederholen?" above the file name);
+  // window managers cut long captions short, so it is said inside as well.
+  const QString heading = toQt(caption).trimmed();
+  if (heading.contains(' ')) {
+    box.setText(heading);
+    box.setInformativeText(toQt(text));
+  } else {
+    box.setText(toQt(text));
+  }
 
   std::vector<ButtonSpec> specs;
   MessageResult closed = MessageResult::cancel;

@@ -22,9 +22,36 @@ const DialogResource& resourceOrEmpty(const char* name) {
   return found ? *found : empty;
 }
 
+// The text a person reads on a label or button, as assistive technology
+// should say it: without the mnemonic marks and the closing colon.
+QString spokenText(const char* text) {
+  QString spoken;
+  const QString raw = QString::fromUtf8(text);
+  for (int i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '&' && i + 1 < raw.size()) ++i;
+    spoken += raw[i];
+  }
+  spoken = spoken.trimmed();
+  while (spoken.endsWith(':')) spoken.chop(1);
+  return spoken.trimmed();
+}
+
 }  // namespace
 
 QString controlName(int id) { return QString::number(id); }
+
+QString ResourceDialog::accessibleNameOf(const DialogControl& declaration) const {
+  QString name = spokenText(declaration.text);
+  if (!name.isEmpty() || declaration.kind == ControlKind::staticText) return name;
+  // A field is named by the label declared for it, else by the dialog.
+  if (declaration.id != kNoControlId)
+    for (std::size_t i = 0; i < resource_->controlCount; ++i) {
+      const DialogControl& label = resource_->controls[i];
+      if (label.kind == ControlKind::staticText && label.buddy == declaration.id)
+        return spokenText(label.text);
+    }
+  return spokenText(resource_->caption);
+}
 
 ResourceDialog::ResourceDialog(const char* resourceName, QWidget* parent)
     : QDialog(parent), resource_(&resourceOrEmpty(resourceName)) {
@@ -118,6 +145,8 @@ QWidget* ResourceDialog::makeFrom(const DialogControl& declaration) {
     }
     case ControlKind::custom: widget = new QWidget(this); break;
   }
+  const QString spoken = accessibleNameOf(declaration);
+  if (!spoken.isEmpty()) widget->setAccessibleName(spoken);
   if (declaration.id != kNoControlId) {
     widget->setObjectName(controlName(declaration.id));
     widget->setProperty("controlId", declaration.id);

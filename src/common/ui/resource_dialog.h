@@ -3,7 +3,9 @@
 // `ResourceDialog` takes its caption and help context from the resource and
 // makes each control on request from its declaration, with the control's id
 // as object name and as the property "controlId", so that code and tests
-// find it with `control<T>(id)`. Button 1 runs `acceptClicked` (validate,
+// find it with `control<T>(id)`, and an accessible name: its own text, or
+// for a field the text of its label (mnemonic marks and the colon left
+// out), or the dialog's caption. Button 1 runs `acceptClicked` (validate,
 // then accept), button 2 rejects, button 500 opens the dialog's help topic
 // and leaves the dialog open.
 #pragma once
@@ -55,6 +57,7 @@ class ResourceDialog : public QDialog {
 
  private:
   QWidget* makeFrom(const DialogControl& declaration);
+  QString accessibleNameOf(const DialogControl& declaration) const;
 
   const DialogResource* resource_;
 };

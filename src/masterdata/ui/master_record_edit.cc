@@ -11,6 +11,7 @@
 #include "common/ui/input_dialog.h"
 #include "common/ui/qt_text.h"
 #include "common/ui/resource_dialog.h"
+#include "common/ui/symbol_glyph.h"
 #include "masterdata/master_checks.h"
 #include "masterdata/master_data.h"
 #include "resources/string_table.h"
@@ -20,12 +21,10 @@ namespace {
 constexpr int kCaptionChangeDepartment = 49;  // "Abteilung ändern"
 constexpr int kPromptName = 42;               // "Name:"
 
-// Entry n of the symbol list: a blank, the character n, two blanks and
-// "(#n)".
-std::string symbolEntry(int n) {
-  std::string entry = "    (#" + std::to_string(n) + ")";
-  entry[1] = static_cast<char>(n);
-  return entry;
+// Entry n of the symbol list: a blank, the character n (the control codes
+// with their DOS pictures), two blanks and "(#n)".
+QString symbolEntry(int n) {
+  return " " + symbolGlyph(static_cast<std::uint8_t>(n)) + "  (#" + QString::number(n) + ")";
 }
 
 class AreaEditDialog : public ResourceDialog {
@@ -42,7 +41,7 @@ class AreaEditDialog : public ResourceDialog {
     for (const Department& department : data.departments.records())
       departments_->addItem(toQt(department.name));
     departments_->setCurrentIndex(data.departments.indexOf(area->departmentId));
-    for (int n = 1; n <= 255; ++n) symbols_->addItem(toQt(symbolEntry(n)));
+    for (int n = 1; n <= 255; ++n) symbols_->addItem(symbolEntry(n));
     symbols_->setCurrentIndex(area->symbol == 0 ? -1 : area->symbol - 1);
     symbols_->setMaxVisibleItems(16);
 
@@ -111,8 +110,9 @@ class AreaEditDialog : public ResourceDialog {
 bool editDepartment(QWidget* owner, const DepartmentList& departments, Department* department) {
   std::string text = department->name;
   for (;;) {
+    // The input dialog takes one character less than an area's name field.
     if (!inputText(owner, stringText(kCaptionChangeDepartment), stringText(kPromptName), &text,
-                   static_cast<int>(kMaxNameLength)))
+                   static_cast<int>(kMaxNameLength) - 1))
       return false;
     const int failed = checkDepartmentName(departments, department->id, text);
     if (failed == 0) break;

@@ -8,18 +8,31 @@
 #include <QPrinterInfo>
 
 #include "app/main_frame.h"
+#include "common/codepage.h"
+#include "common/file_names.h"
+#include "common/prompts.h"
 #include "printing/ui/print_list.h"
 #include "resources/command_ids.h"
 #include "views/ui/list_window_hooks.h"
 
 namespace {
 
+std::string noPrinterText() {
+  return utf8ToAnsi("Auf diesem System ist kein Drucker eingerichtet. Jeder Ausdruck wird "
+                    "stattdessen als neue PDF-Datei in das Programmverzeichnis " +
+                    programDirectory() + " geschrieben.");
+}
+
 // Qt's own set-up of the default printer; nothing of what is chosen there
-// is kept, as the printer's driver keeps it itself. Without a printer
-// nothing happens.
+// is kept, as the printer's driver keeps it itself. Without a printer the
+// user is told so, and where the printouts go instead.
 void printerSetup(QWidget* owner) {
   QPrinterInfo info = QPrinterInfo::defaultPrinter();
-  if (info.isNull()) return;
+  if (info.isNull()) {
+    prompts().messageBox(noPrinterText(), utf8ToAnsi("Druckerinstallation"),
+                         MessageIcon::information, MessageButtons::ok);
+    return;
+  }
   QPrinter printer(info, QPrinter::HighResolution);
   QPageSetupDialog dialog(&printer, owner);
   dialog.exec();

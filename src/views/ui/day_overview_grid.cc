@@ -10,7 +10,10 @@
 
 #include "common/ui/frame_host.h"
 #include "common/ui/help_mode.h"
+#include "common/time_text.h"
 #include "common/ui/qt_text.h"
+#include "common/ui/symbol_glyph.h"
+#include "masterdata/master_data.h"
 
 namespace {
 
@@ -40,12 +43,9 @@ Qt::PenStyle penStyleOf(BoundaryStyle style) {
   return Qt::SolidLine;
 }
 
-// The text of a cell. Control characters (an area's symbol may be any byte)
-// would draw nothing, so they show as a block: the cell is occupied.
-QString symbolText(std::uint8_t symbol) {
-  if (symbol < 0x20) return QString(QChar(0x25A0));
-  return toQt(std::string(1, static_cast<char>(symbol)));
-}
+// The text of a cell: the area's symbol, control codes with their DOS
+// pictures, so that an occupied cell never shows as empty.
+QString symbolText(std::uint8_t symbol) { return symbolGlyph(symbol); }
 
 }  // namespace
 
@@ -53,17 +53,62 @@ DayOverviewGrid::DayOverviewGrid(int cellWidth, int rowHeight, QWidget* parent)
     : QAbstractScrollArea(parent),
       cellWidth_(std::max(cellWidth, 1)),
       rowHeight_(std::max(rowHeight, 1)) {
+  // Before anything that reaches accessibility: the first interface made
+  // for a widget is kept for its lifetime.
+  installAccessibleCells();
   setObjectName("DayGrid");
   setFrameStyle(QFrame::NoFrame);
   setFocusPolicy(Qt::StrongFocus);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // The grid is a field, like a list: the theme's Base, not its Window.
   viewport()->setAutoFillBackground(true);
-  QPalette colours = viewport()->palette();
-  colours.setColor(QPalette::Window, Qt::white);
-  viewport()->setPalette(colours);
+  viewport()->setBackgroundRole(QPalette::Base);
   horizontalScrollBar()->setSingleStep(1);
   verticalScrollBar()->setSingleStep(1);
+  setAccessibleName("Tagesübersicht");
+}
+
+namespace {
+
+// The grid's columns: the scroll range and the cell at the end of the hours.
+int cellColumns(const OverviewHours& hours) { return overviewColumnRange(hours) + 1; }
+
+}  // namespace
+
+int DayOverviewGrid::accessibleCellCount() const {
+  return std::min(areaCount_, cells_.rowCount()) * cellColumns(hours_);
+}
+
+QString DayOverviewGrid::accessibleCellName(int index) const {
+  const int columns = cellColumns(hours_);
+  if (index < 0 || columns <= 0 || index >= accessibleCellCount()) return QString();
+  const int row = index / columns;
+  const int column = index % columns;
+  const int minute = hours_.start + column * kMinutesPerCell;
+  const AreaList& areas = masterData().areas;
+  QString name = row < areas.count() ? toQt(areas.at(row).name) : QString::number(row + 1);
+  name += ", " + toQt(formatTimeOfDay(static_cast<std::int16_t>(minute))) + " bis " +
+          toQt(formatTimeOfDay(static_cast<std::int16_t>(minute + kMinutesPerCell)));
+  const std::uint8_t symbol = cells_.at(row, minute / kMinutesPerCell);
+  name += (symbol != 0 && symbol != kFreedCell) ? ", belegt" : ", frei";
+  return name;
+}
+
+QRect DayOverviewGrid::accessibleCellRect(int index) const {
+  const int columns = cellColumns(hours_);
+  if (index < 0 || columns <= 0 || index >= accessibleCellCount()) return QRect();
+  const QRect inViewport = cellRect(index % columns - position_.firstColumn,
+                                    index / columns - position_.firstRow);
+  return inViewport.translated(viewport()->geometry().topLeft());
+}
+
+int DayOverviewGrid::accessibleCurrentCell() const {
+  const int columns = cellColumns(hours_);
+  const int row = position_.firstRow + position_.cursorRow;
+  const int column = position_.firstColumn + position_.cursorColumn;
+  if (row >= std::min(areaCount_, cells_.rowCount()) || column >= columns) return -1;
+  return row * columns + column;
 }
 
 GridExtent DayOverviewGrid::extent() const {
@@ -102,7 +147,10 @@ void DayOverviewGrid::setPosition(const GridPosition& position) {
   verticalScrollBar()->setValue(position.firstRow);
   position_.firstColumn = horizontalScrollBar()->value();
   position_.firstRow = verticalScrollBar()->value();
-  if (!(before == position_)) viewport()->update();
+  if (!(before == position_)) {
+    viewport()->update();
+    notifyAccessibleCurrentCell(this);
+  }
 }
 
 void DayOverviewGrid::scrollContentsBy(int, int) {
@@ -201,17 +249,18 @@ void DayOverviewGrid::resizeEvent(QResizeEvent* event) {
 
 void DayOverviewGrid::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
+  const QColor ink = palette().color(QPalette::Text);
   const int width = viewport()->width();
   const int height = viewport()->height();
 
   const int firstMinute = position_.firstColumn * kMinutesPerCell + hours_.start;
   for (int minute = firstMinute, x = 0; minute <= hours_.end && x < width;
        minute += kMinutesPerCell, x += cellWidth_) {
-    painter.setPen(QPen(Qt::black, 1, penStyleOf(boundaryStyleAt(minute))));
+    painter.setPen(QPen(ink, 1, penStyleOf(boundaryStyleAt(minute))));
     painter.drawLine(x, 0, x, height);
   }
 
-  painter.setPen(Qt::black);
+  painter.setPen(ink);
   const int firstCell = position_.firstColumn + hours_.start / kMinutesPerCell;
   const int lastRow = std::min(cells_.rowCount(), position_.firstRow + height / rowHeight_ + 1);
   for (int row = position_.firstRow; row < lastRow; ++row) {
@@ -225,5 +274,5 @@ void DayOverviewGrid::paintEvent(QPaintEvent*) {
     }
   }
 
-  if (hasFocus()) painter.fillRect(caretRect(), Qt::black);
+  if (hasFocus()) painter.fillRect(caretRect(), ink);
 }

@@ -9,9 +9,12 @@
 
 #include <QAbstractScrollArea>
 
+#include "common/ui/accessible_cells.h"
 #include "views/day_overview_layout.h"
 
-class DayOverviewGrid : public QAbstractScrollArea {
+// To assistive technology the grid is a table of its five-minute cells,
+// each named with its area, its time and whether it is booked.
+class DayOverviewGrid : public QAbstractScrollArea, public AccessibleCells {
   Q_OBJECT
 
  public:
@@ -32,6 +35,12 @@ class DayOverviewGrid : public QAbstractScrollArea {
   QRect caretRect() const;
   // The rectangle of cell (column, row) of the view in viewport pixels.
   QRect cellRect(int viewColumn, int viewRow) const;
+
+  // AccessibleCells: row by row (areas), each over the working hours.
+  int accessibleCellCount() const override;
+  QString accessibleCellName(int index) const override;
+  QRect accessibleCellRect(int index) const override;
+  int accessibleCurrentCell() const override;
 
  signals:
   // Enter or a double click.

@@ -31,19 +31,22 @@ ListWindow* openListWindow(const ListSelection& selection) {
     showInvalidPeriod();
     return nullptr;
   }
-  AppointmentList list;
-  list.period = selection.period <= kPeriodAll ? int(selection.period) : int(kPeriodAll);
-  bool ok;
-  if (selection.kind == kListOneDepartment)
-    ok = store->listByDepartment(list, selection.id, range.first, range.last);
-  else if (selection.kind == kListOneArea)
-    ok = store->listByArea(list, selection.id, range.first, range.last);
-  else
-    ok = store->listByDate(list, range.first, range.last);
-  if (!ok) return nullptr;
+  AppointmentList query;
+  query.period = selection.period <= kPeriodAll ? int(selection.period) : int(kPeriodAll);
+  query.listKind = selection.kind <= kListAll ? int(selection.kind) : int(kListAll);
+  query.firstDay = range.first;
+  query.lastDay = range.last;
+  if (query.listKind == kListOneDepartment)
+    query.departmentFrom = query.departmentTo = selection.id;
+  else if (query.listKind == kListOneArea)
+    query.areaFrom = query.areaTo = selection.id;
   const std::string title = listTitle(*calendar, masterData().departments, masterData().areas,
-                                      list.listKind, selection.id, list.period, range.first);
-  auto* window = new ListWindow(std::move(list), title);
+                                      query.listKind, selection.id, query.period, range.first);
+  auto* window = new ListWindow(std::move(query), title);
+  if (!window->load()) {
+    delete window;
+    return nullptr;
+  }
   host->addChildWindow(window);
   return window;
 }

@@ -36,12 +36,7 @@ std::vector<int> listTabStops(const QFontMetrics& metrics, int listKind) {
   return stops;
 }
 
-int ListLineDelegate::lineWidth(const QFontMetrics& metrics, const QString& text) const {
-  std::vector<int> array(stops_);
-  array.push_back(0);
-  return metrics.size(Qt::TextExpandTabs | Qt::TextSingleLine, text, 0, array.data()).width() +
-         2 * kTextMargin;
-}
+int listLineHeight(const QFontMetrics& metrics) { return metrics.height() + 2; }
 
 void ListLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
@@ -67,8 +62,6 @@ void ListLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 }
 
 QSize ListLineDelegate::sizeHint(const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) const {
-  const QFontMetrics metrics(option.font);
-  const QString text = index.data(Qt::DisplayRole).toString();
-  return QSize(lineWidth(metrics, text), metrics.height() + 2);
+                                 const QModelIndex&) const {
+  return QSize(width_, listLineHeight(QFontMetrics(option.font)));
 }

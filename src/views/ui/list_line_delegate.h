@@ -1,6 +1,7 @@
 // Draws the lines of a list window with their tab stops, so that day,
-// month, year, time, department and text stand in columns, and reports each
-// line's tabbed width so that the list box scrolls to its widest line.
+// month, year, time, department and text stand in columns. Every line has
+// the same height; the width the delegate reports is the widest line's, so
+// that the view scrolls to it.
 #pragma once
 
 #include <QFontMetrics>
@@ -12,13 +13,15 @@
 // right the more the area and department column holds.
 std::vector<int> listTabStops(const QFontMetrics& metrics, int listKind);
 
+// The height of one line for `metrics`.
+int listLineHeight(const QFontMetrics& metrics);
+
 class ListLineDelegate : public QStyledItemDelegate {
  public:
   explicit ListLineDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
   void setTabStops(std::vector<int> stops) { stops_ = std::move(stops); }
-  // The width of `text` drawn with these tab stops.
-  int lineWidth(const QFontMetrics& metrics, const QString& text) const;
+  void setWidth(int width) { width_ = width; }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
@@ -26,4 +29,5 @@ class ListLineDelegate : public QStyledItemDelegate {
 
  private:
   std::vector<int> stops_;
+  int width_ = 0;
 };

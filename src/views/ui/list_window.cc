@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -22,41 +21,43 @@
 #include "views/list_details.h"
 #include "views/list_filter.h"
 #include "views/list_line.h"
+#include "views/list_rows_fill.h"
 #include "views/list_selection.h"
 #include "views/list_title.h"
 #include "views/text_search.h"
 #include "views/ui/list_details_area.h"
 #include "views/ui/list_line_delegate.h"
+#include "views/ui/list_line_measure.h"
+#include "views/ui/list_line_view.h"
+#include "views/ui/list_lines_model.h"
 #include "views/ui/list_window_hooks.h"
 #include "views/ui/planning_commands.h"
 #include "views/ui/preview_dialog.h"
 
-namespace {
-
-QString lineOf(int listKind, const Appointment& appointment) {
-  return toQt(appointmentLine(listKind, appointment.record));
-}
-
-}  // namespace
-
-ListWindow::ListWindow(AppointmentList list, const std::string& title, QWidget* parent)
-    : MdiChildWindow(kHelpListWindow, parent), list_(std::move(list)) {
+ListWindow::ListWindow(AppointmentList query, const std::string& title, QWidget* parent)
+    : MdiChildWindow(kHelpListWindow, parent), query_(std::move(query)) {
+  query_.clear();
   setObjectName("LRTERMWIN");
   setWindowTitle(toQt(title));
   details_ = new ListDetailsArea(this);
-  listBox_ = new QListWidget(this);
+  listBox_ = new ListLineView(this);
   listBox_->setObjectName(QString::number(kListBoxId));
   listBox_->setProperty("controlId", kListBoxId);
   listBox_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   listBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   listBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  listBox_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  listBox_->setUniformItemSizes(false);
-  listBox_->setSortingEnabled(false);
   listBox_->setTabKeyNavigation(false);
+  // The tab stops and the character widths are measured once, for the
+  // list box's font; every line has the same height.
+  const QFontMetrics metrics = listBox_->fontMetrics();
+  const std::vector<int> stops = listTabStops(metrics, query_.listKind);
   delegate_ = new ListLineDelegate(listBox_);
-  delegate_->setTabStops(listTabStops(listBox_->fontMetrics(), list_.listKind));
+  delegate_->setTabStops(stops);
   listBox_->setItemDelegate(delegate_);
+  listBox_->setLineHeight(listLineHeight(metrics));
+  measure_ = std::make_unique<ListLineMeasure>(metrics, stops, query_.listKind);
+  model_ = new ListLinesModel(programStore(), query_.listKind, this);
+  listBox_->setModel(model_);
   listBox_->installEventFilter(this);
   setFocusProxy(listBox_);
 
@@ -66,19 +67,27 @@ ListWindow::ListWindow(AppointmentList list, const std::string& title, QWidget* 
   layout->addWidget(details_);
   layout->addWidget(listBox_, 1);
 
-  connect(listBox_, &QListWidget::currentRowChanged, this, [this] { updateDetails(); });
-  connect(listBox_, &QListWidget::itemSelectionChanged, this, [this] { updateDetails(); });
-  connect(listBox_, &QListWidget::itemDoubleClicked, this, [this] { editCurrent(); });
-  fillListBox();
+  QItemSelectionModel* selection = listBox_->selectionModel();
+  connect(selection, &QItemSelectionModel::currentRowChanged, this, [this] { updateDetails(); });
+  connect(selection, &QItemSelectionModel::selectionChanged, this, [this] { updateDetails(); });
+  connect(listBox_, &QAbstractItemView::doubleClicked, this, [this] { editCurrent(); });
 }
 
 ListWindow::~ListWindow() = default;
+
+bool ListWindow::load() {
+  const bool ok = fill();
+  showFirstLine();
+  return ok;
+}
+
+const ListRows& ListWindow::rows() const { return model_->rows(); }
 
 QSize ListWindow::sizeHint() const {
   // Wide enough for the date columns and most texts, high enough for a good
   // part of a week; the scroll bars reach the rest.
   const QFontMetrics metrics(listBox_->font());
-  const int width = listTabStops(metrics, list_.listKind).back() +
+  const int width = listTabStops(metrics, query_.listKind).back() +
                     55 * metrics.averageCharWidth() +
                     listBox_->verticalScrollBar()->sizeHint().width();
   return QSize(std::min(width, 700), details_->height() + 18 * (metrics.height() + 2) + 8);
@@ -86,82 +95,116 @@ QSize ListWindow::sizeHint() const {
 
 // --- Lines and details --------------------------------------------------------
 
-void ListWindow::fillListBox() {
-  listBox_->clear();
-  for (const Appointment& appointment : list_.entries())
-    listBox_->addItem(lineOf(list_.listKind, appointment));
+bool ListWindow::fill() {
+  AppointmentStore* store = programStore();
+  ListRows lines;
+  bool ok = false;
+  if (store) {
+    const int kind = query_.listKind;
+    ListLineMeasure* measure = measure_.get();
+    ok = fillListRows(*store, query_,
+                      [measure](const AppointmentRecord& r) { return measure->width(r); }, &lines);
+    query_.listKind = kind;
+    if (!ok) lines.clear();
+  }
+  model_->replaceRows(std::move(lines));
+  updateWidth();
+  return ok;
+}
+
+void ListWindow::showFirstLine() {
   if (listBox_->count() > 0) listBox_->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
   updateDetails();
 }
 
-const Appointment* ListWindow::currentAppointment() const {
-  const int row = listBox_->currentRow();
-  if (row < 0 || row >= list_.count()) return nullptr;
-  return &list_.at(row);
+bool ListWindow::currentAppointment(Appointment* appointment) const {
+  return model_->appointmentAt(listBox_->currentRow(), appointment);
 }
 
 std::vector<std::string> ListWindow::detailsLines() const {
-  const Appointment* appointment = currentAppointment();
+  Appointment appointment;
   const Calendar* calendar = programCalendar();
-  if (!appointment || !calendar) return {};
-  return {detailsFirstLine(recurrenceText(appointment->record.recurrence, calendar)),
-          detailsSecondLine(*calendar, appointment->record)};
+  if (!calendar || !currentAppointment(&appointment)) return {};
+  return {detailsFirstLine(recurrenceText(appointment.record.recurrence, calendar)),
+          detailsSecondLine(*calendar, appointment.record)};
 }
 
-void ListWindow::updateDetails() { details_->setLines(detailsLines()); }
+void ListWindow::updateDetails() {
+  if (inRun()) {
+    detailsPending_ = true;
+    return;
+  }
+  details_->setLines(detailsLines());
+}
+
+void ListWindow::updateWidth() {
+  if (inRun()) {
+    detailsPending_ = true;
+    return;
+  }
+  const int widest = rows().widest();
+  delegate_->setWidth(widest);
+  listBox_->setContentWidth(widest);
+}
 
 std::vector<Appointment> ListWindow::selectedAppointments() const {
+  std::vector<int> selectedRows;
+  for (const QItemSelectionRange& range : listBox_->selectionModel()->selection())
+    for (int row = range.top(); row <= range.bottom(); ++row) selectedRows.push_back(row);
+  std::sort(selectedRows.begin(), selectedRows.end());
+  selectedRows.erase(std::unique(selectedRows.begin(), selectedRows.end()), selectedRows.end());
   std::vector<Appointment> selected;
-  for (int row = 0; row < listBox_->count() && row < list_.count(); ++row)
-    if (listBox_->item(row)->isSelected()) selected.push_back(list_.at(row));
-  if (selected.empty())
-    if (const Appointment* current = currentAppointment()) selected.push_back(*current);
+  selected.reserve(selectedRows.size());
+  for (int row : selectedRows) {
+    Appointment appointment;
+    if (model_->appointmentAt(row, &appointment)) selected.push_back(appointment);
+  }
+  if (selected.empty()) {
+    Appointment current;
+    if (currentAppointment(&current)) selected.push_back(current);
+  }
   return selected;
-}
-
-std::vector<std::int32_t> ListWindow::selectedRecords() {
-  std::vector<std::int32_t> records;
-  for (const Appointment& appointment : selectedAppointments())
-    records.push_back(appointment.recordNumber);
-  if (records.empty()) prompts().beep();
-  return records;
 }
 
 void ListWindow::updateTitle() {
   const Calendar* calendar = programCalendar();
-  if (!calendar || list_.hasTextFilter) return;
-  const int id = list_.listKind == kListOneDepartment ? list_.departmentFrom
-                 : list_.listKind == kListOneArea     ? list_.areaFrom
-                                                      : 0;
+  if (!calendar || query_.hasTextFilter) return;
+  const int id = query_.listKind == kListOneDepartment ? query_.departmentFrom
+                 : query_.listKind == kListOneArea     ? query_.areaFrom
+                                                       : 0;
   setWindowTitle(toQt(listTitle(*calendar, masterData().departments, masterData().areas,
-                                list_.listKind, id, list_.period, list_.firstDay)));
+                                query_.listKind, id, query_.period, query_.firstDay)));
 }
 
 // --- Store notifications --------------------------------------------------------
 
 void ListWindow::appointmentAdded(const Appointment& now) {
-  if (!periodValid_ || !belongsToList(list_, now.record)) return;
+  if (!periodValid_ || !belongsToList(query_, now.record)) return;
   // A record already listed is replaced rather than shown twice.
-  const int old = list_.indexOfRecord(now.recordNumber);
-  if (old >= 0) {
-    list_.removeAt(old);
-    delete listBox_->takeItem(old);
-  }
-  Appointment copy = now;
-  copy.deleteMark = 0;
-  if (!list_.insert(copy)) return;
-  const int row = list_.indexOfRecord(now.recordNumber);
+  const int old = rows().indexOfRecord(now.recordNumber);
+  if (old >= 0) model_->removeLine(old);
+  const int row = model_->insertAppointment(now, measure_->width(now.record));
   if (row < 0) return;
-  listBox_->insertItem(row, lineOf(list_.listKind, copy));
   listBox_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+  updateWidth();
   updateDetails();
 }
 
 void ListWindow::appointmentRemoved(const Appointment& old) {
-  const int row = list_.indexOfRecord(old.recordNumber);
+  const int row = rows().find(old.recordNumber, old.record.date, old.record.startTime);
   if (row < 0) return;
-  list_.removeAt(row);
-  delete listBox_->takeItem(row);
+  model_->removeLine(row);
+  updateWidth();
+  updateDetails();
+}
+
+void ListWindow::changesBegun() { ++runDepth_; }
+
+void ListWindow::changesEnded() {
+  if (runDepth_ == 0) return;
+  if (--runDepth_ > 0 || !detailsPending_) return;
+  detailsPending_ = false;
+  updateWidth();
   updateDetails();
 }
 
@@ -179,7 +222,7 @@ bool ListWindow::handlesCommand(int command) const {
     case kCmdPreview:
     case kCmdPlanList: return true;
     case kCmdPreviousPeriod:
-    case kCmdNextPeriod: return list_.period != kPeriodAll;
+    case kCmdNextPeriod: return query_.period != kPeriodAll;
     default: return false;
   }
 }
@@ -201,11 +244,10 @@ void ListWindow::runCommand(int command) {
 }
 
 void ListWindow::editCurrent() {
-  const Appointment* current = currentAppointment();
-  if (!current) return prompts().beep();
+  Appointment copy;
+  if (!currentAppointment(&copy)) return prompts().beep();
   const auto& edit = listWindowHooks().editAppointment;
   if (!edit) return prompts().beep();
-  Appointment copy = *current;
   edit(this, copy);
 }
 
@@ -213,10 +255,12 @@ void ListWindow::deleteSelected() {
   AppointmentStore* store = programStore();
   if (!store) return;
   const int formerRow = listBox_->currentRow();
-  for (std::int32_t record : selectedRecords()) {
-    const int row = list_.indexOfRecord(record);
-    if (row < 0) continue;  // already gone through another notification
-    Appointment copy = list_.at(row);
+  const std::vector<Appointment> selected = selectedAppointments();
+  if (selected.empty()) return prompts().beep();
+  for (const Appointment& each : selected) {
+    // Already gone through another notification?
+    if (rows().find(each.recordNumber, each.record.date, each.record.startTime) < 0) continue;
+    Appointment copy = each;
     copy.deleteMark = 1;
     if (!store->storeAppointment(copy)) break;
     // The store's notification normally removed it; a window that does not
@@ -232,7 +276,7 @@ void ListWindow::deleteSelected() {
 void ListWindow::copySelected() {
   const std::vector<Appointment> selected = selectedAppointments();
   if (selected.empty()) return prompts().beep();
-  if (const auto& copy = listWindowHooks().copyAppointments) copy(selected, list_.listKind);
+  if (const auto& copy = listWindowHooks().copyAppointments) copy(selected, query_.listKind);
 }
 
 void ListWindow::cutSelected() {
@@ -240,7 +284,7 @@ void ListWindow::cutSelected() {
   if (selected.empty()) return prompts().beep();
   const auto& copy = listWindowHooks().copyAppointments;
   // Nothing is deleted that did not reach the clipboard.
-  if (!copy || !copy(selected, list_.listKind)) return;
+  if (!copy || !copy(selected, query_.listKind)) return;
   deleteSelected();
 }
 
@@ -248,14 +292,14 @@ void ListWindow::changeDate() {
   AppointmentStore* store = programStore();
   Calendar* calendar = programCalendar();
   if (!store || !calendar) return;
-  const std::vector<std::int32_t> records = selectedRecords();
-  if (records.empty()) return;
+  const std::vector<Appointment> selected = selectedAppointments();
+  if (selected.empty()) return prompts().beep();
   const DayNumber date = pickDate(this, *calendar, "Datum eingeben:");
   if (date == 0) return;
-  for (std::int32_t record : records) {
-    const int row = list_.indexOfRecord(record);
-    if (row < 0) continue;
-    Appointment copy = list_.at(row);
+  for (const Appointment& each : selected) {
+    const int row = rows().find(each.recordNumber, each.record.date, each.record.startTime);
+    Appointment copy;
+    if (row < 0 || !model_->appointmentAt(row, &copy)) continue;
     copy.deleteMark = 0;
     copy.record.date = date;
     if (!store->storeAppointment(copy)) break;
@@ -263,9 +307,9 @@ void ListWindow::changeDate() {
 }
 
 void ListWindow::previewCurrent() {
-  const Appointment* current = currentAppointment();
-  if (!current) return prompts().beep();
-  showPreview(this, *current);
+  Appointment current;
+  if (!currentAppointment(&current)) return prompts().beep();
+  showPreview(this, current);
 }
 
 void ListWindow::transferSelected() {
@@ -275,53 +319,38 @@ void ListWindow::transferSelected() {
 }
 
 void ListWindow::printList() {
-  if (const auto& print = listWindowHooks().printList)
-    print(this, list_, fromQt(windowTitle()));
+  const auto& print = listWindowHooks().printList;
+  if (!print) return;
+  // The printout wants every appointment: read them in list order.
+  AppointmentList list = query_;
+  for (int row = 0; row < rows().count(); ++row) {
+    Appointment appointment;
+    if (model_->appointmentAt(row, &appointment) && !list.insert(appointment)) return;
+  }
+  print(this, list, fromQt(windowTitle()));
 }
 
 // --- Periods ----------------------------------------------------------------------
 
-bool ListWindow::reload() {
-  AppointmentStore* store = programStore();
-  if (!store) return false;
-  if (list_.hasTextFilter) {
-    // A search result is reloaded by its pattern, never as the whole file.
-    const std::string filter = list_.textFilter;
-    const bool ignoreCase = list_.ignoreCase;
-    const bool ok = listByText(*store, list_, SearchPattern{filter}, ignoreCase);
-    list_.listKind = kListAll;
-    return ok;
-  }
-  switch (list_.listKind) {
-    case kListOneDepartment:
-      return store->listByDepartment(list_, list_.departmentFrom, list_.firstDay, list_.lastDay);
-    case kListOneArea:
-      return store->listByArea(list_, list_.areaFrom, list_.firstDay, list_.lastDay);
-    default: return store->listByDate(list_, list_.firstDay, list_.lastDay);
-  }
-}
-
 void ListWindow::stepPeriod(bool forward) {
   const Calendar* calendar = programCalendar();
   if (!calendar) return;
-  list_.clear();
   DayRange range;
-  if (!steppedPeriodRange(*calendar, list_.period, DayRange{list_.firstDay, list_.lastDay},
+  if (!steppedPeriodRange(*calendar, query_.period, DayRange{query_.firstDay, query_.lastDay},
                           forward, Calendar::todayDayNumber(), &range)) {
-    listBox_->clear();
+    model_->replaceRows(ListRows());
+    updateWidth();
     updateDetails();
     periodValid_ = false;
     showInvalidPeriod();
     return;
   }
   periodValid_ = true;
-  list_.firstDay = range.first;
-  list_.lastDay = range.last;
-  const int kind = list_.listKind;
-  if (!reload()) list_.clear();
-  list_.listKind = kind;
+  query_.firstDay = range.first;
+  query_.lastDay = range.last;
+  fill();
   updateTitle();
-  fillListBox();
+  showFirstLine();
 }
 
 // --- Keys -------------------------------------------------------------------------

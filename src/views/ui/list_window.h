@@ -2,23 +2,33 @@
 // appointments of one period for one department, one area or everybody,
 // one line each, with details of the current line above the list.
 //
-// The window owns its list. It never changes appointments itself: edits,
+// The window owns its lines. It never changes appointments itself: edits,
 // deletions and date changes go through storeAppointment, and the store's
 // notifications (appointmentRemoved / appointmentAdded) bring this and every
 // other view up to date, inside the store call. An appointment added
 // anywhere appears here when its date, department, area and (for a search
 // result) text fit the list.
+//
+// A line holds only its record number and sort keys (views/list_rows.h);
+// its text is read from the store when it is shown. One notification moves
+// one line. Inside a run of changes (a planning run, a paste) the lines
+// follow each notification as always, and what needs doing once (the
+// details, the scroll range) waits for the end of the run.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/ui/mdi_child.h"
 #include "store/appointment_list.h"
+#include "views/list_rows.h"
 
 class ListDetailsArea;
 class ListLineDelegate;
-class QListWidget;
+class ListLineMeasure;
+class ListLinesModel;
+class ListLineView;
 
 // The object name and control id of the list box.
 constexpr int kListBoxId = 101;
@@ -27,23 +37,34 @@ class ListWindow : public MdiChildWindow {
   Q_OBJECT
 
  public:
-  // Takes over `list` as the query left it (kind, period, ranges, text
-  // filter); `title` is Windows-1252.
-  ListWindow(AppointmentList list, const std::string& title, QWidget* parent = nullptr);
+  // `query` says what the window lists: its kind, period, day range,
+  // department or area and, for a search result, its text filter, as a query
+  // of the store leaves them in a list (its entries are not used). `title`
+  // is Windows-1252. The lines come with load().
+  ListWindow(AppointmentList query, const std::string& title, QWidget* parent = nullptr);
   ~ListWindow() override;
+
+  // Fills the lines for the query. False when the query failed (after its
+  // message, if any); the window then shows nothing.
+  bool load();
 
   bool isView() const override { return true; }
   bool handlesCommand(int command) const override;
   void runCommand(int command) override;
   void appointmentRemoved(const Appointment& old) override;
   void appointmentAdded(const Appointment& now) override;
+  void changesBegun() override;
+  void changesEnded() override;
 
-  const AppointmentList& list() const { return list_; }
-  QListWidget* listBox() const { return listBox_; }
+  // What the window lists (kind, period, days, ranges, filter).
+  const AppointmentList& query() const { return query_; }
+  const ListRows& rows() const;
+  ListLineView* listBox() const { return listBox_; }
+  ListLinesModel* lines() const { return model_; }
   // What the details area shows now (Windows-1252).
   std::vector<std::string> detailsLines() const;
-  // The appointment of the current line, or null.
-  const Appointment* currentAppointment() const;
+  // The appointment of the current line. False when there is none.
+  bool currentAppointment(Appointment* appointment) const;
   // The selected lines' appointments in list order, or the current line's
   // alone when none is selected; empty when there is no line either.
   std::vector<Appointment> selectedAppointments() const;
@@ -56,10 +77,11 @@ class ListWindow : public MdiChildWindow {
   QSize sizeHint() const override;
 
  private:
-  void fillListBox();
+  bool fill();
+  void showFirstLine();
   void updateDetails();
+  void updateWidth();
   void updateTitle();
-  bool reload();
   void editCurrent();
   void deleteSelected();
   void cutSelected();
@@ -68,14 +90,18 @@ class ListWindow : public MdiChildWindow {
   void previewCurrent();
   void transferSelected();
   void printList();
-  // The record numbers of the selected lines; beeps when there is none.
-  std::vector<std::int32_t> selectedRecords();
+  bool inRun() const { return runDepth_ > 0; }
 
-  AppointmentList list_;
+  AppointmentList query_;
   ListDetailsArea* details_;
-  QListWidget* listBox_;
+  ListLineView* listBox_;
   ListLineDelegate* delegate_;
+  ListLinesModel* model_;
+  std::unique_ptr<ListLineMeasure> measure_;
   // False after a step to a period outside the calendar: the list stays
   // empty and takes no added appointments until a valid period is shown.
   bool periodValid_ = true;
+  // Nesting of runs of changes, and whether the details wait for the end.
+  int runDepth_ = 0;
+  bool detailsPending_ = false;
 };

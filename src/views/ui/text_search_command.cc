@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "app/program_objects.h"
 #include "common/file_names.h"
@@ -52,7 +53,7 @@ class SearchDialog : public ResourceDialog {
 }  // namespace
 
 std::string searchTitle(const std::string& typed, bool ignoreCase) {
-  std::string text = ignoreCase ? upperAscii(typed) : typed;
+  std::string text = ignoreCase ? upperSearchText(typed) : typed;
   if (text.size() > kTitleTextLength) text = text.substr(0, kTitleTextLength - 3) + "...";
   return stringText(kAllText) + " - \"" + text + "\"";
 }
@@ -65,20 +66,30 @@ void searchText(QWidget* owner) {
   const std::string typed = dialog.typed();
   if (typed.empty()) return;
   const bool ignoreCase = dialog.ignoreCase();
-  const SearchPattern pattern = compilePattern(typed, ignoreCase);
+  openSearchWindow(typed, ignoreCase);
+}
 
-  AppointmentList list;
-  if (!listByText(*store, list, pattern, ignoreCase)) return;
-  if (list.empty()) {
+ListWindow* openSearchWindow(const std::string& typed, bool ignoreCase) {
+  FrameHost* host = frameHost();
+  if (!programStore() || !host) return nullptr;
+  const SearchPattern pattern = compilePattern(typed, ignoreCase);
+  // The hits come from every day of every department and area.
+  AppointmentList query;
+  query.textFilter = pattern.bytes;
+  query.hasTextFilter = true;
+  query.ignoreCase = ignoreCase;
+  query.listKind = kListAll;
+  query.period = kPeriodAll;
+  query.firstDay = kAllFirstDay;
+  query.lastDay = kAllLastDay;
+  auto window = std::make_unique<ListWindow>(std::move(query), searchTitle(typed, ignoreCase));
+  if (!window->load()) return nullptr;
+  if (window->rows().empty()) {
     prompts().messageBox(stringText(kNothingFoundText), stringText(kAttentionCaption),
                          MessageIcon::exclamation, MessageButtons::ok);
-    return;
+    return nullptr;
   }
-  // The hits come from every day of every department and area.
-  list.listKind = kListAll;
-  list.period = kPeriodAll;
-  list.firstDay = kAllFirstDay;
-  list.lastDay = kAllLastDay;
-  if (FrameHost* host = frameHost())
-    host->addChildWindow(new ListWindow(std::move(list), searchTitle(typed, ignoreCase)));
+  ListWindow* shown = window.release();
+  host->addChildWindow(shown);
+  return shown;
 }

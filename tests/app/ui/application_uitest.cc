@@ -11,6 +11,7 @@
 #include "calendar/calendar.h"
 #include "common/file_system.h"
 #include "common/scripted_prompts.h"
+#include "common/ui/qt_text.h"
 #include "ui_test_support.h"
 
 class ApplicationTest : public QObject {
@@ -69,7 +70,13 @@ class ApplicationTest : public QObject {
     qputenv("PATH", path);
     QCOMPARE(code, 1);
     QCOMPARE(scripted.shown().size(), std::size_t(1));
-    QCOMPARE(scripted.shown()[0].text, std::string("Datei G_KAL.GK3 nicht gefunden!"));
+    // The loader's line, then where the program looked and what to do.
+    const QString text = toQt(scripted.shown()[0].text);
+    QVERIFY(text.startsWith("Datei G_KAL.GK3 nicht gefunden!\n"));
+    QVERIFY2(text.contains(QString::fromStdString(directory.path())), qPrintable(text));
+    QVERIFY(text.contains(elsewhere.path()));
+    QVERIFY(text.contains("PATH"));
+    QVERIFY(text.contains("LUMORASK_DIR"));
     QVERIFY(!programCalendar());
     application.shutdown();
     QVERIFY(QDir::setCurrent(QString::fromStdString(before)));

@@ -1,7 +1,9 @@
 // The calendar windows: they follow the one current date, the grid's keys,
 // the date dialog, the editing dialogs' effect on open windows, and the
 // texts of the information and calculator windows.
+#include <QAccessible>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 #include "calendar/ui/calendar_windows.h"
 #include "calendar/ui/navigation_buttons.h"
 #include "calendar/ui/text_lines_control.h"
+#include "common/colour_contrast.h"
 #include "common/scripted_prompts.h"
 #include "common/ui/qt_text.h"
 
@@ -92,7 +95,7 @@ class CalendarWindowsTest : public QObject {
     // The other window highlights the new day too.
     const QImage image = second->grid()->grab().toImage();
     const QPoint corner = second->grid()->cellRect(row, column).topLeft() + QPoint(3, 3);
-    QCOMPARE(image.pixelColor(corner), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(corner), second->grid()->palette().color(QPalette::Highlight));
 
     // A change of month reaches the other window's holiday list.
     QCOMPARE(listTexts(second->holidayList()), expectedHolidayLines(*calendar_, 1, 2000));
@@ -100,6 +103,64 @@ class CalendarWindowsTest : public QObject {
     settle();
     QCOMPARE(listTexts(second->holidayList()), expectedHolidayLines(*calendar_, 2, 2000));
     QCOMPARE(listTexts(second->holidayList()), QStringList{"29. 2.: Schalttag"});
+  }
+
+  // In a light and a dark theme the grid paints on the palette's Base, and a
+  // free day's digits stand out from it by 4.5 to 1 at least.
+  void gridColoursFollowThePalette_data() {
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("light") << QColor(255, 255, 255) << QColor(0, 0, 0);
+    QTest::newRow("dark") << QColor(42, 42, 42) << QColor(230, 230, 230);
+  }
+  void gridColoursFollowThePalette() {
+    QFETCH(QColor, base);
+    QFETCH(QColor, text);
+    CalendarGridControl* grid = openGrid()->grid();
+    QPalette palette = grid->palette();
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Text, text);
+    grid->setPalette(palette);
+    settle();
+    const QImage image = grid->grab().toImage();
+    QCOMPARE(image.pixelColor(grid->rect().bottomRight() - QPoint(1, 1)), base);
+    int row = -1, column = -1;
+    findCell(grid, 9, &row, &column);  // a Sunday
+    const QRect cell = grid->cellRect(row, column).adjusted(2, 2, -2, -2);
+    double strongest = 1;
+    QColor ink;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      for (int x = cell.left(); x <= cell.right(); ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        const double ratio = contrastRatio({pixel.red(), pixel.green(), pixel.blue()},
+                                           {base.red(), base.green(), base.blue()});
+        if (ratio > strongest) strongest = ratio, ink = pixel;
+      }
+    QVERIFY2(strongest >= kMinimumTextContrast, qPrintable(QString::number(strongest)));
+    QVERIFY2(ink.red() > ink.green() + 40, qPrintable(ink.name()));
+  }
+
+  // Assistive technology sees the month as a table of day cells, each named
+  // with its weekday, date, free day and holiday; the current day is the
+  // selected cell.
+  void gridCellsAreExposed() {
+    CalendarGridControl* grid = openGrid()->grid();
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+    QVERIFY(table);
+    QCOMPARE(table->role(), QAccessible::Table);
+    QCOMPARE(table->childCount(), 31);
+    const QString newYear = table->child(0)->text(QAccessible::Name);
+    QVERIFY2(newYear.contains("1. Januar 2000") && newYear.contains("arbeitsfrei") &&
+                 newYear.contains("Neujahr"), qPrintable(newYear));
+    QVERIFY(table->child(0)->state().selected);
+    const QString tuesday = table->child(3)->text(QAccessible::Name);
+    QVERIFY2(tuesday.startsWith("Dienstag, 4. Januar 2000") && !tuesday.contains("frei"),
+             qPrintable(tuesday));
+    QVERIFY(!table->child(3)->state().selected);
+    QCOMPARE(table->child(3)->rect().size(), grid->cellRect(0, 0).size());
+    QTest::keyClick(grid, Qt::Key_Right, Qt::ControlModifier);
+    settle();
+    QCOMPARE(table->childCount(), 29);  // February 2000
   }
 
   void gridKeys_data() {
@@ -188,6 +249,10 @@ class CalendarWindowsTest : public QObject {
   void pickDateGivesTheChosenDate() {
     ModalScript script;
     script.then([](QWidget* dialog) {
+      // The question is in the dialog, not only in its caption.
+      auto* question = dialog->findChild<QLabel*>("dateQuestion");
+      QVERIFY(question && question->isVisible());
+      QCOMPARE(question->text(), QString("Datum"));
       QWidget* dialogGrid = dialog->findChild<QWidget*>("DLGKALGITTER");
       QTest::keyClick(dialogGrid, Qt::Key_Down);
       QTest::keyClick(dialogGrid, Qt::Key_Return);

@@ -181,6 +181,38 @@ class ClipboardExchangeTest : public QObject {
     QCOMPARE(int(stored[2].record.startTime), -1);
   }
 
+  // "&Abbruch" in CLIPDAUER keeps the duration and the paste goes on: the
+  // next duration off the grid asks again.
+  void clipDurationCancelKeepsTheDurationAndGoesOn() {
+    AppointmentWorld world;
+    ScriptedPrompts prompts(MessageResult::yes);
+    ScopedPrompts installed(prompts);
+    putOnClipboard(rasktk2MimeType(),
+                   buildRasktk2Block({timed(kDay1995, 600, 23, 3, 0, "erster"),
+                                      timed(kDay1995 + 1, 600, 17, 3, 0, "zweiter"),
+                                      timed(kDay1995 + 2, 600, 30, 3, 0, "dritter")}));
+    QStringList asked;
+    ModalScript script;
+    script.then([](QWidget* dialog) { chooseRow(dialog, 0); })
+        .then([](QWidget* dialog) { chooseRow(dialog, 0); })
+        .then([&](QWidget* dialog) {
+          asked << dialog->objectName() + ":" + labelText(dialog, 101);
+          clickControl(dialog, "2");
+        })
+        .then([&](QWidget* dialog) {
+          asked << dialog->objectName() + ":" + labelText(dialog, 101);
+          clickControl(dialog, "2");
+        });
+    QCOMPARE(pasteAppointments(nullptr), 3);
+    QVERIFY(script.finished());
+    QCOMPARE(asked, QStringList({"CLIPDAUER:erster", "CLIPDAUER:zweiter"}));
+    const std::vector<Appointment> stored = storedAppointments(world.store());
+    QCOMPARE(int(stored.size()), 3);
+    QCOMPARE(int(stored[0].record.duration), 23);
+    QCOMPARE(int(stored[1].record.duration), 17);
+    QCOMPARE(int(stored[2].record.duration), 30);
+  }
+
   // A line with a date takes it; a line without one asks DATEDLG, titled
   // with the line.
   void textPasteReadsDateOrAsksForIt() {
@@ -267,7 +299,9 @@ class ClipboardExchangeTest : public QObject {
     QCOMPARE(pasteAppointments(nullptr), 0);
     QCOMPARE(int(storedAppointments(world.store()).size()), 1);
     QVERIFY(!prompts.shown().empty());
-    QCOMPARE(toQt(prompts.shown().back().text), message);
+    // A skipped entry is named after the message.
+    QVERIFY2(toQt(prompts.shown().back().text).startsWith(message),
+             qPrintable(toQt(prompts.shown().back().text)));
     QCOMPARE(prompts.beeps(), 0);
   }
 

@@ -113,6 +113,7 @@ class MasterListDialogTest : public QObject {
     QString keptAfterRefusal, presetForRename;
 
     bool newAnswered = false, renameAnswered = false;
+    int nameLength = 0;
     ModalScript script;
     script.then([](QWidget* warning) { clickControl(warning, "1"); })
         .then([&](QWidget* list) {
@@ -121,7 +122,8 @@ class MasterListDialogTest : public QObject {
           firstSelected = controlOf<QListWidget>(list, 102)->currentRow();
           // "&Neu": LAGER is Lager in other capitals, then Büro is taken.
           newAnswered = answering([&] { clickControl(list, "103"); },
-                                  {[](QWidget* input) {
+                                  {[&](QWidget* input) {
+                                     nameLength = controlOf<QLineEdit>(input, 101)->maxLength();
                                      controlOf<QLineEdit>(input, 101)->setText("LAGER");
                                      clickControl(input, "1");
                                    },
@@ -156,6 +158,7 @@ class MasterListDialogTest : public QObject {
 
     QVERIFY(script.finished());
     QVERIFY(newAnswered);
+    QCOMPARE(nameLength, 254);  // the department name field
     QVERIFY(renameAnswered);
     QCOMPARE(closedBeforeList, 1);
     QCOMPARE(atStart, QStringList({"Verkauf", "Lager"}));
@@ -212,6 +215,7 @@ class MasterListDialogTest : public QObject {
     QString presetName, presetDuration, presetDepartment, presetSymbol;
     QStringList kept;
     QString lastSymbolEntry;
+    QStringList symbolEntries;
     ModalScript script;
     script.then([&](QWidget* dialog) {
       auto* name = controlOf<QLineEdit>(dialog, 101);
@@ -223,6 +227,7 @@ class MasterListDialogTest : public QObject {
       presetDepartment = department->currentText();
       presetSymbol = symbol->currentText();
       lastSymbolEntry = symbol->itemText(symbol->count() - 1);
+      for (int i = 0; i < symbol->count(); ++i) symbolEntries << symbol->itemText(i);
       department->setCurrentIndex(1);
       symbol->setCurrentIndex(64);  // '@'
       for (const Entry& entry : refused) {
@@ -249,6 +254,12 @@ class MasterListDialogTest : public QObject {
     QCOMPARE(presetDepartment, QString("Verkauf"));
     QCOMPARE(presetSymbol, QString(" *  (#42)"));
     QCOMPARE(lastSymbolEntry, QString::fromUtf8(" ÿ  (#255)"));
+    // The control codes show the DOS edition's pictures, tab among them.
+    QCOMPARE(symbolEntries.value(0), QString::fromUtf8(" ☺  (#1)"));
+    QCOMPARE(symbolEntries.value(2), QString::fromUtf8(" ♥  (#3)"));
+    QCOMPARE(symbolEntries.value(8), QString::fromUtf8(" ○  (#9)"));
+    QCOMPARE(symbolEntries.value(30), QString::fromUtf8(" ▼  (#31)"));
+    QCOMPARE(symbolEntries.value(126), QString::fromUtf8(" ⌂  (#127)"));
     QCOMPARE(messages(*prompts_),
              QList<int>({kMsgBadDuration, kMsgBadDuration, kMsgBadDuration, kMsgBadDuration,
                          kMsgBadDuration, kMsgNoName, kMsgAreaExists}));

@@ -13,13 +13,17 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include "app/main_frame.h"
+#include "common/file_names.h"
 #include "common/scripted_prompts.h"
 #include "printing/printer.h"
 #include "printing/ui/default_printer.h"
+#include "printing/ui/print_commands.h"
 #include "printing/ui/print_list.h"
 #include "printing/ui/print_options_dialog.h"
 #include "printing/ui/qt_print_device.h"
 #include "settings/settings_file.h"
+#include "resources/command_ids.h"
 #include "store/appointment_list.h"
 #include "support/ui/appointment_world.h"
 #include "views/list_printout.h"
@@ -235,8 +239,8 @@ class PrintListTest : public QObject {
     QCOMPARE(pdfPageCount(pdf), counting.ejects + 1);
   }
 
-  // Without a printer the command writes LumoRask.pdf into the program
-  // directory and says where.
+  // Without a printer each print writes a new LumoRask-<date>-<time>.pdf
+  // into the program directory and says which.
   void withoutPrinterTheListGoesToAPdfFile() {
     if (hasDefaultPrinter()) QSKIP("this system has a default printer");
     AppointmentWorld world;
@@ -246,14 +250,53 @@ class PrintListTest : public QObject {
     ScopedPrompts installed(prompts);
     ModalScript script;
     script.then([](QWidget* dialog) { clickControl(dialog, "108"); });
+    script.then([](QWidget* dialog) { clickControl(dialog, "108"); });
     QVERIFY(printAppointmentList(nullptr, longList(30), "Alle Termine"));
-    const QString file = QString::fromStdString(programDirectory()) + kPrintFileName;
-    QVERIFY(QFile::exists(file));
-    QVERIFY(pdfPageCount(file) >= 1);
-    QCOMPARE(int(prompts.shown().size()), 1);
-    QVERIFY(toQt(prompts.shown()[0].text).endsWith(file));
+    QVERIFY(printAppointmentList(nullptr, longList(3), "Alle Termine"));
+    QCOMPARE(int(prompts.shown().size()), 2);
+    QStringList files;
+    for (const auto& shown : prompts.shown()) {
+      const QString text = toQt(shown.text);
+      const QString file = text.mid(text.lastIndexOf('\n') + 1);
+      QVERIFY2(QRegularExpression("/LumoRask-\\d{4}-\\d\\d-\\d\\d-\\d{6}(-\\d+)?\\.pdf$")
+                   .match(file).hasMatch(), qPrintable(file));
+      QVERIFY(file.startsWith(QString::fromStdString(programDirectory())));
+      QVERIFY(QFile::exists(file));
+      QVERIFY(pdfPageCount(file) >= 1);
+      files << file;
+    }
+    QVERIFY(files[0] != files[1]);
+    for (const QString& file : files) QFile::remove(file);
     // The first print keeps the printer's font record (height 0).
     QCOMPARE(int(settings.printerFont.height), 0);
+  }
+
+  void printFileNamesAreNewForEachJob() {
+    QTemporaryDir out;
+    const std::string directory = out.path().toStdString() + "/";
+    const QDateTime when(QDate(2024, 12, 24), QTime(9, 5, 7));
+    const std::string first = newPrintFileName(directory, when);
+    QCOMPARE(first, directory + "LumoRask-2024-12-24-090507.pdf");
+    QFile taken(QString::fromStdString(first));
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    QCOMPARE(newPrintFileName(directory, when), directory + "LumoRask-2024-12-24-090507-2.pdf");
+  }
+
+  // "Druckerinstallation" on a system without a printer says so, and where
+  // the printouts go, instead of doing nothing.
+  void printerSetupWithoutPrinterSaysSo() {
+    if (hasDefaultPrinter()) QSKIP("this system has a default printer");
+    ScriptedPrompts prompts(MessageResult::ok);
+    ScopedPrompts installed(prompts);
+    MainFrame frame;
+    installPrintCommands(frame);
+    frame.dispatchCommand(kCmdPrinterSetup);
+    QCOMPARE(int(prompts.shown().size()), 1);
+    const QString text = toQt(prompts.shown()[0].text);
+    QVERIFY2(text.contains("kein Drucker") && text.contains("PDF") &&
+                 text.contains(QString::fromStdString(programDirectory())),
+             qPrintable(text));
   }
 
   void cancelDialogStopsTheJob() {

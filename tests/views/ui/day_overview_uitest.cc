@@ -2,6 +2,7 @@
 // default working hours, cells following the store's notifications at once,
 // the cursor keys and clicks, opening a cell, stepping the day, the view
 // commands it enables, and command 131.
+#include <QAccessible>
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -159,6 +160,21 @@ class DayOverviewTest : public QObject {
     // The grid sits right of the names and below the time band.
     QCOMPARE(grid->geometry().topLeft(),
              QPoint(window->labelWidth(), window->rowHeight() + 1));
+    // Assistive technology sees a table of the cells, each with its area,
+    // its time and whether it is booked.
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+    QVERIFY(table);
+    QCOMPARE(table->role(), QAccessible::Table);
+    constexpr int columns = 121;  // 8:00 to 18:00
+    QVERIFY(table->childCount() >= 3 * columns);
+    const QString booked = table->child(columns + 12)->text(QAccessible::Name);
+    QVERIFY2(booked.startsWith("Labor, ") && booked.contains("9:00 bis ") &&
+                 booked.endsWith(", belegt"), qPrintable(booked));
+    const QString free = table->child(12)->text(QAccessible::Name);
+    QVERIFY2(free.startsWith("Besprechungsraum Nord, ") && free.endsWith(", frei"),
+             qPrintable(free));
+    QCOMPARE(table->child(columns + 12)->role(), QAccessible::Cell);
+    QCOMPARE(table->indexOfChild(table->child(columns + 12)), columns + 12);
     // At the last scroll position the cursor's furthest cell is 18:00.
     QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(grid->position().firstColumn + grid->position().cursorColumn, 120);
@@ -242,7 +258,7 @@ class DayOverviewTest : public QObject {
     const QImage image = grid->viewport()->grab().toImage();
     const QRect caret = grid->caretRect();
     QCOMPARE(caret.left(), window->cellWidth());
-    QCOMPARE(image.pixelColor(caret.center()), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(caret.center()), grid->palette().color(QPalette::Text));
 
     // A click puts the cursor on the cell under the pointer.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},

@@ -7,11 +7,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include "app/frame_store_listener.h"
@@ -26,10 +26,16 @@
 #include "recurrence/recurrence_kind.h"
 #include "resources/command_ids.h"
 #include "store/appointment_store.h"
+#include "store/store_change_run.h"
+#include "store/store_listener.h"
+#include "clipboard/ui/clipboard_exchange.h"
+#include "views/list_filter.h"
 #include "views/list_line.h"
 #include "views/preview_text.h"
 #include "views/ui/list_commands.h"
 #include "views/ui/list_details_area.h"
+#include "views/ui/list_line_view.h"
+#include "views/ui/list_lines_model.h"
 #include "views/ui/list_window.h"
 #include "views/ui/list_window_hooks.h"
 #include "views/ui/text_search_command.h"
@@ -65,9 +71,64 @@ ModalScript::Step answerDate(QString title) {
 QStringList boxLines(ListWindow* window) {
   QStringList lines;
   for (int i = 0; i < window->listBox()->count(); ++i)
-    lines << window->listBox()->item(i)->text();
+    lines << window->listBox()->lineText(i);
   return lines;
 }
+
+// The list window as it was before its lines became a model: an
+// AppointmentList of copies kept by the store's notifications as the window
+// kept it (insert in list order, remove by record number), and the line
+// each new appointment selects. The window must show its lines, in its
+// order, and select the same line.
+class ReferenceList : public StoreListener {
+ public:
+  explicit ReferenceList(AppointmentList filled) : list(std::move(filled)) {}
+  void appointmentRemoved(const Appointment& old) override {
+    const int row = list.indexOfRecord(old.recordNumber);
+    if (row >= 0) list.removeAt(row);
+  }
+  void appointmentAdded(const Appointment& now) override {
+    if (!belongsToList(list, now.record)) return;
+    const int old = list.indexOfRecord(now.recordNumber);
+    if (old >= 0) list.removeAt(old);
+    Appointment copy = now;
+    copy.deleteMark = 0;
+    list.insert(copy);
+    selected = now.recordNumber;
+  }
+  void changesBegun() override { events << "begin"; }
+  void changesEnded() override { events << "end"; }
+
+  QStringList lines() const {
+    QStringList out;
+    for (const Appointment& a : list.entries())
+      out << toQt(appointmentLine(list.listKind, a.record));
+    return out;
+  }
+
+  AppointmentList list;
+  std::int32_t selected = 0;
+  QStringList events;
+};
+
+// Counts what the model of a list window tells its view.
+struct ModelSignals {
+  explicit ModelSignals(QAbstractItemModel* model)
+      : resets(model, &QAbstractItemModel::modelReset),
+        inserted(model, &QAbstractItemModel::rowsInserted),
+        removed(model, &QAbstractItemModel::rowsRemoved),
+        layouts(model, &QAbstractItemModel::layoutChanged) {}
+  void clear() {
+    resets.clear();
+    inserted.clear();
+    removed.clear();
+    layouts.clear();
+  }
+  QSignalSpy resets;
+  QSignalSpy inserted;
+  QSignalSpy removed;
+  QSignalSpy layouts;
+};
 
 }  // namespace
 
@@ -208,12 +269,12 @@ class ListWindowTest : public QObject {
     QTest::keyClick(window->listBox(), Qt::Key_Tab, Qt::ShiftModifier);
     frame_->dispatchCommand(kCmdPreviousPeriod);
     QCOMPARE(window->windowTitle(), QString("10. Woche - Gesamt"));
-    QCOMPARE(window->list().count(), 4);
+    QCOMPARE(window->rows().count(), 4);
 
     ListWindow* month = open(kListOneDepartment, 1, kPeriodMonth, day(4, 3, 2024));
     frame_->dispatchCommand(kCmdPreviousPeriod);
     QCOMPARE(month->windowTitle(), QString("Februar - Technik"));
-    QCOMPARE(month->list().lastDay, day(29, 2, 2024));  // a leap year
+    QCOMPARE(month->query().lastDay, day(29, 2, 2024));  // a leap year
     QVERIFY(boxLines(month).isEmpty());
 
     // "All" has no neighbours: the commands are grey, Tab reloads.
@@ -221,13 +282,13 @@ class ListWindowTest : public QObject {
     QVERIFY(!frame_->action(kCmdNextPeriod)->isEnabled());
     QVERIFY(!frame_->action(kCmdPreviousPeriod)->isEnabled());
     QTest::keyClick(all->listBox(), Qt::Key_Tab);
-    QCOMPARE(all->list().count(), 7);
+    QCOMPARE(all->rows().count(), 7);
   }
 
   void aPeriodBeyondTheCalendarLeavesTheListEmpty() {
     ListWindow* window = open(kListAll, 0, kPeriodDay, day(31, 12, 2399));
     frame_->dispatchCommand(kCmdNextPeriod);  // the day after is outside: today instead
-    QCOMPARE(window->list().firstDay, Calendar::todayDayNumber());
+    QCOMPARE(window->query().firstDay, Calendar::todayDayNumber());
     QVERIFY(prompts_->shown().empty());
 
     // The week of 1 January 1582 begins before it: no window at all.
@@ -242,17 +303,17 @@ class ListWindowTest : public QObject {
     QVERIFY(week);
     Appointment early = makeAppointment(day(5, 1, 1582), -1, 5, 0, 0, "Alt");
     QVERIFY(store_->storeAppointment(early));
-    QCOMPARE(week->list().count(), 1);
+    QCOMPARE(week->rows().count(), 1);
     mdiActivate(week);
     frame_->dispatchCommand(kCmdPreviousPeriod);
     QCOMPARE(prompts_->shown().size(), std::size_t(2));
-    QCOMPARE(week->list().count(), 0);
+    QCOMPARE(week->rows().count(), 0);
     QCOMPARE(week->listBox()->count(), 0);
     QVERIFY(store_->storeAppointment(early));
-    QCOMPARE(week->list().count(), 0);
+    QCOMPARE(week->rows().count(), 0);
     // The next step counts from the week shown before.
     frame_->dispatchCommand(kCmdNextPeriod);
-    QCOMPARE(week->list().firstDay, day(11, 1, 1582));
+    QCOMPARE(week->query().firstDay, day(11, 1, 1582));
     QCOMPARE(week->windowTitle(), QString("2. Woche - Gesamt"));
   }
 
@@ -267,33 +328,169 @@ class ListWindowTest : public QObject {
     const QString addedLine = toQt(appointmentLine(kListAll, added.record));
     QCOMPARE(boxLines(weekAll).at(4), addedLine);
     QCOMPARE(weekAll->listBox()->currentRow(), 4);
-    QVERIFY(weekAll->listBox()->item(4)->isSelected());
-    QCOMPARE(weekTechnik->list().indexOfRecord(added.recordNumber), -1);
-    QVERIFY(monthRoom1->list().indexOfRecord(added.recordNumber) >= 0);
-    QCOMPARE(dayRoom2->list().count(), 0);
+    QVERIFY(weekAll->listBox()->isRowSelected(4));
+    QCOMPARE(weekTechnik->rows().indexOfRecord(added.recordNumber), -1);
+    QVERIFY(monthRoom1->rows().indexOfRecord(added.recordNumber) >= 0);
+    QCOMPARE(dayRoom2->rows().count(), 0);
 
     // A change moves the line to its new place.
     added.record.date = day(4, 3, 2024);
     added.record.startTime = 420;
     QVERIFY(store_->storeAppointment(added));
-    QCOMPARE(weekAll->list().indexOfRecord(added.recordNumber), 0);
+    QCOMPARE(weekAll->rows().indexOfRecord(added.recordNumber), 0);
     QCOMPARE(boxLines(weekAll).at(0), toQt(appointmentLine(kListAll, added.record)));
-    QCOMPARE(weekAll->list().count(), 5);
-    QCOMPARE(monthRoom1->list().indexOfRecord(added.recordNumber), 0);
+    QCOMPARE(weekAll->rows().count(), 5);
+    QCOMPARE(monthRoom1->rows().indexOfRecord(added.recordNumber), 0);
 
     // Deleted elsewhere, it disappears here.
     added.deleteMark = 1;
     QVERIFY(store_->storeAppointment(added));
-    QCOMPARE(weekAll->list().indexOfRecord(added.recordNumber), -1);
+    QCOMPARE(weekAll->rows().indexOfRecord(added.recordNumber), -1);
     QCOMPARE(weekAll->listBox()->count(), 4);
-    QCOMPARE(monthRoom1->listBox()->count(), monthRoom1->list().count());
+    QCOMPARE(monthRoom1->listBox()->count(), monthRoom1->rows().count());
+  }
+
+  void singleChangesMoveSingleLines() {
+    ListWindow* window = open(kListAll, 0, kPeriodAll, 0);
+    ModelSignals spy(window->lines());
+    Appointment added = makeAppointment(day(6, 3, 2024), 900, 30, 1, 1, "Neu");
+    QVERIFY(store_->storeAppointment(added));
+    settle();
+    QCOMPARE(spy.inserted.count(), 1);
+    QCOMPARE(spy.inserted.at(0).at(1).toInt(), window->rows().indexOfRecord(added.recordNumber));
+    QCOMPARE(spy.removed.count(), 0);
+
+    added.record.setText("Neu und anders");
+    QVERIFY(store_->storeAppointment(added));
+    added.deleteMark = 1;
+    QVERIFY(store_->storeAppointment(added));
+    settle();
+    // A change takes the old line out and puts the new one in; a delete
+    // takes one line out. Nothing ever starts the lines afresh.
+    QCOMPARE(spy.inserted.count(), 2);
+    QCOMPARE(spy.removed.count(), 2);
+    QCOMPARE(spy.resets.count(), 0);
+    QCOMPARE(spy.layouts.count(), 0);
+    QCOMPARE(window->rows().count(), 7);
+  }
+
+  void linesFollowTheStoreAsTheCopiesDid() {
+    // Equal date, time and text in several departments and areas: the
+    // order among them is the index's when the list is filled, and a later
+    // one goes behind them.
+    for (int i = 0; i < 4; ++i) {
+      add(day(6, 3, 2024), 840, 30, static_cast<MasterId>(i % 2), static_cast<MasterId>(1 - i / 2),
+          "Angebot Kunde");
+      add(day(6, 3, 2024), -1, 5, static_cast<MasterId>(i / 2), static_cast<MasterId>(i % 2),
+          "Gleich");
+    }
+    struct Case {
+      int kind, id, period;
+      DayNumber date;
+    };
+    const Case cases[] = {{kListAll, 0, kPeriodAll, 0},
+                          {kListOneDepartment, 0, kPeriodAll, 0},
+                          {kListOneArea, 1, kPeriodAll, 0},
+                          {kListAll, 0, kPeriodMonth, day(4, 3, 2024)}};
+    for (const Case& c : cases) {
+      ListWindow* window = open(c.kind, c.id, c.period, c.date);
+      AppointmentList filled;
+      filled.period = c.period;
+      if (c.kind == kListOneDepartment) {
+        QVERIFY(store_->listByDepartment(filled, static_cast<std::int16_t>(c.id),
+                                         window->query().firstDay, window->query().lastDay));
+      } else if (c.kind == kListOneArea) {
+        QVERIFY(store_->listByArea(filled, static_cast<std::int16_t>(c.id),
+                                   window->query().firstDay, window->query().lastDay));
+      } else {
+        QVERIFY(store_->listByDate(filled, window->query().firstDay, window->query().lastDay));
+      }
+      ReferenceList reference(std::move(filled));
+      store_->addListener(&reference);
+      const auto same = [&](const char* step) {
+        QVERIFY2(boxLines(window) == reference.lines(), step);
+        if (reference.selected != 0 && reference.list.indexOfRecord(reference.selected) >= 0) {
+          QVERIFY2(window->listBox()->currentRow() ==
+                       reference.list.indexOfRecord(reference.selected), step);
+          QVERIFY2(window->listBox()->isRowSelected(window->listBox()->currentRow()), step);
+          Appointment shown;
+          QVERIFY(window->currentAppointment(&shown));
+          QVERIFY2(window->findChild<ListDetailsArea*>()->lines() == window->detailsLines(), step);
+        }
+      };
+      same("filled");
+
+      Appointment tie = makeAppointment(day(6, 3, 2024), -1, 5, 1, 0, "Gleich");
+      QVERIFY(store_->storeAppointment(tie));
+      Appointment untimed = makeAppointment(day(6, 3, 2024), -1, 5, 0, 1, "Gleich");
+      QVERIFY(store_->storeAppointment(untimed));
+      settle();
+      same("added");
+      tie.record.setText("Angebot Kunde");
+      QVERIFY(store_->storeAppointment(tie));
+      settle();
+      same("changed");
+      untimed.deleteMark = 1;
+      QVERIFY(store_->storeAppointment(untimed));
+      settle();
+      same("deleted");
+
+      reference.events.clear();
+      calendar_->setCurrentDayNumber(day(1, 4, 2024));
+      ModalScript script;
+      script.then(answerDate("Planen bis wann?"));
+      frame_->dispatchCommand(kCmdPlanFile);
+      settle();
+      QVERIFY(script.finished());
+      same("planned");
+      // The run reached the listeners as one, its changes in between (only
+      // the first pass finds anything to plan).
+      const QStringList run = &c == &cases[0] ? QStringList{"begin", "end"} : QStringList{};
+      QCOMPARE(reference.events, run);
+
+      std::vector<Appointment> copied;
+      for (std::int32_t record : {r2_, r6_}) copied.push_back(read(record));  // untimed: no clash
+      QVERIFY(copyAppointmentsToClipboard(copied, {"a", "b"}));
+      QCOMPARE(pasteAppointments(frame_.get()), 2);
+      settle();
+      same("pasted");
+      QCOMPARE(reference.events, run + QStringList({"begin", "end"}));
+      store_->removeListener(&reference);
+      frame_->mdiArea()->closeAllSubWindows();
+      settle();
+    }
+  }
+
+  void aRunOfChangesWaitsWithTheDetails() {
+    ListWindow* window = open(kListAll, 0, kPeriodAll, 0);
+    ModelSignals spy(window->lines());
+    auto* details = window->findChild<ListDetailsArea*>();
+    const std::vector<std::string> before = details->lines();
+    std::int32_t last = 0;
+    {
+      StoreChangeRun run(*store_);
+      for (int i = 0; i < 3; ++i) {
+        Appointment a = makeAppointment(day(8, 3, 2024), -1, 5, 0, 0, "Im Lauf");
+        QVERIFY(store_->storeAppointment(a));
+        last = a.recordNumber;
+      }
+      // The lines follow each change at once; the details wait.
+      QCOMPARE(spy.inserted.count(), 3);
+      QCOMPARE(details->lines(), before);
+    }
+    QCOMPARE(spy.resets.count(), 0);
+    QVERIFY(details->lines() != before);
+    QCOMPARE(details->lines(), window->detailsLines());
+    // The last appointment added is the current and only selected line.
+    QCOMPARE(window->listBox()->currentRow(), window->rows().indexOfRecord(last));
+    QCOMPARE(window->listBox()->selectionModel()->selectedRows().size(), 1);
   }
 
   void deleteRemovesTheSelectedAppointments() {
     ListWindow* window = open(kListAll, 0, kPeriodWeek, day(4, 3, 2024));
-    QListWidget* box = window->listBox();
+    ListLineView* box = window->listBox();
     box->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
-    box->item(2)->setSelected(true);
+    box->setRowSelected(2, true);
     frame_->dispatchCommand(kCmdDelete);
     QCOMPARE(boxLines(window), (QStringList{line(kListAll, r1_), line(kListAll, r4_)}));
     QCOMPARE(box->currentRow(), 0);
@@ -305,7 +502,7 @@ class ListWindowTest : public QObject {
     box->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
     frame_->dispatchCommand(kCmdDelete);
     QCOMPARE(box->currentRow(), 0);
-    QVERIFY(box->item(0)->isSelected());
+    QVERIFY(box->isRowSelected(0));
     frame_->dispatchCommand(kCmdDelete);
     QCOMPARE(box->count(), 0);
     QCOMPARE(box->currentRow(), -1);
@@ -327,8 +524,8 @@ class ListWindowTest : public QObject {
     QVERIFY(script.finished());
     QCOMPARE(read(r4_).record.date, day(13, 3, 2024));
     QCOMPARE(read(r4_).record.startTime, std::int16_t(840));
-    QCOMPARE(week->list().indexOfRecord(r4_), -1);
-    QCOMPARE(month->list().indexOfRecord(r4_), 4);  // after Schulung on the 12th
+    QCOMPARE(week->rows().indexOfRecord(r4_), -1);
+    QCOMPARE(month->rows().indexOfRecord(r4_), 4);  // after Schulung on the 12th
   }
 
   void borrowedCommandsGoThroughTheHooks() {
@@ -362,11 +559,11 @@ class ListWindowTest : public QObject {
       QVERIFY2(frame_->action(command)->isEnabled(), qPrintable(QString::number(command)));
 
     // Enter edits the current line; the store's notification moves it.
-    QListWidget* box = window->listBox();
+    ListLineView* box = window->listBox();
     box->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);  // Kundenbesuch, 10:00
     QTest::keyClick(box, Qt::Key_Return);
     QCOMPARE(edited, std::vector<std::int32_t>{r1_});
-    QCOMPARE(window->list().indexOfRecord(r1_), 0);
+    QCOMPARE(window->rows().indexOfRecord(r1_), 0);
     QCOMPARE(box->currentRow(), 0);
 
     // A cut whose copy failed deletes nothing.
@@ -377,7 +574,7 @@ class ListWindowTest : public QObject {
     clipboardTakes = true;
     frame_->dispatchCommand(kCmdCut);
     QVERIFY(!exists(r4_));
-    QCOMPARE(window->list().count(), 3);
+    QCOMPARE(window->rows().count(), 3);
     frame_->dispatchCommand(kCmdCopy);
     QCOMPARE(copied.size(), std::size_t(3));
 
@@ -411,7 +608,7 @@ class ListWindowTest : public QObject {
     auto* window = qobject_cast<ListWindow*>(frame_->childWindows().back());
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), QString("März - Technik"));
-    QCOMPARE(window->list().count(), 3);
+    QCOMPARE(window->rows().count(), 3);
 
     // It reopens with that choice; the areas list selects the first area.
     ModalScript again;
@@ -443,7 +640,7 @@ class ListWindowTest : public QObject {
     QTRY_COMPARE(frame_->childWindows().size(), std::size_t(1));
     auto* window = qobject_cast<ListWindow*>(frame_->childWindows().front());
     QVERIFY(window);
-    QCOMPARE(window->list().count(), 7);
+    QCOMPARE(window->rows().count(), 7);
   }
 
   void searchListsTheHitsAndFollowsTheStore() {
@@ -470,9 +667,9 @@ class ListWindowTest : public QObject {
     Appointment miss = makeAppointment(day(1, 1, 2030), -1, 5, 1, 1, "Urlaub");
     QVERIFY(store_->storeAppointment(hit));
     QVERIFY(store_->storeAppointment(miss));
-    QCOMPARE(window->list().count(), 4);
+    QCOMPARE(window->rows().count(), 4);
     QTest::keyClick(window->listBox(), Qt::Key_Tab);
-    QCOMPARE(window->list().count(), 4);
+    QCOMPARE(window->rows().count(), 4);
     QCOMPARE(window->windowTitle(), QString("Gesamt - \"KUNDE\""));
   }
 
@@ -497,6 +694,8 @@ class ListWindowTest : public QObject {
     QTest::addColumn<bool>("ignoreCase");
     QTest::addColumn<QString>("title");
     QTest::newRow("short, case ignored") << "meier" << true << "Gesamt - \"MEIER\"";
+    QTest::newRow("umlauts, case ignored")
+        << QString::fromUtf8("bürogeräte") << true << QString::fromUtf8("Gesamt - \"BÜROGERÄTE\"");
     QTest::newRow("twenty") << "abcdefghijklmnopqrst" << false
                             << "Gesamt - \"abcdefghijklmnopqrst\"";
     QTest::newRow("twenty-five") << "abcdefghijklmnopqrstuvwxy" << false
@@ -520,9 +719,11 @@ class ListWindowTest : public QObject {
     QVERIFY(script.finished());
     QCOMPARE(read(r1_).record.recurrence.count, std::int16_t(0));
     QList<DayNumber> copies;
-    for (const Appointment& a : month->list().entries())
+    for (int row = 0; row < month->rows().count(); ++row) {
+      const Appointment a = read(month->rows().recordAt(row));
       if (a.record.textString() == "Kundenbesuch Meier" && a.recordNumber != r1_)
         copies << a.record.date;
+    }
     QCOMPARE(copies, (QList<DayNumber>{day(11, 3, 2024), day(18, 3, 2024), day(25, 3, 2024)}));
     QVERIFY(prompts_->shown().empty());
 
@@ -531,7 +732,7 @@ class ListWindowTest : public QObject {
     again.then(answerDate("Planen bis wann?"));
     frame_->dispatchCommand(kCmdPlanFile);
     settle();
-    QCOMPARE(month->list().count(), 9);
+    QCOMPARE(month->rows().count(), 9);
     QCOMPARE(prompts_->shown().size(), std::size_t(1));
     QCOMPARE(toQt(prompts_->shown()[0].text),
              QString("Keine wiedervorzulegenden Termine markiert!"));
@@ -546,7 +747,7 @@ class ListWindowTest : public QObject {
     frame_->dispatchCommand(kCmdPlanList);
     settle();
     QVERIFY(script.finished());
-    QCOMPARE(window->list().count(), 8);  // two copies, on the 11th and the 18th
+    QCOMPARE(window->rows().count(), 8);  // two copies, on the 11th and the 18th
     // A line without a rule has nothing to transfer.
     window->listBox()->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
     ModalScript again;

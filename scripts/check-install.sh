@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Checks what an installation and the Debian package hold: the desktop entry
+# and the AppStream metadata pass their validators, both man pages format
+# without warnings, the bash completion offers the areas and departments of
+# a data directory, and the package made by cpack in BUILD_DIR unpacks into
+# the expected layout whose lumo runs from a fresh home.
+# Usage: scripts/check-install.sh [BUILD_DIR]  (the build must be complete)
+set -eu
+cd "$(dirname "$0")/.."
+build="${1:-build}"
+app=de.lumorask.LumoRask
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "check-install: $*" >&2; exit 1; }
+
+desktop-file-validate "data/desktop/$app.desktop" || fail "desktop entry invalid"
+appstreamcli validate --no-net "data/desktop/$app.metainfo.xml" >"$work/appstream.log" 2>&1 ||
+  { cat "$work/appstream.log"; fail "AppStream metadata invalid"; }
+
+for page in data/man/lumo.1 data/man/lumorask.1; do
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >"$work/page.txt" 2>"$work/page.err" ||
+    fail "man -l $page failed"
+  [ ! -s "$work/page.err" ] || { cat "$work/page.err"; fail "$page has warnings"; }
+  grep -q "BEZEICHNUNG" "$work/page.txt" || fail "$page has no German sections"
+done
+
+# The completion asks lumo itself for the names, so it is tried on a demo
+# data directory with a name that has a blank in it.
+mkdir -p "$work/data"
+cp "$build/bin/G_KAL.GK3" "$work/data/"
+"$build/bin/lumo" --dir "$work/data" demo >/dev/null
+offered=$(PATH="$PWD/$build/bin:$PATH" bash -c '
+  source data/desktop/lumo.bash-completion
+  COMP_WORDS=(lumo --dir "$1" add --area He); COMP_CWORD=5; _lumo
+  printf "%s\n" "${COMPREPLY[@]}"
+  COMP_WORDS=(lumo --dir "$1" list --department V); COMP_CWORD=5; _lumo
+  printf "%s\n" "${COMPREPLY[@]}"' completion "$work/data")
+for wanted in 'Herr\ Berger' 'Hebebühne' 'Verwaltung' 'Vertrieb'; do
+  grep -qxF "$wanted" <<<"$offered" || fail "completion did not offer $wanted (got: $offered)"
+done
+
+# The package, from the build folder as it is.
+(cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack failed"; }
+package=$(ls -t "$build"/lumorask_*.deb | head -n1)
+depends=$(dpkg-deb -f "$package" Depends)
+grep -q "libqt6widgets6" <<<"$depends" || fail "package depends on no Qt ($depends)"
+grep -q "libc6" <<<"$depends" || fail "package depends on no libc ($depends)"
+root="$work/root"
+dpkg-deb -x "$package" "$root"
+for file in usr/bin/lumorask usr/bin/lumo \
+    usr/share/LumoRask/G_KAL.GK3 usr/share/LumoRask/LumoRask.HLP \
+    "usr/share/applications/$app.desktop" "usr/share/metainfo/$app.metainfo.xml" \
+    "usr/share/icons/hicolor/scalable/apps/$app.svg" \
+    "usr/share/icons/hicolor/48x48/apps/$app.png" "usr/share/icons/hicolor/256x256/apps/$app.png" \
+    usr/share/man/man1/lumo.1 usr/share/man/man1/lumorask.1 \
+    usr/share/bash-completion/completions/lumo; do
+  [ -f "$root/$file" ] || fail "package lacks $file"
+done
+unexpected=$(cd "$root" && find . -type f | grep -v -e '^./usr/bin/' -e '^./usr/share/' || true)
+[ -z "$unexpected" ] || fail "package holds files outside usr/bin and usr/share: $unexpected"
+
+# The unpacked lumo, started by a user with an empty home: it makes its data
+# directory and takes the shipped calendar from share/LumoRask.
+home="$work/home"
+mkdir -p "$home"
+run_lumo() { env -u LUMORASK_DIR -u XDG_DATA_HOME HOME="$home" "$root/usr/bin/lumo" "$@"; }
+if run_lumo --version >"$work/version.txt" 2>"$work/version.err"; then
+  [ -s "$work/version.txt" ] || fail "lumo --version printed nothing"
+  echo "unpacked lumo --version: $(head -n1 "$work/version.txt")"
+elif grep -q -- "Unbekannter Befehl: --version" "$work/version.err"; then
+  echo "unpacked lumo knows no --version yet; checking that it runs"
+else
+  cat "$work/version.err"; fail "unpacked lumo --version failed"
+fi
+[ "$(run_lumo easter 2024)" = "2024-03-31" ] || fail "unpacked lumo does not compute"
+[ -f "$home/.local/share/LumoRask/G_KAL.GK3" ] || fail "first start left no G_KAL.GK3 in the data directory"
+echo "package $(basename "$package"): layout and programs ok"

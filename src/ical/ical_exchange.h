@@ -1,0 +1,81 @@
+// iCalendar out of and into the appointment store: what `lumo export/import
+// --form ics`, the desktop program's menu entries, the clipboard and a
+// dropped file share.
+//
+// Export (`exportCalendar`): the UIDs of the given stored appointments are
+// taken from LUMO.UID (made there at first use and written before the text
+// is handed out, so that a peer never sees a UID the store forgets), the
+// area's and department's names from the master data, the rule's syntax
+// and description from the calendar. Nothing in LUMO.TER changes.
+//
+// Import (`importCalendar`): every appointment of the file goes through
+// `storeAppointment`, so the occupancy check runs and a clash is handled by
+// the store's questions (lumo: reported with the free slots and refused;
+// desktop program: the adjustment dialog). For each appointment:
+//   - area: `options.area`, else X-LUMORASK-AREA when that area exists,
+//     else the first CATEGORIES or LOCATION value naming an existing area,
+//     else the paste questions (when given), else refused;
+//   - department: `options.department`, else X-LUMORASK-DEPARTMENT when it
+//     exists, else a name naming an existing department, else the area's
+//     department;
+//   - rule: X-LUMORASK-RULE-DATA when it agrees with X-LUMORASK-RULE (the
+//     exact bytes), else X-LUMORASK-RULE read as lumo's rule syntax; a rule
+//     that cannot be read refuses the appointment;
+//   - a UID that LUMO.UID already holds for a stored appointment updates
+//     that appointment (its record number stays) instead of adding one; a
+//     new appointment keeps the event's UID.
+// Nothing partial is stored: an appointment is stored whole or refused.
+// A damaged LUMO.UID stops the import before anything is stored.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ical/ical_calendar.h"
+#include "masterdata/department.h"
+
+class AppointmentStore;
+class Calendar;
+class PasteQuestions;
+struct MasterData;
+
+// The VCALENDAR text of `appointments` (stored ones, texts in memory form).
+// False with `problem` (UTF-8) when the UIDs cannot be had (a damaged or
+// unwritable LUMO.UID); then no text is given.
+bool exportCalendar(AppointmentStore& store, const MasterData& data, const Calendar* calendar,
+                    const std::vector<Appointment>& appointments, std::string* text,
+                    std::string* problem);
+
+struct IcalImportOptions {
+  bool hasArea = false;
+  MasterId area = 0;
+  bool hasDepartment = false;
+  MasterId department = 0;
+  EventReadOptions read;  // until, rounding, zone
+};
+
+struct IcalImportSummary {
+  bool unreadable = false;  // no iCalendar data, or too large
+  bool unusable = false;    // LUMO.UID is damaged; nothing was stored
+  bool cancelled = false;   // the user cancelled a question
+  int events = 0;
+  int stored = 0;
+  int updated = 0;
+  int refused = 0;
+  // Every problem and remark, in file order (refusals carry refused).
+  std::vector<EventProblem> problems;
+  // The record numbers stored or updated, in file order.
+  std::vector<std::int32_t> records;
+};
+
+// `questions` may be null (lumo): what an event lacks then refuses it.
+// The day an all-day event or a series falls on is its own; `calendar`
+// serves the rule syntax (holiday names) only.
+IcalImportSummary importCalendar(AppointmentStore& store, const MasterData& data,
+                                 const Calendar& calendar, const std::string& text,
+                                 const IcalImportOptions& options,
+                                 PasteQuestions* questions = nullptr);
+
+// "Gespeichert: 3, aktualisiert: 1, abgelehnt: 2" (UTF-8).
+std::string importSummaryLine(const IcalImportSummary& summary);

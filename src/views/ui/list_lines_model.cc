@@ -1,0 +1,88 @@
+#include "views/ui/list_lines_model.h"
+
+#include "common/ui/qt_text.h"
+#include "store/appointment_store.h"
+#include "views/list_line.h"
+
+namespace {
+
+// More than any window shows at once.
+constexpr int kCachedLines = 1024;
+
+}  // namespace
+
+ListLinesModel::ListLinesModel(AppointmentStore* store, int listKind, QObject* parent)
+    : QAbstractListModel(parent), store_(store), listKind_(listKind) {}
+
+void ListLinesModel::replaceRows(ListRows rows) {
+  beginResetModel();
+  rows_ = std::move(rows);
+  forget();
+  endResetModel();
+}
+
+int ListLinesModel::insertAppointment(const Appointment& appointment, std::uint16_t width) {
+  if (!rows_.reserveFor(appointment.recordNumber)) return -1;
+  const int row = rows_.insertPosition(appointment.record, reader());
+  beginInsertRows(QModelIndex(), row, row);
+  rows_.insertAt(row, ListRow{appointment.recordNumber, appointment.record.date,
+                              appointment.record.startTime, width});
+  forget();
+  endInsertRows();
+  return row;
+}
+
+void ListLinesModel::removeLine(int row) {
+  if (row < 0 || row >= rows_.count()) return;
+  beginRemoveRows(QModelIndex(), row, row);
+  rows_.removeAt(row);
+  forget();
+  endRemoveRows();
+}
+
+RecordReader ListLinesModel::reader() const {
+  AppointmentStore* store = store_;
+  return [store](std::int32_t recordNumber, AppointmentRecord* record) {
+    if (!store) return false;
+    Appointment a;
+    a.recordNumber = recordNumber;
+    if (!store->readAppointment(&a) || a.record.status != 0) return false;
+    *record = a.record;
+    return true;
+  };
+}
+
+bool ListLinesModel::appointmentAt(int row, Appointment* appointment) const {
+  if (row < 0 || row >= rows_.count() || !store_) return false;
+  Appointment a;
+  a.recordNumber = rows_.recordAt(row);
+  if (!store_->readAppointment(&a) || a.record.status != 0) return false;
+  *appointment = a;
+  return true;
+}
+
+QString ListLinesModel::lineText(int row) const {
+  auto found = cache_.constFind(row);
+  if (found != cache_.constEnd()) return *found;
+  Appointment a;
+  QString line;
+  if (appointmentAt(row, &a)) line = toQt(appointmentLine(listKind_, a.record));
+  if (cache_.size() >= kCachedLines) forget();
+  cache_.insert(row, line);
+  return line;
+}
+
+int ListLinesModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : rows_.count();
+}
+
+QVariant ListLinesModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rows_.count()) return QVariant();
+  if (role == Qt::DisplayRole) return lineText(index.row());
+  return QVariant();
+}
+
+Qt::ItemFlags ListLinesModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+}

@@ -1,0 +1,54 @@
+// The lines of a list window as a model for its view: the compact lines
+// (views/list_rows.h) and the store they are read from. A line's text is
+// made only when the view asks for it, which it does for the lines it
+// shows; the few made last are kept until the lines change.
+//
+// Single lines come and go with rowsInserted / rowsRemoved; only a new
+// period or a reload replaces all lines with a reset.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QString>
+
+#include "store/appointment_record.h"
+#include "views/list_rows.h"
+
+class AppointmentStore;
+
+class ListLinesModel : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  ListLinesModel(AppointmentStore* store, int listKind, QObject* parent);
+
+  const ListRows& rows() const { return rows_; }
+  int listKind() const { return listKind_; }
+
+  // Every line anew (a reset).
+  void replaceRows(ListRows rows);
+  // Inserts a line for `appointment` at its sort place; its row, or -1 when
+  // memory ran out.
+  int insertAppointment(const Appointment& appointment, std::uint16_t width);
+  void removeLine(int row);
+
+  // The appointment of line `row` as stored now. False when it cannot be
+  // read.
+  bool appointmentAt(int row, Appointment* appointment) const;
+  QString lineText(int row) const;
+  // Reads a stored record for placing lines among equals.
+  RecordReader reader() const;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  void forget() const { cache_.clear(); }
+
+  AppointmentStore* store_;
+  int listKind_;
+  ListRows rows_;
+  // Lines made lately, by row; cleared whenever rows move.
+  mutable QHash<int, QString> cache_;
+};

@@ -1,0 +1,187 @@
+// lumo export and import --form ics end to end: the demo store round-trips
+// through a file into an empty store with the same master data, the file
+// reads in an independent parser (python3-icalendar) with its fields and
+// wall-clock times across a change of summer time, and the exit codes and
+// standard input and output work as documented.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/lumo_run.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Every line but DTSTAMP, which tells when the file was written.
+std::string withoutStamps(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, out;
+  while (std::getline(in, line)) {
+    if (line.rfind("DTSTAMP:", 0) != 0) out += line + "\n";
+  }
+  return out;
+}
+
+// The list lines without their record numbers: the second store numbers
+// its records in the order of the file.
+std::string listLines(const std::string& dir) {
+  const LumoRun run = runLumo(dir, "list --all");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::istringstream in(run.out);
+  std::string line, out;
+  while (std::getline(in, line)) out += line.substr(line.find('\t') + 1) + "\n";
+  return out;
+}
+
+class IcalCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The store's wall-clock times are those of this zone.
+    setenv("TZ", "Europe/Berlin", 1);
+    std::system(("cp " LUMO_PROGRAM_DIR "G_KAL.GK3 '" + source_.path() + "'").c_str());
+    std::system(("cp " LUMO_PROGRAM_DIR "G_KAL.GK3 '" + target_.path() + "'").c_str());
+  }
+  void TearDown() override { unsetenv("TZ"); }
+  void copyMasterData() {
+    for (const char* name : {"LUMO.ABT", "LUMO.BER"}) {
+      std::system(("cp '" + source_.path() + name + "' '" + target_.path() + "'").c_str());
+    }
+  }
+  TempDir source_, target_;
+};
+
+TEST_F(IcalCommands, TheDemoStoreRoundTripsIntoAnEmptyStore) {
+  ASSERT_EQ(runLumo(source_.path(), "demo").exitCode, 0);
+  const std::string file = source_.path() + "alle.ics";
+  LumoRun run = runLumo(source_.path(), "export --form ics --all '" + file + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  copyMasterData();
+  run = runLumo(target_.path(), "import --form ics '" + file + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("abgelehnt: 0"), std::string::npos) << run.out;
+  EXPECT_EQ(listLines(target_.path()), listLines(source_.path()));
+
+  // Exported again, the second store gives the same events: the same UIDs,
+  // areas, departments and rules.
+  const std::string again = target_.path() + "wieder.ics";
+  ASSERT_EQ(runLumo(target_.path(), "export --form ics --all '" + again + "'").exitCode, 0);
+  EXPECT_EQ(withoutStamps(fileText(again)), withoutStamps(fileText(file)));
+
+  // Importing the file once more changes nothing and adds nothing.
+  run = runLumo(target_.path(), "--json import --form ics '" + file + "'");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("\"stored\":0"), std::string::npos) << run.out;
+  EXPECT_EQ(listLines(target_.path()), listLines(source_.path()));
+}
+
+TEST_F(IcalCommands, AnIndependentParserReadsTheFieldsAndTheWallClockTimes) {
+  ASSERT_EQ(runLumo(source_.path(), "departments add Vertrieb").exitCode, 0);
+  ASSERT_EQ(runLumo(source_.path(), "areas add Kunde --department 0 --symbol 42").exitCode, 0);
+  // Friday before and Monday after the change to summer time (30 March 2025).
+  for (const char* date : {"2025-03-28", "2025-03-31"}) {
+    const LumoRun run = runLumo(source_.path(), std::string("add --date ") + date +
+                                                    " --time 09:00 --duration 45 --area Kunde "
+                                                    "--text 'Besprechung mit Müller' "
+                                                    "--rule kind=8,p1=1,p2=4,mode=1");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+  }
+  ASSERT_EQ(runLumo(source_.path(), "add --date 2025-04-01 --area Kunde --text Inventur").exitCode,
+            0);
+  const std::string file = source_.path() + "out.ics";
+  ASSERT_EQ(runLumo(source_.path(), "export --form ics --all '" + file + "'").exitCode, 0);
+
+  const std::string script = source_.path() + "check.py";
+  writeText(script, R"(
+import sys, datetime, icalendar
+cal = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())
+zones = [z['TZID'] for z in cal.walk('VTIMEZONE')]
+assert zones == ['Europe/Berlin'], zones
+events = cal.walk('VEVENT')
+assert len(events) == 3, len(events)
+for e in events:
+    for field in ('UID', 'DTSTAMP', 'DTSTART', 'DURATION', 'SUMMARY', 'CATEGORIES', 'LOCATION',
+                  'X-LUMORASK-AREA', 'X-LUMORASK-DEPARTMENT'):
+        assert field in e, field
+timed = [e for e in events if isinstance(e['DTSTART'].dt, datetime.datetime)]
+assert len(timed) == 2
+for e in timed:
+    start = e['DTSTART'].dt
+    assert (start.hour, start.minute) == (9, 0), start
+    assert e['DTSTART'].params['TZID'] == 'Europe/Berlin'
+    assert e['DURATION'].dt == datetime.timedelta(minutes=45)
+    assert str(e['SUMMARY']) == 'Besprechung mit Müller', e['SUMMARY']
+    assert str(e['X-LUMORASK-RULE']) == 'kind=8,p1=1,p2=4,p3=0,mode=1,count=-1', e['X-LUMORASK-RULE']
+    assert 'Freitag' in str(e['X-LUMORASK-RULE-DESCRIPTION']), e['X-LUMORASK-RULE-DESCRIPTION']
+offsets = sorted(e['DTSTART'].dt.utcoffset() for e in timed)
+assert offsets == [datetime.timedelta(hours=1), datetime.timedelta(hours=2)], offsets
+day = [e for e in events if not isinstance(e['DTSTART'].dt, datetime.datetime)][0]
+assert day['DTSTART'].dt == datetime.date(2025, 4, 1)
+assert day['DURATION'].dt == datetime.timedelta(days=1)
+cats = day['CATEGORIES']
+names = [str(n) for c in (cats if isinstance(cats, list) else [cats]) for n in c.cats]
+assert names == ['Kunde', 'Vertrieb'], names
+assert str(day['LOCATION']) == 'Kunde'
+assert 'RRULE' not in day
+print('ok')
+)");
+  const std::string python =
+      std::system("test -x /usr/bin/python3") == 0 ? "/usr/bin/python3" : "python3";
+  const std::string out = source_.path() + "py.out";
+  const int status =
+      std::system((python + " '" + script + "' '" + file + "' >'" + out + "' 2>&1").c_str());
+  EXPECT_EQ(status, 0) << fileText(out) << fileText(file);
+  EXPECT_EQ(fileText(out), "ok\n");
+}
+
+TEST_F(IcalCommands, StandardInputAndOutputAndTheExitCodes) {
+  ASSERT_EQ(runLumo(source_.path(), "departments add Vertrieb").exitCode, 0);
+  ASSERT_EQ(runLumo(source_.path(), "areas add Kunde --department 0 --symbol 42").exitCode, 0);
+  const std::string good =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:eins\r\nDTSTART:20250303T100000\r\n"
+      "DURATION:PT1H\r\nSUMMARY:Eins\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  writeText(source_.path() + "eins.ics", good);
+  LumoRun run = runLumo(source_.path(), "import --form ics --area Kunde - < '" +
+                                            source_.path() + "eins.ics'");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "Gespeichert: 1, aktualisiert: 0, abgelehnt: 0\n");
+
+  // The same time again under another UID clashes: refused with the free
+  // slots, exit code 2.
+  std::string clash = good;
+  clash.replace(clash.find("UID:eins"), 8, "UID:zwei");
+  writeText(source_.path() + "zwei.ics", clash);
+  run = runLumo(source_.path(), "import --form ics --area Kunde '" + source_.path() + "zwei.ics'");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("Zeile 3:"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Freie Zeitr"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "Gespeichert: 0, aktualisiert: 0, abgelehnt: 1\n");
+
+  // Not a calendar: exit code 1.
+  writeText(source_.path() + "leer.ics", "kein Kalender\n");
+  run = runLumo(source_.path(), "import --form ics --area Kunde '" + source_.path() + "leer.ics'");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(runLumo(source_.path(), "import --form ics --round quer '" + source_.path() +
+                                        "eins.ics'").exitCode,
+            1);
+
+  run = runLumo(source_.path(), "export --form ics --all -");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("BEGIN:VCALENDAR\r\n", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("UID:eins\r\n"), std::string::npos) << run.out;
+}
+
+}  // namespace

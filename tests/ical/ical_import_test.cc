@@ -1,0 +1,239 @@
+// Importing iCalendar text into a store: series, zones, all-day events,
+// rounding, refusals, updates by UID and broken input, one row per case.
+#include "ical/ical_exchange.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "ical/local_time_zone.h"
+#include "store/store_fixture.h"
+#include "support/views_fixtures.h"
+
+namespace {
+
+std::string calendarOf(const std::string& events) {
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//EN\r\n" + events +
+         "END:VCALENDAR\r\n";
+}
+
+std::string event(const std::string& uid, const std::string& body) {
+  return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20250101T000000Z\r\n" + body +
+         "END:VEVENT\r\n";
+}
+
+struct ImportCase {
+  const char* name;
+  std::string events;  // the VEVENTs of the file
+  bool roundUp;
+  bool withArea;  // --area 3 (Kunde)
+  // What the store holds afterwards, in list order: "YYYY-MM-DD HH:MM
+  // duration area/department text" ("--:--" untimed).
+  std::vector<std::string> expected;
+  int stored, refused;
+  const char* message;  // part of a problem's text ("" none)
+  int line;             // line of that problem (0: not checked)
+};
+
+class IcalImportTest : public StoreFixture {
+ protected:
+  IcalImportTest() : calendar_(makeGermanCalendar()), data_(sampleMasterData()) {}
+
+  IcalImportSummary import(const std::string& text, bool roundUp = true, bool withArea = true) {
+    IcalImportOptions options;
+    options.hasArea = withArea;
+    options.area = 3;
+    options.read.roundUp = roundUp;
+    options.read.until = Calendar::dayNumberOf(31, 12, 2025);
+    options.read.localZone = zoneByName("Europe/Berlin");
+    return importCalendar(*store_, data_, *calendar_, text, options);
+  }
+
+  std::vector<std::string> lines() {
+    AppointmentList list;
+    EXPECT_TRUE(store_->listByDate(list, 0, 2147483647));
+    std::vector<std::string> out;
+    for (const Appointment& a : list.entries()) {
+      const AppointmentRecord& r = a.record;
+      int d, m, y;
+      Calendar::dateOf(r.date, d, m, y);
+      char text[160];
+      if (r.startTime >= 0) {
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d %d %d/%d %s", y, m, d,
+                      r.startTime / 60, r.startTime % 60, r.duration, r.area, r.department,
+                      r.textString().c_str());
+      } else {
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d --:-- %d/%d %s", y, m, d, r.area,
+                      r.department, r.textString().c_str());
+      }
+      out.push_back(text);
+    }
+    return out;
+  }
+
+  static std::string problems(const IcalImportSummary& s) {
+    std::string out;
+    for (const EventProblem& p : s.problems)
+      out += std::to_string(p.line) + (p.refused ? " refused: " : " remark: ") + p.text + "\n";
+    return out;
+  }
+
+  std::unique_ptr<Calendar> calendar_;
+  MasterData data_;
+};
+
+class IcalImportTable : public IcalImportTest, public ::testing::WithParamInterface<ImportCase> {};
+
+TEST_P(IcalImportTable, StoresWhatTheFileMeans) {
+  const ImportCase& c = GetParam();
+  const IcalImportSummary summary = import(calendarOf(c.events), c.roundUp, c.withArea);
+  EXPECT_FALSE(summary.unreadable);
+  EXPECT_EQ(lines(), c.expected) << problems(summary);
+  EXPECT_EQ(summary.stored, c.stored) << problems(summary);
+  EXPECT_EQ(summary.refused, c.refused) << problems(summary);
+  EXPECT_EQ(summary.updated, 0);
+  if (*c.message) {
+    bool found = false;
+    for (const EventProblem& p : summary.problems) {
+      if (p.text.find(c.message) != std::string::npos && (c.line == 0 || p.line == c.line))
+        found = true;
+    }
+    EXPECT_TRUE(found) << problems(summary);
+  }
+}
+
+// Lines of a file built by calendarOf: 3 header lines, then each event
+// from line 4 on with BEGIN, UID, DTSTAMP before its body.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, IcalImportTable,
+    ::testing::Values(
+        ImportCase{"WeeklyWithCountAndOneExdate",
+                   event("w", "DTSTART;TZID=Europe/Berlin:20250106T090000\r\nDURATION:PT1H\r\n"
+                              "RRULE:FREQ=WEEKLY;COUNT=4\r\n"
+                              "EXDATE;TZID=Europe/Berlin:20250113T090000\r\nSUMMARY:Jour fixe\r\n"),
+                   true, true,
+                   {"2025-01-06 09:00 60 3/0 Jour fixe", "2025-01-20 09:00 60 3/0 Jour fixe",
+                    "2025-01-27 09:00 60 3/0 Jour fixe"},
+                   3, 0, "", 0},
+        ImportCase{"MonthlyByDayWithUntil",
+                   event("m", "DTSTART;TZID=Europe/Berlin:20250107T100000\r\n"
+                              "DTEND;TZID=Europe/Berlin:20250107T103000\r\n"
+                              "RRULE:FREQ=MONTHLY;BYDAY=1TU;UNTIL=20250430T220000Z\r\n"
+                              "SUMMARY:Monatsrunde\r\n"),
+                   true, true,
+                   // April 1 lies in summer time: still 10:00 on the wall.
+                   {"2025-01-07 10:00 30 3/0 Monatsrunde", "2025-02-04 10:00 30 3/0 Monatsrunde",
+                    "2025-03-04 10:00 30 3/0 Monatsrunde", "2025-04-01 10:00 30 3/0 Monatsrunde"},
+                   4, 0, "", 0},
+        ImportCase{"UtcInWinterAndSummer",
+                   event("u1", "DTSTART:20250115T080000Z\r\nDTEND:20250115T083000Z\r\n"
+                               "SUMMARY:Winter\r\n") +
+                       event("u2", "DTSTART:20250715T080000Z\r\nDTEND:20250715T083000Z\r\n"
+                                   "SUMMARY:Sommer\r\n"),
+                   true, true,
+                   {"2025-01-15 09:00 30 3/0 Winter", "2025-07-15 10:00 30 3/0 Sommer"}, 2, 0, "",
+                   0},
+        ImportCase{"NewYorkBetweenTheTwoSummerTimeStarts",
+                   // New York is on summer time from 9 March, Berlin from 30 March.
+                   event("ny", "DTSTART;TZID=America/New_York:20250310T100000\r\n"
+                               "DURATION:PT1H\r\nSUMMARY:New York\r\n"),
+                   true, true, {"2025-03-10 15:00 60 3/0 New York"}, 1, 0, "", 0},
+        ImportCase{"FloatingTime",
+                   event("f", "DTSTART:20250120T143000\r\nDURATION:PT45M\r\nSUMMARY:Frei\r\n"),
+                   true, true, {"2025-01-20 14:30 45 3/0 Frei"}, 1, 0, "", 0},
+        ImportCase{"AllDay",
+                   event("a", "DTSTART;VALUE=DATE:20250201\r\nSUMMARY:Inventur\r\n"), true, true,
+                   {"2025-02-01 --:-- 3/0 Inventur"}, 1, 0, "", 0},
+        ImportCase{"ThreeDayAllDay",
+                   event("a3", "DTSTART;VALUE=DATE:20250210\r\nDTEND;VALUE=DATE:20250213\r\n"
+                               "SUMMARY:Messe\r\n"),
+                   true, true,
+                   {"2025-02-10 --:-- 3/0 Messe", "2025-02-11 --:-- 3/0 Messe",
+                    "2025-02-12 --:-- 3/0 Messe"},
+                   3, 0, "", 0},
+        ImportCase{"SevenMinutesRoundedUp",
+                   event("s", "DTSTART:20250121T100000\r\nDURATION:PT7M\r\nSUMMARY:Kurz\r\n"),
+                   true, true, {"2025-01-21 10:00 10 3/0 Kurz"}, 1, 0, "", 0},
+        ImportCase{"SevenMinutesRoundedDown",
+                   event("s", "DTSTART:20250121T100000\r\nDURATION:PT7M\r\nSUMMARY:Kurz\r\n"),
+                   false, true, {"2025-01-21 10:00 5 3/0 Kurz"}, 1, 0, "", 0},
+        ImportCase{"OverMidnightIsRefused",
+                   event("n", "DTSTART:20250122T233000\r\nDURATION:PT1H\r\nSUMMARY:Nacht\r\n"),
+                   true, true, {}, 0, 1, "Mitternacht", 4},
+        ImportCase{"LongerThanADayIsRefused",
+                   event("l", "DTSTART:20250122T100000\r\nDURATION:P2D\r\nSUMMARY:Lang\r\n"),
+                   true, true, {}, 0, 1, "länger als einen Tag", 4},
+        ImportCase{"AClashIsRefused",
+                   event("c1", "DTSTART:20250123T100000\r\nDURATION:PT1H\r\nSUMMARY:Erst\r\n") +
+                       event("c2", "DTSTART:20250123T103000\r\nDURATION:PT1H\r\nSUMMARY:Dann\r\n"),
+                   true, true, {"2025-01-23 10:00 60 3/0 Erst"}, 1, 1, "belegt", 11},
+        ImportCase{"AnUnknownAreaIsRefused",
+                   event("k", "DTSTART:20250124T100000\r\nDURATION:PT1H\r\nCATEGORIES:Keller\r\n"
+                              "SUMMARY:Unten\r\n"),
+                   true, false, {}, 0, 1, "kein Bereich dieses Namens vorhanden (Keller)", 4},
+        ImportCase{"CategoriesNameAnArea",
+                   event("r", "DTSTART:20250124T100000\r\nDURATION:PT1H\r\n"
+                              "CATEGORIES:Privat,Raum 2\r\nSUMMARY:Oben\r\n"),
+                   true, false, {"2025-01-24 10:00 60 4/1 Oben"}, 1, 0, "", 0},
+        ImportCase{"ABrokenEventBetweenTwoGoodOnes",
+                   event("g1", "DTSTART:20250125T090000\r\nDURATION:PT1H\r\nSUMMARY:Gut 1\r\n") +
+                       event("b", "DTSTART:20250125T110000\r\nDTEND:2025031xT\r\nSUMMARY:Kaputt\r\n") +
+                       event("g2", "DTSTART:20250125T130000\r\nDURATION:PT1H\r\nSUMMARY:Gut 2\r\n"),
+                   true, true,
+                   {"2025-01-25 09:00 60 3/0 Gut 1", "2025-01-25 13:00 60 3/0 Gut 2"}, 2, 1,
+                   "DTEND", 15},
+        ImportCase{"AnEventWithoutEndBetweenTwoGoodOnes",
+                   event("g1", "DTSTART:20250125T090000\r\nDURATION:PT1H\r\nSUMMARY:Gut 1\r\n") +
+                       "BEGIN:VEVENT\r\nUID:x\r\nDTSTART:20250125T110000\r\n" +
+                       event("g2", "DTSTART:20250125T130000\r\nDURATION:PT1H\r\nSUMMARY:Gut 2\r\n"),
+                   true, true,
+                   {"2025-01-25 09:00 60 3/0 Gut 1", "2025-01-25 13:00 60 3/0 Gut 2"}, 2, 1,
+                   "ohne END:VEVENT", 11},
+        ImportCase{"AnUnknownPropertyIsOnlyRemarked",
+                   event("p", "DTSTART:20250126T090000\r\nDURATION:PT1H\r\nFOO:bar\r\n"
+                              "SUMMARY:Mit Zusatz\r\n"),
+                   true, true, {"2025-01-26 09:00 60 3/0 Mit Zusatz"}, 1, 0, "FOO", 9},
+        ImportCase{"AnOverriddenOccurrence",
+                   event("o", "DTSTART:20250203T090000\r\nDURATION:PT1H\r\n"
+                              "RRULE:FREQ=DAILY;COUNT=3\r\nSUMMARY:Serie\r\n") +
+                       event("o", "RECURRENCE-ID:20250204T090000\r\nDTSTART:20250204T140000\r\n"
+                                  "DURATION:PT1H\r\nSUMMARY:Verlegt\r\n"),
+                   true, true,
+                   {"2025-02-03 09:00 60 3/0 Serie", "2025-02-04 14:00 60 3/0 Verlegt",
+                    "2025-02-05 09:00 60 3/0 Serie"},
+                   3, 0, "", 0}),
+    [](const ::testing::TestParamInfo<ImportCase>& info) { return info.param.name; });
+
+TEST_F(IcalImportTest, ASecondImportOfTheSameFileUpdatesInsteadOfDuplicating) {
+  const std::string text = calendarOf(
+      event("w", "DTSTART:20250106T090000\r\nDURATION:PT1H\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n"
+                 "SUMMARY:Jour fixe\r\n") +
+      event("e", "DTSTART;VALUE=DATE:20250201\r\nSUMMARY:Inventur\r\n"));
+  IcalImportSummary first = import(text);
+  ASSERT_EQ(first.stored, 4) << problems(first);
+  const std::vector<std::string> before = lines();
+  IcalImportSummary second = import(text);
+  EXPECT_EQ(second.stored, 0);
+  EXPECT_EQ(second.updated, 4);
+  EXPECT_EQ(second.refused, 0) << problems(second);
+  EXPECT_EQ(lines(), before);
+  EXPECT_EQ(second.records, first.records);
+
+  // A changed event changes its appointment in place.
+  IcalImportSummary third = import(calendarOf(
+      event("e", "DTSTART;VALUE=DATE:20250202\r\nSUMMARY:Inventur, verschoben\r\n")));
+  EXPECT_EQ(third.updated, 1);
+  EXPECT_EQ(third.records.front(), first.records.back());
+  EXPECT_EQ(lines().back(), "2025-02-02 --:-- 3/0 Inventur, verschoben");
+  EXPECT_EQ(lines().size(), before.size());
+}
+
+TEST_F(IcalImportTest, TextThatIsNoCalendarIsUnreadable) {
+  for (const char* text : {"", "hello", "BEGIN:VEVENT\r\nEND:VEVENT\r\n"}) {
+    const IcalImportSummary s = import(text);
+    EXPECT_TRUE(s.unreadable) << text;
+    EXPECT_EQ(s.stored, 0);
+  }
+}
+
+}  // namespace

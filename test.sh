@@ -11,7 +11,8 @@ fuzz_seconds="${LUMO_FUZZ_SECONDS:-15}"
 failed=0
 
 echo "== build and test (release with debug info)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_CORE_ONLY=OFF -DLUMO_FUZZ=OFF >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_CORE_ONLY=OFF -DLUMO_FUZZ=OFF \
+  -DLUMO_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs") || failed=1
 
@@ -19,7 +20,7 @@ echo "== installed files and the Debian package"
 scripts/check-install.sh build || failed=1
 
 echo "== core under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMO_CORE_ONLY=ON \
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMO_CORE_ONLY=ON -DLUMO_WERROR=ON \
   -DCMAKE_CXX_FLAGS="-O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 cmake --build build-asan -j "$jobs"
@@ -28,6 +29,7 @@ cmake --build build-asan -j "$jobs"
 if ls fuzz/*_fuzz.cc >/dev/null 2>&1; then
   echo "== fuzz targets, ${fuzz_seconds}s each"
   cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_CORE_ONLY=ON -DLUMO_FUZZ=ON \
+    -DLUMO_WERROR=ON \
     -DCMAKE_CXX_COMPILER=clang++ >/dev/null
   cmake --build build-fuzz -j "$jobs"
   # Each run starts from the shipped seeds alone with a fixed seed, so that

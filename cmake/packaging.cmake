@@ -17,7 +17,7 @@ endforeach()
 
 set(CPACK_PACKAGE_NAME lumorask)
 set(CPACK_PACKAGE_VENDOR "LumoRask")
-set(CPACK_PACKAGE_VERSION "1.10")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Terminplaner für Abteilungen und Bereiche mit eigenem Kalender")
 set(CPACK_PACKAGE_DESCRIPTION
     "LumoRask plant die Termine eines kleinen Büros für Abteilungen und Bereiche, mit Kalender, "

@@ -112,8 +112,9 @@ int runTable(const std::vector<std::size_t>& sizes, const std::vector<std::strin
                     result.failed ? result.errorMessage.c_str() : "no result");
         continue;
       }
-      std::printf("| %-32s | %9zu | %11s | %6ld | %7.1f MB |\n", c.label, n,
-                  formatSeconds(result.seconds).c_str(), result.rows,
+      const std::string lines = result.rows < 0 ? "-" : std::to_string(result.rows);
+      std::printf("| %-32s | %9zu | %11s | %6s | %7.1f MB |\n", c.label, n,
+                  formatSeconds(result.seconds).c_str(), lines.c_str(),
                   child.peakKilobytes / 1024.0);
       std::fflush(stdout);
     }

@@ -49,16 +49,22 @@ class ByteQuestions : public PasteQuestions {
 
 class CheckingTarget : public PasteTarget {
  public:
+  // `keeping`: CLIPDAUER is answered "Abbruch", which keeps a duration off
+  // the grid.
+  explicit CheckingTarget(bool keeping) : keeping_(keeping) {}
   bool store(Appointment* a) override {
     const AppointmentRecord& r = a->record;
     if (!Calendar::isInRange(r.date)) std::abort();
-    if (!plausibleTiming(r.startTime, r.duration)) std::abort();
+    if (!plausibleTiming(r.startTime, r.duration) &&
+        !(keeping_ && plausibleKeptTiming(r.startTime, r.duration)))
+      std::abort();
     if (r.textLength > AppointmentRecord::kMaxTextLength) std::abort();
     if (a->recordNumber != 0 || a->deleteMark != 0 || r.status != 0) std::abort();
     return ++count_ % 50 != 0;  // now and then the store refuses
   }
 
  private:
+  bool keeping_;
   int count_ = 0;
 };
 
@@ -85,7 +91,7 @@ inline int runPaste(const std::uint8_t* data, std::size_t size, PasteForm form) 
   prompts.clear();
 
   ByteQuestions questions(data[0]);
-  CheckingTarget target;
+  CheckingTarget target((data[0] & 32) != 0);
   // The block is a copy of exactly the input, so that the sanitizer sees
   // any read beyond its end.
   const std::string block(reinterpret_cast<const char*>(data + 1), size - 1);

@@ -52,9 +52,9 @@ int main(int argc, char** argv) {
   if (answeredInformationOption(argc, argv)) return 0;
   QApplication qtApplication(argc, argv);
   setDesktopIdentity();
+  QApplication::setApplicationVersion(LUMO_VERSION);
   installQtTranslations();
   QApplication::setWindowIcon(programIcon());
-  QApplication::setApplicationVersion(LUMO_VERSION);
   QtPrompts qtPrompts;
   ScopedPrompts installed(qtPrompts);
   QStringList arguments = QApplication::arguments();

@@ -1,5 +1,6 @@
 #include "app/main_frame.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -20,6 +21,7 @@
 #include "app/program_objects.h"
 #include "calendar/calendar.h"
 #include "calendar/ui/calendar_edit_dialogs.h"
+#include "calendar/ui/calendar_window.h"
 #include "calendar/ui/calendar_windows.h"
 #include "common/file_names.h"
 #include "common/prompts.h"
@@ -280,7 +282,7 @@ void MainFrame::commandInHelpMode(int command) {
   setHelpMode(false);
   const bool ownTopic = (command >= 101 && command <= 138) || command == kCmdHelpIndex ||
                         (command >= kCmdImportIcal && command <= kCmdExportIcal) ||
-                        command == kCmdSync || command == kCmdSyncSetup ||
+                        command == kCmdSync || command == kCmdSyncSetup || command == kCmdReminders ||
                         (command >= kCmdArrangeIcons && command <= kCmdCloseAll) ||
                         command == kCmdExit;
   if (ownTopic)
@@ -292,6 +294,12 @@ void MainFrame::commandInHelpMode(int command) {
 }
 
 void MainFrame::runCommand(int command) {
+  if (command >= kCmdFirstWindowEntry &&
+      command < kCmdFirstWindowEntry + static_cast<int>(windowEntries_.size())) {
+    QMdiSubWindow* window = windowEntries_[command - kCmdFirstWindowEntry];
+    if (window && mdiArea_->subWindowList().contains(window)) mdiArea_->setActiveSubWindow(window);
+    return;
+  }
   if (isViewCommand(command)) {
     if (MdiChildWindow* child = activeChild())
       if (child->handlesCommand(command)) child->runCommand(command);
@@ -379,6 +387,7 @@ void MainFrame::fillWindowMenu() {
   for (QAction* action : windowMenu_->actions())
     if (action->property("windowListEntry").toBool()) delete action;
   const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+  windowEntries_.clear();
   if (windows.isEmpty()) return;
   QAction* separator = windowMenu_->addSeparator();
   separator->setProperty("windowListEntry", true);
@@ -390,9 +399,11 @@ void MainFrame::fillWindowMenu() {
     entry->setProperty("windowListEntry", true);
     entry->setCheckable(true);
     entry->setChecked(window == mdiArea_->activeSubWindow());
-    connect(entry, &QAction::triggered, this, [this, window] {
-      if (mdiArea_->subWindowList().contains(window)) mdiArea_->setActiveSubWindow(window);
-    });
+    // Through the command dispatch, as every menu entry: in help mode the
+    // entry beeps and ends the mode instead of activating the window.
+    const int command = kCmdFirstWindowEntry + static_cast<int>(windowEntries_.size());
+    windowEntries_.emplace_back(window);
+    connect(entry, &QAction::triggered, this, [this, command] { dispatchCommand(command); });
     ++number;
   }
 }
@@ -412,7 +423,41 @@ void MainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
+// While a calendar window is active its buttons' mnemonics come before the
+// menu bar's: Alt+A is "<- T&ag", not "&Anzeige". Both the shortcut check
+// (ShortcutOverride, which keeps the menu bar from taking the key) and the
+// key itself are answered; the key presses the button.
+QAbstractButton* MainFrame::calendarMnemonic(QObject* watched, QKeyEvent* key) const {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != this || insideMenu(watched)) return nullptr;
+  if (key->modifiers() != Qt::AltModifier || key->key() < Qt::Key_0 || key->key() > Qt::Key_Z)
+    return nullptr;
+  QMdiSubWindow* active = mdiArea_->activeSubWindow();
+  auto* calendarWindow = active ? qobject_cast<CalendarWindow*>(active->widget()) : nullptr;
+  if (!calendarWindow) return nullptr;
+  const QKeySequence pressed(Qt::ALT | key->key());
+  for (QAbstractButton* button : calendarWindow->findChildren<QAbstractButton*>()) {
+    if (button->isVisible() && button->isEnabled() &&
+        QKeySequence::mnemonic(button->text()) == pressed) {
+      return button;
+    }
+  }
+  return nullptr;
+}
+
 bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+      !helpMode()) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (QAbstractButton* button = calendarMnemonic(watched, key)) {
+      if (event->type() == QEvent::KeyPress) {
+        if (button->focusPolicy() & Qt::TabFocus) button->setFocus(Qt::ShortcutFocusReason);
+        button->click();
+      }
+      event->accept();
+      return true;
+    }
+  }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     // F1 in an open menu chooses the highlighted entry in help mode.

@@ -11,11 +11,15 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "common/ui/frame_host.h"
 
+class QAbstractButton;
+class QKeyEvent;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -78,9 +82,14 @@ class MainFrame : public QMainWindow, public FrameHost {
   void arrangeIcons();
   bool clipboardHasAppointments() const;
   bool helpModeEvent(QObject* watched, QEvent* event);
+  // The button of the active calendar window whose mnemonic `key` is.
+  QAbstractButton* calendarMnemonic(QObject* watched, QKeyEvent* key) const;
 
   QMdiArea* mdiArea_;
   QMenu* windowMenu_ = nullptr;
+  // The windows of the "&Fenster" list, by their entry's command number
+  // counted from kCmdFirstWindowEntry.
+  std::vector<QPointer<QMdiSubWindow>> windowEntries_;
   QMenu* appointmentsMenu_ = nullptr;
   std::map<int, QAction*> actions_;
   std::map<int, std::function<void()>> handlers_;

@@ -193,7 +193,9 @@ class Calendar {
   // Before the first save of a run the old file becomes the ".GK~" backup;
   // the new file is written under a temporary name and renamed into place,
   // so a failed save leaves the old file. False when writing failed
-  // (modified stays set).
+  // (modified stays set). A calendar that was read only in part is never
+  // written: saving says so and gives false (with `ask`: clears the
+  // modified flag and gives true, so that the program can end).
   bool saveDefinition(bool ask);
 
  protected:

@@ -55,6 +55,20 @@ void makeBackup(const std::string& fileName) {
 }  // namespace
 
 bool Calendar::saveDefinition(bool ask) {
+  // A definition read only in part ("Fehler beim Lesen") would be written
+  // with the header's counts over lists that are short of them: a file that
+  // no start accepts, and the unread rest of the old one lost. The file is
+  // left alone; at the end of the program (ask) the changes are given up,
+  // so that closing is not refused for good.
+  if (!loaded_) {
+    prompts().messageBox("Die Datei " + fileName_ +
+                             " wurde nicht vollst\xE4ndig gelesen; die \xC4nderungen werden "
+                             "nicht in ihr gespeichert.",
+                         "Achtung!", MessageIcon::exclamation, MessageButtons::ok);
+    if (!ask) return false;
+    modified_ = false;
+    return true;
+  }
   if (ask) {
     const MessageResult answer =
         prompts().messageBox("\xC4nderungen in Datei " + fileName_ + " speichern?", "Achtung!",

@@ -13,34 +13,14 @@
 #include "calendar/calendar.h"
 #include "cli/cli_store.h"
 #include "cli/store_arguments.h"
-#include "common/atomic_write.h"
+#include "cli/stream_arguments.h"
 #include "common/codepage.h"
-#include "common/file_system.h"
 #include "ical/ical_exchange.h"
 #include "masterdata/master_data.h"
 #include "store/appointment_store.h"
 #include "views/list_selection.h"
 
 namespace {
-
-bool readInput(const std::string& name, std::string* text) {
-  if (name == "-") {
-    char buffer[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
-      text->append(buffer, n);
-      // More than a calendar may hold is not read to the end.
-      if (text->size() > kMaxIcalFileSize) break;
-    }
-    return true;
-  }
-  const IoCode code = readWholeFile(name, text);
-  if (code != kIoOk) {
-    printError(ansiToUtf8(ioErrorText(code)) + ": " + name);
-    return false;
-  }
-  return true;
-}
 
 // One year after `today`; 29 February gives 28 February.
 DayNumber oneYearAfter(DayNumber today) {
@@ -69,10 +49,10 @@ int importIcsCommand(CliContext& context, const CliArgs& args) {
     return kExitUsage;
   }
   std::string text;
-  if (!readInput(args.positional[0], &text)) return kExitUsage;
+  if (!readInputArgument(args.positional[0], &text, kMaxIcalFileSize)) return kExitUsage;
 
   AppointmentStore* store = cliStore(context);
-  if (!store) return kExitUnusable;
+  if (!store) return cliStoreFailure();
   MasterData& data = cliMasterData(context);
   Calendar& calendar = const_cast<Calendar&>(cliScheduleCalendar(context));
 
@@ -118,7 +98,7 @@ int exportIcsCommand(CliContext& context, const CliArgs& args) {
     return kExitUsage;
   }
   AppointmentStore* store = cliStore(context);
-  if (!store) return kExitUnusable;
+  if (!store) return cliStoreFailure();
   MasterData& data = cliMasterData(context);
   Calendar& calendar = const_cast<Calendar&>(cliScheduleCalendar(context));
 
@@ -155,11 +135,8 @@ int exportIcsCommand(CliContext& context, const CliArgs& args) {
     return kExitUnusable;
   }
   const std::string& target = args.positional[0];
-  if (target == "-") {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return kExitOk;
-  }
-  if (writeFileAtomically(target, text) != kIoOk) return kExitRefused;
+  if (!writeOutputArgument(target, text)) return kExitRefused;
+  if (target == "-") return kExitOk;
   if (context.json)
     std::printf("{\"count\":%d}\n", list.count());
   else

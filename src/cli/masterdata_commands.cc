@@ -27,6 +27,7 @@
 #include "masterdata/master_files.h"
 #include "resources/string_table.h"
 #include "settings/character_set_change.h"
+#include "settings/character_set_journal.h"
 #include "settings/settings_file.h"
 #include "store/appointment_store.h"
 
@@ -367,6 +368,10 @@ int charsetCommand(CliContext& context, const CliArgs& args) {
                                                        session.directory, session.data,
                                                        store.get());
   store->closeStore(false);
+  if (result == CharacterSetChange::keyFailed && characterSetChangePending(session.directory)) {
+    printError("Die Umstellung des Zeichensatzes wird beim n\xC3\xA4" "chsten Start abgeschlossen.");
+    return kExitRefused;
+  }
   if (result != CharacterSetChange::done) {
     printError("Der Zeichensatz wurde nicht umgestellt.");
     return kExitRefused;

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "calendar/calendar.h"
+#include "cli/appointment_json.h"
 #include "cli/cli_store.h"
 #include "cli/command.h"
 #include "cli/store_arguments.h"
 #include "common/codepage.h"
-#include "common/time_text.h"
 #include "masterdata/master_data.h"
-#include "recurrence/recurrence_text.h"
 #include "reminders/reminder_clock.h"
 #include "reminders/reminder_schedule.h"
 #include "reminders/reminder_settings_file.h"
@@ -61,40 +60,13 @@ bool readWithinArgument(const std::string& text, long* minutes) {
   return true;
 }
 
-std::string masterJson(MasterId id, const std::string& ansiName) {
-  return "{\"id\":" + std::to_string(id) + ",\"name\":" + jsonString(ansiToUtf8(ansiName)) + "}";
-}
-
-std::string ruleJson(const RecurrenceRule& rule, const Calendar& calendar) {
-  if (rule.kind == 0) return "null";
-  std::string out = "{\"kind\":" + std::to_string(rule.kind) +
-                    ",\"count\":" + std::to_string(rule.count) +
-                    ",\"mode\":" + std::to_string(rule.holidayMode) + ",\"description\":" +
-                    jsonString(ansiToUtf8(recurrenceText(rule, &calendar)));
-  if (rule.kind == 10) {
-    out += ",\"offset\":" + std::to_string(static_cast<std::int16_t>(
-                                rule.parameters[1] | (rule.parameters[2] << 8)));
-  } else {
-    for (int n = 1; n <= 3; ++n)
-      out += ",\"p" + std::to_string(n) + "\":" + std::to_string(rule.param(n));
-  }
-  return out + "}";
-}
-
+// The appointment's fields as every command gives them, and the moment its
+// reminder is due.
 std::string reminderJson(const DueReminder& reminder, const MasterData& data,
                          const Calendar& calendar) {
-  const Appointment& a = reminder.appointment;
-  const AppointmentRecord& r = a.record;
-  const bool timed = r.startTime >= 0 && r.startTime < 1440;
-  return "{\"record\":" + std::to_string(a.recordNumber) +
-         ",\"date\":" + jsonString(isoDateText(r.date)) +
-         ",\"start\":" + (timed ? jsonString(formatTimeOfDay(r.startTime)) : "null") +
-         ",\"duration\":" + std::to_string(r.duration) +
-         ",\"area\":" + masterJson(r.area, nameOf(data.areas, r.area)) +
-         ",\"department\":" + masterJson(r.department, nameOf(data.departments, r.department)) +
-         ",\"text\":" + jsonString(ansiToUtf8(r.textString())) +
-         ",\"rule\":" + ruleJson(r.recurrence, calendar) +
-         ",\"due\":" + jsonString(isoMomentText(reminder.due, 'T')) + "}";
+  std::string out = appointmentJson(reminder.appointment, data, &calendar);
+  out.pop_back();  // the closing brace
+  return out + ",\"due\":" + jsonString(isoMomentText(reminder.due, 'T')) + "}";
 }
 
 int remindCommand(CliContext& context, const CliArgs& args) {
@@ -110,8 +82,9 @@ int remindCommand(CliContext& context, const CliArgs& args) {
     printError("LumoRask.INI kann nicht gelesen werden.");
     return kExitUnusable;
   }
-  AppointmentStore* store = cliStore(context);
-  if (!store) return kExitUnusable;
+  // Read-only: runs beside the desktop program.
+  AppointmentStore* store = cliReadStore(context);
+  if (!store) return cliStoreFailure();
   std::vector<DueReminder> due;
   // The window is [at, at + within minutes): runs every N minutes with
   // --within N see each reminder exactly once.

@@ -9,6 +9,7 @@
 #include "cli/text_argument.h"
 #include "common/codepage.h"
 #include "common/time_text.h"
+#include "recurrence/rule_syntax.h"
 #include "store/appointment_store.h"
 #include "views/list_selection.h"
 
@@ -46,14 +47,6 @@ bool readMasterArgument(const MasterList<Record>& list, const std::string& utf8T
   return false;
 }
 
-bool ruleFails(const std::string& text) {
-  printError("Wiedervorlage ung\xC3\xBCltig: " + text);
-  return false;
-}
-
-bool inRange(long v, long low, long high, bool nonZero = false) {
-  return v >= low && v <= high && (!nonZero || v != 0);
-}
 
 }  // namespace
 
@@ -102,81 +95,10 @@ bool readDepartmentArgument(const MasterData& data, const std::string& utf8Text,
 
 bool readRuleArgument(const Calendar& calendar, const std::string& utf8Text,
                       RecurrenceRule* rule) {
-  std::map<std::string, std::string> values;
-  std::size_t start = 0;
-  while (start <= utf8Text.size()) {
-    std::size_t comma = utf8Text.find(',', start);
-    if (comma == std::string::npos) comma = utf8Text.size();
-    const std::string part = utf8Text.substr(start, comma - start);
-    const std::size_t eq = part.find('=');
-    if (eq == std::string::npos || eq == 0) return ruleFails(utf8Text);
-    values[part.substr(0, eq)] = part.substr(eq + 1);
-    start = comma + 1;
-  }
-  // A misspelt key ("cont=3") would otherwise leave its default in the rule.
-  static const std::set<std::string> kRuleKeys = {"kind", "p1",    "p2",      "p3",
-                                                  "mode", "count", "holiday", "offset"};
-  for (const auto& entry : values) {
-    if (!kRuleKeys.count(entry.first)) return ruleFails(utf8Text);
-  }
-  auto number = [&](const char* key, long low, long high, long fallback, long* out) {
-    auto it = values.find(key);
-    if (it == values.end()) {
-      *out = fallback;
-      return true;
-    }
-    return readInteger(it->second, low, high, out);
-  };
-  long kind = 0, mode = 0, count = -1, p1 = 1, p2 = 1, p3 = 0;
-  if (!number("kind", 0, 10, 0, &kind) || !number("mode", -1, 2, 0, &mode) ||
-      !number("count", -1, 999, -1, &count)) {
-    return ruleFails(utf8Text);
-  }
-  RecurrenceRule out;
-  if (kind == 0) {
-    *rule = out;
-    return true;
-  }
-  out.kind = static_cast<std::uint8_t>(kind);
-  out.holidayMode = static_cast<std::int16_t>(mode);
-  out.count = static_cast<std::int16_t>(count);
-  if (kind == 10) {
-    auto name = values.find("holiday");
-    long offset = 0;
-    if (name == values.end() || !number("offset", -99, 99, 0, &offset)) return ruleFails(utf8Text);
-    const std::string wanted = utf8ToAnsi(name->second);
-    for (const Holiday& holiday : calendar.holidays()) {
-      if (holiday.name != wanted) continue;
-      holidayRuleToBytes(holiday.rule, out.parameters);
-      storeInt16(out.parameters + 1, static_cast<std::int16_t>(offset));
-      out.calendarLetter = static_cast<std::uint8_t>(calendar.kind());
-      *rule = out;
-      return true;
-    }
-    printError("Feiertag nicht gefunden: " + name->second);
-    return false;
-  }
-  if (!number("p1", -999, 999, 1, &p1) || !number("p2", -999, 999, 1, &p2) ||
-      !number("p3", -999, 999, 0, &p3)) {
-    return ruleFails(utf8Text);
-  }
-  bool valid = false;
-  switch (kind) {
-    case 1: case 2: valid = inRange(p1, 1, 999); break;
-    case 3: case 4: valid = inRange(p1, 1, 999) && inRange(p2, -31, 31, true); break;
-    case 5: case 6: valid = inRange(p1, 1, 999) && inRange(p2, -5, 5, true) && inRange(p3, 0, 6); break;
-    case 7: valid = inRange(p1, 1, 31) && inRange(p2, 1, 12) && inRange(p3, 1, 999); break;
-    case 8: valid = inRange(p1, 1, 999) && inRange(p2, 0, 6); break;
-    case 9: valid = inRange(p1, 1, 31) && inRange(p2, 0, 6); break;
-    default: break;
-  }
-  if (!valid) return ruleFails(utf8Text);
-  out.setParam(1, static_cast<std::int16_t>(p1));
-  out.setParam(2, static_cast<std::int16_t>(p2));
-  out.setParam(3, static_cast<std::int16_t>(p3));
-  if (kind == 1 || kind == 2) out.calendarLetter = static_cast<std::uint8_t>(calendar.kind());
-  *rule = out;
-  return true;
+  std::string problem;
+  if (parseRuleSyntax(utf8Text, calendar, rule, &problem)) return true;
+  printError(problem);
+  return false;
 }
 
 Appointment newCliAppointment(const MasterData& data, std::int32_t today) {

@@ -347,7 +347,10 @@ int checkCommand(CliContext& context, const CliArgs&) {
   for (const char* name : {kDateIndexName, kDepartmentIndexName, kAreaIndexName}) {
     sound = checkIndexFile(dir + name, 10, true, &faults) && sound;
   }
-  if (!storeFilesAgree(dir)) {
+  // A writer that is alive (the desktop program) keeps its marker for the
+  // run but leaves the files whole between its changes: they are checked
+  // as they lie.
+  if (!storeFilesAgree(dir) && !StoreLock::writerAlive(dir)) {
     faults.push_back(utf8ToAnsi("Die Indexdateien sind nicht auf dem Stand von LUMO.TER "
                                 "(sie werden beim nächsten Öffnen neu aufgebaut)."));
     sound = false;

@@ -17,14 +17,12 @@ std::string headingOf(const Appointment& a) { return a.record.textString().subst
 
 constexpr int kDamagedText = 8501;  // "Ungültige Termindaten in der Zwischenablage!"
 
-// A kept duration off the grid is the user's choice; the time and the
-// day's end still bind it.
+}  // namespace
+
 bool plausibleKeptTiming(std::int16_t startTime, std::int16_t duration) {
   return startTime >= 0 && startTime <= 1435 && startTime % 5 == 0 && duration >= 1 &&
          startTime + duration <= kMaxDuration;
 }
-
-}  // namespace
 
 bool plausibleTiming(std::int16_t startTime, std::int16_t duration) {
   if (startTime == -1) return true;

@@ -88,3 +88,6 @@ class Paste {
 // stored: no time, or a time of day on the five-minute grid with a duration
 // of 5..1440 minutes on the grid.
 bool plausibleTiming(std::int16_t startTime, std::int16_t duration);
+// What a duration kept off the grid in CLIPDAUER must still be: a time on
+// the grid and a duration of at least a minute that ends by midnight.
+bool plausibleKeptTiming(std::int16_t startTime, std::int16_t duration);

@@ -270,6 +270,11 @@ IoCode PosixFileSystem::listFiles(const std::string& directory, std::vector<std:
   if (dir == nullptr) return ioCodeFromErrno(errno);
   while (const struct dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
+    if (entry->d_type == DT_REG) {
+      names->push_back(name);
+      continue;
+    }
+    if (entry->d_type != DT_UNKNOWN) continue;
     struct stat st;
     const std::string path = (directory.empty() ? std::string("./") : directory) +
                              (directory.empty() || directory.back() == '/' ? "" : "/") + name;

@@ -515,6 +515,7 @@ void appointmentsFromEvent(icalcomponent* event, int line, const EventReadOption
     int minutes = (seconds + 59) / 60;
     int start = startMinute;
     if (start % 5 != 0) start = options.roundUp ? (start / 5 + 1) * 5 : start / 5 * 5;
+    const int offGrid = minutes % 5 != 0 ? minutes : 0;
     if (minutes % 5 != 0 || minutes == 0)
       minutes = roundedDuration(static_cast<std::int16_t>(minutes), options.roundUp);
     if (start + minutes > 24 * 60 || startMinute + (seconds + 59) / 60 > 24 * 60) {
@@ -527,6 +528,7 @@ void appointmentsFromEvent(icalcomponent* event, int line, const EventReadOption
     each.uid = occurrenceUid;
     each.appointment.record.startTime = static_cast<std::int16_t>(start);
     each.appointment.record.duration = static_cast<std::int16_t>(minutes);
+    each.offGridMinutes = offGrid;
     out->appointments.push_back(std::move(each));
   }
   if (occurrences.truncated) {

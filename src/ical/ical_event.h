@@ -99,6 +99,10 @@ struct EventAppointment {
   // CATEGORIES values, then LOCATION (UTF-8), for finding area and
   // department by name.
   std::vector<std::string> names;
+  // The length in whole minutes when it was off the five-minute grid and
+  // `duration` holds it rounded (0 otherwise), so that an importer that asks
+  // may round it as the user says instead.
+  int offGridMinutes = 0;
   std::string ruleSyntax;  // X-LUMORASK-RULE, only on an event without series
   std::string ruleData;    // X-LUMORASK-RULE-DATA, likewise
 };

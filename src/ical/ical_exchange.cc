@@ -3,6 +3,7 @@
 #include "ical/ical_exchange.h"
 
 #include "calendar/calendar.h"
+#include "clipboard/duration_rounding.h"
 #include "clipboard/paste_questions.h"
 #include "common/codepage.h"
 #include "masterdata/master_data.h"
@@ -51,11 +52,11 @@ std::string labelOf(const EventAppointment& e) {
   const AppointmentRecord& r = e.appointment.record;
   int day, month, year;
   Calendar::dateOf(r.date, day, month, year);
-  char date[16];
+  char date[32];
   std::snprintf(date, sizeof date, "%02d.%02d.%d", day, month, year);
   std::string label = "\"" + ansiToUtf8(r.textString()) + "\" am " + date;
   if (r.startTime >= 0) {
-    char time[8];
+    char time[16];
     std::snprintf(time, sizeof time, " %02d:%02d", r.startTime / 60, r.startTime % 60);
     label += time;
   }
@@ -64,6 +65,8 @@ std::string labelOf(const EventAppointment& e) {
 
 // The paste's "for further appointments" memory for one import.
 struct AskedChoices {
+  bool roundForAll = false;
+  bool roundUp = true;
   bool areaForAll = false;
   MasterId area = kNoId;
   bool departmentForAll = false;
@@ -206,6 +209,30 @@ IcalImportSummary importCalendar(AppointmentStore& store, const MasterData& data
       continue;
     }
     r.department = department->id;
+
+    // A length off the grid: the duration question, as a paste asks it.
+    if (e.offGridMinutes > 0 && questions) {
+      bool up = asked.roundUp;
+      if (!asked.roundForAll) {
+        const DurationChoice choice =
+            questions->askDuration(r.textString().substr(0, AppointmentRecord::kMaxTextLength));
+        if (choice.action == DurationChoice::keep) {
+          refuse(e, "Dauer von " + std::to_string(e.offGridMinutes) +
+                        " Minuten passt nicht ins 5-Minuten-Raster");
+          continue;
+        }
+        up = choice.action == DurationChoice::roundUp;
+        if (choice.forAll) {
+          asked.roundForAll = true;
+          asked.roundUp = up;
+        }
+      }
+      r.duration = roundedDuration(static_cast<std::int16_t>(e.offGridMinutes), up);
+      if (r.startTime + r.duration > 24 * 60) {
+        refuse(e, "geht über Mitternacht");
+        continue;
+      }
+    }
 
     // Rule.
     if (!e.ruleSyntax.empty() || !e.ruleData.empty()) {

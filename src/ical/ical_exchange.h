@@ -14,13 +14,16 @@
 // desktop program: the adjustment dialog). For each appointment:
 //   - area: `options.area`, else X-LUMORASK-AREA when that area exists,
 //     else the first CATEGORIES or LOCATION value naming an existing area,
-//     else the paste questions (when given), else refused;
+//     else the paste questions (BERSEL, when given), else refused;
 //   - department: `options.department`, else X-LUMORASK-DEPARTMENT when it
 //     exists, else a name naming an existing department, else the area's
 //     department;
 //   - rule: X-LUMORASK-RULE-DATA when it agrees with X-LUMORASK-RULE (the
 //     exact bytes), else X-LUMORASK-RULE read as lumo's rule syntax; a rule
 //     that cannot be read refuses the appointment;
+//   - a duration off the five-minute grid is rounded as `options.read`
+//     says, or, with paste questions, as the duration question (CLIPDAUER)
+//     answers; "Abbruch" there refuses the appointment;
 //   - a UID that LUMO.UID already holds for a stored appointment updates
 //     that appointment (its record number stays) instead of adding one; a
 //     new appointment keeps the event's UID.

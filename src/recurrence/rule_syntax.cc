@@ -14,7 +14,7 @@
 namespace {
 
 bool readInteger(const std::string& text, long low, long high, long* value) {
-  if (text.empty() || text.size() > 6) return false;
+  if (text.empty()) return false;
   char* end = nullptr;
   errno = 0;
   const long n = std::strtol(text.c_str(), &end, 10);
@@ -67,7 +67,7 @@ std::string ruleSyntaxOf(const RecurrenceRule& rule, const Calendar* calendar) {
 bool parseRuleSyntax(const std::string& utf8Text, const Calendar& calendar, RecurrenceRule* rule,
                      std::string* problem) {
   auto fails = [&]() {
-    *problem = "Ung\xC3\xBCltige Regel: " + utf8Text;
+    *problem = "Wiedervorlage ung\xC3\xBCltig: " + utf8Text;
     return false;
   };
   std::map<std::string, std::string> values;

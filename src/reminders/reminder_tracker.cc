@@ -77,9 +77,12 @@ std::vector<FiredReminder> ReminderTracker::takeDue(bool mayReadStore) {
 }
 
 LocalMoment ReminderTracker::nextWake() const {
-  const LocalMoment refill = loaded_ - kLookAhead / 2;
-  if (pending_.empty()) return std::max(refill, processed_ + 1);
-  return std::min(pending_.front().due, std::max(refill, processed_ + 1));
+  LocalMoment refill = std::max(loaded_ - kLookAhead / 2, processed_ + 1);
+  // After a failed read the next one waits; waking before would find
+  // nothing to do, again and again.
+  if (readFailed_) refill = std::max(refill, readFailedAt_ + kReadRetry);
+  if (pending_.empty()) return refill;
+  return std::min(pending_.front().due, refill);
 }
 
 void ReminderTracker::appointmentRemoved(const Appointment& old) {

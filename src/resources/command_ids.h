@@ -56,3 +56,7 @@ constexpr int kCmdTile = 24336;
 constexpr int kCmdCascade = 24337;
 constexpr int kCmdCloseAll = 24338;
 constexpr int kCmdExit = 24340;
+// The entries of the window list under "&Fenster", one number per window
+// from this one on, outside every range of the command table (so that help
+// mode only beeps for them).
+constexpr int kCmdFirstWindowEntry = 0xFF00;

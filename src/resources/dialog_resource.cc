@@ -471,7 +471,7 @@ const DialogControl kListSelection[] = {
     {109, K::pushButton, "&Datum"},
     {110, K::staticText, ""},
     {1, K::defaultButton, "O&k"},
-    {2, K::pushButton, "&Abbrechen"},
+    {2, K::pushButton, "Abb&rechen"},
     {500, K::pushButton, "&Hilfe"},
 };
 

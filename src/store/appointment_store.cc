@@ -233,6 +233,9 @@ bool AppointmentStore::openIndexes() {
 }
 
 bool AppointmentStore::createIndexes() {
+  dateIndex_->setKindTag(indexKindTag(IndexKind::date));
+  departmentIndex_->setKindTag(indexKindTag(IndexKind::department));
+  areaIndex_->setKindTag(indexKindTag(IndexKind::area));
   return dateIndex_->create(fileName(kDateIndexName), kStoreKeyLength, true) == kIoOk &&
          departmentIndex_->create(fileName(kDepartmentIndexName), kStoreKeyLength, true) ==
              kIoOk &&
@@ -482,14 +485,23 @@ bool AppointmentStore::storeAppointment(Appointment& a) {
 
 bool AppointmentStore::keyMatchesRecord(int kind, const IndexEntry& entry,
                                         const Appointment& a) const {
-  if (a.record.status != 0) return false;
-  IndexKey key;
+  // Field by field from the key's bytes: this runs for every item a query
+  // lists, and building the record's key each time would cost more.
+  const AppointmentRecord& r = a.record;
+  const std::uint8_t* k = entry.key.bytes;
+  if (r.status != 0 || entry.key.length != kStoreKeyLength) return false;
   switch (static_cast<IndexKind>(kind)) {
-    case IndexKind::date: key = dateKeyOf(a.record); break;
-    case IndexKind::department: key = departmentKeyOf(a.record); break;
-    case IndexKind::area: key = areaKeyOf(a.record); break;
+    case IndexKind::date:
+      return longFromKeyPart(k) == r.date && shortFromKeyPart(k + 4) == r.startTime &&
+             shortFromKeyPart(k + 6) == r.department && shortFromKeyPart(k + 8) == r.area;
+    case IndexKind::department:
+      return shortFromKeyPart(k) == r.department && longFromKeyPart(k + 2) == r.date &&
+             shortFromKeyPart(k + 6) == r.startTime && shortFromKeyPart(k + 8) == r.area;
+    case IndexKind::area:
+      return shortFromKeyPart(k) == r.area && longFromKeyPart(k + 2) == r.date &&
+             shortFromKeyPart(k + 6) == r.startTime && shortFromKeyPart(k + 8) == r.department;
   }
-  return compareKeys(key, entry.key) == 0;
+  return false;
 }
 
 AppointmentStore::RangeOutcome AppointmentStore::listRange(IndexFile& index, int kind,
@@ -594,23 +606,27 @@ bool AppointmentStore::indexLooksSound(IndexFile& index, int kind) {
   const bool noRecords = data_.usedCount() <= 0;
   if (index.currentRoot() == 0 || noRecords) return (index.currentRoot() == 0) == noRecords;
   // One key per record in use; a file that keeps no count (written by the
-  // DOS edition) is judged by its ends alone.
+  // DOS edition) is judged by its first key alone.
   if (index.keyCount() >= 0 && index.keyCount() != data_.usedCount()) return false;
+  // A file that names its kind is the right one or swapped; one that does
+  // not (written by the DOS edition) is judged by its first key.
+  if (index.kindTag() != 0 && index.keyCount() >= 0) {
+    return index.kindTag() == indexKindTag(static_cast<IndexKind>(kind));
+  }
   index.setAskOnDamage(false);
-  const CharacterSet set = storedCharacterSet();
-  bool sound = true;
-  for (int end = 0; end < 2 && sound; ++end) {
-    IndexEntry entry;
-    index.clearPosition();
-    const IoCode code = end == 0 ? index.stepForward(&entry) : index.stepBack(&entry);
-    if (code != kIoOk || !index.keyFound() || entry.reference < 1 ||
-        entry.reference >= data_.recordCount()) {
-      sound = false;
-      break;
-    }
+  // The first key: a file swapped with another index or taken from another
+  // store points at a record that does not carry it. (The last key would
+  // cost as many page reads again and find little more: the key count and
+  // the checks during queries see the rest.)
+  IndexEntry entry;
+  index.clearPosition();
+  bool sound = index.stepForward(&entry) == kIoOk && index.keyFound() && entry.reference >= 1 &&
+               entry.reference < data_.recordCount();
+  if (sound) {
     Appointment a;
     a.recordNumber = entry.reference;
-    sound = ::readAppointment(data_, set, &a) == kIoOk && keyMatchesRecord(kind, entry, a);
+    sound = ::readAppointment(data_, storedCharacterSet(), &a) == kIoOk &&
+            keyMatchesRecord(kind, entry, a);
   }
   index.clearPosition();
   index.setAskOnDamage(true);

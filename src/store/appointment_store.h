@@ -277,8 +277,8 @@ class AppointmentStore {
   // when they could not be rebuilt.
   bool repairDamagedIndexes();
   // The cheap checks at open: an index is empty exactly when LUMO.TER has
-  // no record in use, and its first and last keys are the keys of records
-  // in use.
+  // no record in use, its key count is the number of records in use, and
+  // its first key is the key of a record in use.
   bool indexesLookSound();
   bool indexLooksSound(IndexFile& index, int kind);
   bool keyMatchesRecord(int kind, const IndexEntry& entry, const Appointment& record) const;

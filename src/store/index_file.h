@@ -97,6 +97,10 @@ class IndexFile : private PageStore {
   std::int32_t currentRoot() const { return currentRoot_; }
   // The number of keys; -1 when the file did not say (see RecordFile).
   std::int32_t keyCount() const { return file_.keyCount(); }
+  // What the owner records in the header about which index this is (see
+  // RecordFile::kindTag); set before create to have it written there.
+  int kindTag() const { return file_.kindTag(); }
+  void setKindTag(int tag) { file_.setKindTag(tag); }
   // Writes this index's changed pages and its header, keeping the pages in
   // the cache: the file on disk is then whole for a reader.
   IoCode writeThrough();

@@ -24,6 +24,16 @@ struct KeySource {
 
 enum class IndexKind { date, department, area };
 
+// The tag each index carries in its header ("D", "A", "B").
+inline int indexKindTag(IndexKind kind) {
+  switch (kind) {
+    case IndexKind::department: return 'A';
+    case IndexKind::area: return 'B';
+    case IndexKind::date: break;
+  }
+  return 'D';
+}
+
 // The key fields of one 136-byte record image.
 KeySource keySourceOf(const std::uint8_t* image, std::int32_t recordNumber);
 

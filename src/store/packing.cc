@@ -88,10 +88,18 @@ class StorePacker {
     }
 
     WaitCursor wait;
+    // The old files are only read until the first rename: a failure before
+    // it leaves them as they were, and the user is told so rather than sent
+    // to the backups.
+    bool changed = false;
     const bool built = build(temporary);
     if (!built) reopenIndexes();
-    if (!built || !replace(temporary)) {
-      tell("Sorry - hoffentlich haben Sie Sicherungskopien!", MessageIcon::stop);
+    if (!built || !replace(temporary, &changed)) {
+      if (changed)
+        tell("Sorry - hoffentlich haben Sie Sicherungskopien!", MessageIcon::stop);
+      else
+        tell("Packen nicht möglich - die Dateien sind unverändert.",
+             MessageIcon::exclamation);
       return PackResult::failed;
     }
     return PackResult::packed;
@@ -177,6 +185,7 @@ class StorePacker {
     const IndexKind kinds[] = {IndexKind::date, IndexKind::department, IndexKind::area};
     for (int i = 0; i < 3; ++i) {
       IndexFile index(s_.cache_);
+      index.setKindTag(indexKindTag(kinds[i]));
       if (index.create(*names[i], kStoreKeyLength, true) != kIoOk) return false;
       if (!fillIndex(index, kinds[i], &sources)) return false;
       if (index.close() != kIoOk) return false;
@@ -190,8 +199,9 @@ class StorePacker {
 
   // Renames the packed files into place: the indexes first, LUMO.TER last.
   // A failure part way leaves LUMO.TER whole (old or packed) and the
-  // indexes are then built anew from it.
-  bool replace(TemporaryFiles& temporary) {
+  // indexes are then built anew from it. `changed` tells whether a file of
+  // the store was replaced.
+  bool replace(TemporaryFiles& temporary, bool* changed) {
     RecordFile& data = s_.data_;
     if (data.close() != kIoOk) {
       reopenIndexes();
@@ -212,10 +222,15 @@ class StorePacker {
         break;
       }
       move.from->clear();
+      *changed = true;
     }
     fileSystem().syncDirectory(s_.directory_);
 
     if (!s_.openData()) return false;
+    if (!*changed) {
+      reopenIndexes();
+      return false;
+    }
     if (!moved) {
       s_.rebuildIndexes();
       return false;

@@ -17,8 +17,11 @@ constexpr int kSignatureBytes = 33;
 static_assert(sizeof(kSignature) - 1 == kSignatureBytes, "signature is 33 bytes");
 
 constexpr int kLinkBytes = 4;
-// Where the key count of an index file ends in its header.
+// Where the key count of an index file ends in its header, and where its
+// kind tag lies (tag and complement).
 constexpr std::size_t kKeyCountEnd = RecordFile::kHeaderFieldBytes + 8;
+constexpr std::size_t kKindTagAt = kKeyCountEnd;
+constexpr std::size_t kIndexHeaderEnd = kKindTagAt + 2;
 
 }  // namespace
 
@@ -61,9 +64,13 @@ IoCode RecordFile::writeHeaderNow() {
 IoCode RecordFile::writeHeader(std::int32_t firstFree, std::int32_t freeCount) {
   std::vector<std::uint8_t> image(recordSize_);
   buildHeader(image.data(), recordSize_, firstFree, freeCount, rootPage_);
-  if (kind_ == RecordFileKind::index && keyCount_ >= 0 && recordSize_ >= kKeyCountEnd) {
+  if (kind_ == RecordFileKind::index && keyCount_ >= 0 && recordSize_ >= kIndexHeaderEnd) {
     storeInt32(image.data() + kHeaderFieldBytes, keyCount_);
     storeInt32(image.data() + kHeaderFieldBytes + 4, ~keyCount_);
+    if (kindTag_ > 0) {
+      image[kKindTagAt] = static_cast<std::uint8_t>(kindTag_);
+      image[kKindTagAt + 1] = static_cast<std::uint8_t>(~kindTag_);
+    }
   }
   return step([&] { return file_->writeAt(0, image.data(), image.size()); });
 }
@@ -79,9 +86,13 @@ IoCode RecordFile::create(const std::string& name, std::uint16_t recordSize) {
     if (IoCode createCode = fileSystem().create(name, &file)) return createCode;
     std::vector<std::uint8_t> image(recordSize);
     buildHeader(image.data(), recordSize, -1, 0, 0);
-    if (kind_ == RecordFileKind::index && recordSize >= kKeyCountEnd) {
+    if (kind_ == RecordFileKind::index && recordSize >= kIndexHeaderEnd) {
       storeInt32(image.data() + kHeaderFieldBytes, 0);
       storeInt32(image.data() + kHeaderFieldBytes + 4, ~0);
+      if (kindTag_ > 0) {
+        image[kKindTagAt] = static_cast<std::uint8_t>(kindTag_);
+        image[kKindTagAt + 1] = static_cast<std::uint8_t>(~kindTag_);
+      }
     }
     return file->writeAt(0, image.data(), image.size());
   });
@@ -115,6 +126,7 @@ IoCode RecordFile::openWith(const std::string& name, std::uint16_t recordSize, b
   name_ = name;
   std::unique_ptr<File> file;
   std::int32_t firstFree = -1, freeCount = 0, rootPage = 0, recordCount = 0, keyCount = -1;
+  int kindTag = 0;
   const IoCode code = step([&]() -> IoCode {
     if (file) file->close();
     file.reset();
@@ -123,9 +135,9 @@ IoCode RecordFile::openWith(const std::string& name, std::uint16_t recordSize, b
             name, readOnly ? OpenMode::read : OpenMode::readWrite, &file)) {
       return openCode;
     }
-    std::uint8_t header[kKeyCountEnd] = {};
+    std::uint8_t header[kIndexHeaderEnd] = {};
     const std::size_t wanted = std::min<std::size_t>(
-        recordSize, kind_ == RecordFileKind::index ? kKeyCountEnd : kHeaderFieldBytes);
+        recordSize, kind_ == RecordFileKind::index ? kIndexHeaderEnd : kHeaderFieldBytes);
     if (IoCode readCode = file->readAt(0, header, wanted)) return readCode;
     std::uint64_t bytes = 0;
     if (IoCode sizeCode = file->size(&bytes)) return sizeCode;
@@ -142,10 +154,14 @@ IoCode RecordFile::openWith(const std::string& name, std::uint16_t recordSize, b
     freeCount = loadInt32(header + 4);
     rootPage = loadInt32(header + 8);
     const std::int32_t keys = loadInt32(header + kHeaderFieldBytes);
-    keyCount = wanted == kKeyCountEnd && keys >= 0 &&
+    keyCount = wanted == kIndexHeaderEnd && keys >= 0 &&
                        loadInt32(header + kHeaderFieldBytes + 4) == ~keys
                    ? keys
                    : -1;
+    kindTag = keyCount >= 0 && header[kKindTagAt] != 0 &&
+                      header[kKindTagAt + 1] == static_cast<std::uint8_t>(~header[kKindTagAt])
+                  ? header[kKindTagAt]
+                  : 0;
     return kIoOk;
   });
   if (code != kIoOk) {
@@ -160,6 +176,7 @@ IoCode RecordFile::openWith(const std::string& name, std::uint16_t recordSize, b
   freeCount_ = freeCount;
   rootPage_ = rootPage;
   keyCount_ = keyCount;
+  kindTag_ = kindTag;
   return status_.end(kIoOk);
 }
 

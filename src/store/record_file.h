@@ -130,6 +130,11 @@ class RecordFile {
   // Written with the header.
   std::int32_t keyCount() const { return keyCount_; }
   void setKeyCount(std::int32_t count) { keyCount_ = count; }
+  // Index files: which index of the store the file is (1..255), in bytes
+  // 60..61 of the header (the tag and its complement); 0 when the header
+  // holds none. Written with the header.
+  int kindTag() const { return kindTag_; }
+  void setKindTag(int tag) { kindTag_ = tag; }
   // Writes the header as held in memory (index files, whose header is
   // otherwise written only at close).
   IoCode writeHeaderNow();
@@ -173,5 +178,6 @@ class RecordFile {
   std::int32_t rootPage_ = 0;
   bool readOnly_ = false;
   std::int32_t keyCount_ = -1;
+  int kindTag_ = 0;
   EngineStatus status_;
 };

@@ -527,7 +527,10 @@ bool SyncEngine::Run::applyResource(std::int16_t area, const DavResource& res) {
     }
   }
 
-  for (auto& [uid, record] : desired) {
+  // Named copies, not a structured binding: the lambdas below capture them.
+  for (auto& desiredEntry : desired) {
+    const auto& uid = desiredEntry.first;
+    auto& record = desiredEntry.second;
     const std::uint64_t remote = syncFingerprint(record);
     auto itemIt = state_.items.find(uid);
     SyncItem* item = itemIt == state_.items.end() ? nullptr : &itemIt->second;

@@ -27,15 +27,20 @@ std::string tabbedDate(const std::string& text) {
 
 }  // namespace
 
+std::string appointmentLineDate(std::int32_t date) {
+  std::string part;
+  if (Calendar::isInRange(date)) {
+    part = tabbedDate(dateText(date).substr(0, 20));
+  } else {
+    part = std::to_string(date) + "\t\t";
+  }
+  part += '\t';
+  return part;
+}
+
 std::string appointmentLine(const DepartmentList& departments, const AreaList& areas,
                             int listKind, const AppointmentRecord& record) {
-  std::string line;
-  if (Calendar::isInRange(record.date)) {
-    line = tabbedDate(dateText(record.date).substr(0, 20));
-  } else {
-    line = std::to_string(record.date) + "\t\t";
-  }
-  line += '\t';
+  std::string line = appointmentLineDate(record.date);
   line += formatTimeOfDay(record.startTime);
   line += '\t';
   if (listKind != kListOneArea) {

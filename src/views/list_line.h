@@ -19,5 +19,9 @@ constexpr std::size_t kLineDepartmentLength = 10;
 std::string appointmentLine(const DepartmentList& departments, const AreaList& areas,
                             int listKind, const AppointmentRecord& record);
 
+// The line's beginning up to the tab behind the year (or behind the number
+// of a date outside the calendar), which depends on the date alone.
+std::string appointmentLineDate(std::int32_t date);
+
 // The same with the program-wide master data (masterData()).
 std::string appointmentLine(int listKind, const AppointmentRecord& record);

@@ -147,27 +147,26 @@ bool scanRows(AppointmentStore& store,
 
 namespace {
 
-// Whether the conversion from the file's DOS character set leaves every
-// ASCII byte as it is and turns no other byte into one. Then a pattern of
-// ASCII bytes matches a text in the file's form exactly where it matches
-// the converted text (the match compares bytes and upper-cases a-z only),
-// and a search need convert only its hits.
-bool asciiKeptByConversion() {
-  static const bool kept = [] {
-    for (int byte = 0; byte < 256; ++byte) {
-      char c = static_cast<char>(byte);
-      oemToAnsiInPlace(&c, 1);
-      const bool ascii = static_cast<unsigned char>(c) < 0x80;
-      if ((byte < 0x80) != ascii || (byte < 0x80 && c != static_cast<char>(byte))) return false;
-    }
-    return true;
-  }();
-  return kept;
-}
-
-bool asciiOnly(const std::string& bytes) {
-  for (char c : bytes)
+// Whether `pattern` (compiled, upper-cased when case is ignored) matches a
+// text in the file's DOS form exactly where it matches the converted text,
+// so that a search need convert only its hits. So it is when the pattern is
+// plain ASCII, the conversion keeps every ASCII byte, and no other byte
+// becomes one the pattern holds (the DOS box-drawing characters all become
+// "?"): the match compares bytes and upper-cases a-z only.
+bool matchesUnconverted(const std::string& pattern, bool ignoreCase) {
+  for (char c : pattern)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
+  for (int byte = 0; byte < 256; ++byte) {
+    char c = static_cast<char>(byte);
+    oemToAnsiInPlace(&c, 1);
+    if (byte < 0x80) {
+      if (c != static_cast<char>(byte)) return false;
+      continue;
+    }
+    if (static_cast<unsigned char>(c) >= 0x80) continue;
+    const char seen = ignoreCase && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    if (pattern.find(seen) != std::string::npos) return false;
+  }
   return true;
 }
 
@@ -177,7 +176,7 @@ bool scanTextRows(AppointmentStore& store, const AppointmentList& query, const L
   const SearchPattern pattern{query.textFilter};
   const TextMatcher matcher(pattern, query.ignoreCase);
   const bool convert = storedCharacterSet() == CharacterSet::ascii;
-  const bool rawMatch = !convert || (asciiOnly(pattern.bytes) && asciiKeptByConversion());
+  const bool rawMatch = !convert || matchesUnconverted(pattern.bytes, query.ignoreCase);
   std::vector<Appointment> hits;
   bool memory = true;
   const bool scanned = scanRecordImages(store, [&](std::int32_t number, const std::uint8_t* image) {

@@ -161,6 +161,33 @@ TEST_F(CalendarDefinition, DamagedFilesAreRefusedOrReadAsFarAsTheyGo) {
   }
 }
 
+// A calendar read only in part keeps the file it came from: a save would
+// write the header's counts over the short lists.
+TEST_F(CalendarDefinition, APartlyReadCalendarIsNotSavedOverItsFile) {
+  const std::string good = sampleBytes();
+  const std::string cut = good.substr(0, good.size() - 5);
+  writeFile(path(), cut);
+  auto calendar = loadCalendar(path());
+  ASSERT_NE(calendar, nullptr);
+  ASSERT_FALSE(calendar->isLoaded());
+  calendar->setModified(true);
+  scripted_.clear();
+  EXPECT_FALSE(calendar->saveDefinition(false));
+  EXPECT_TRUE(calendar->isModified());
+  ASSERT_EQ(scripted_.shown().size(), 1u);
+  EXPECT_EQ(scripted_.shown()[0].text,
+            "Die Datei " + path() +
+                " wurde nicht vollst\xE4ndig gelesen; die \xC4nderungen werden nicht in ihr "
+                "gespeichert.");
+  // At the end of the program the save gives way, and nothing is asked.
+  EXPECT_TRUE(calendar->saveDefinition(true));
+  EXPECT_FALSE(calendar->isModified());
+  EXPECT_EQ(scripted_.shown().size(), 2u);
+  calendar.reset();
+  EXPECT_EQ(readFile(path()), cut);
+  EXPECT_FALSE(fileSystem().exists(path("G_KAL.GK~")));
+}
+
 TEST_F(CalendarDefinition, NoHolidaysLoads) {
   auto empty = testCalendar();
   writeFile(path(), definitionFileBytes(*empty));

@@ -118,20 +118,35 @@ TEST_F(ConcurrencyTest, AWriterIsRefusedWithFourBesideAnOpenStoreAndReadersRead)
   // As the desktop program keeps it: readers read between its changes and
   // see each change whole, writers stay out.
   store->shareWithReaders();
+  // Enough changes for pages to split and merge, each read after it.
+  std::vector<Appointment> added;
+  for (int i = 0; i < 150; ++i) {
+    Appointment a = Appointment::makeNew(2460465 + i % 20, 0);
+    a.record.setText("Serie " + std::to_string(i));
+    ASSERT_TRUE(store->storeAppointment(a));
+    added.push_back(a);
+  }
+  for (int i = 0; i < 150; i += 3) {
+    added[static_cast<std::size_t>(i)].deleteMark = 1;
+    ASSERT_TRUE(store->storeAppointment(added[static_cast<std::size_t>(i)]));
+  }
+  EXPECT_EQ(lines(runLumo(dir_.path(), "list --all").out).size(), 101u);
   Appointment a = Appointment::makeNew(2460465, 0);
   a.record.setText("im Programm");
   ASSERT_TRUE(store->storeAppointment(a));
   const LumoRun list = runLumo(dir_.path(), "list --all");
   EXPECT_EQ(list.exitCode, 0) << list.err;
-  EXPECT_EQ(lines(list.out).size(), 2u) << list.out;
+  EXPECT_TRUE(list.err.empty()) << list.err;  // read through the indexes
+  EXPECT_EQ(lines(list.out).size(), 102u);
   EXPECT_NE(list.out.find("im Programm"), std::string::npos);
   EXPECT_EQ(runLumo(dir_.path(), "search Programm").exitCode, 0);
-  EXPECT_EQ(runLumo(dir_.path(), "check").exitCode, 3);  // the stamps still differ
+  const LumoRun check = runLumo(dir_.path(), "check");
+  EXPECT_EQ(check.exitCode, 0) << check.all();
   EXPECT_EQ(runLumo(dir_.path(), "add --date 2024-06-03 --area 0 --text dabei").exitCode, 4);
   store->closeStore(false);
   store.reset();
   EXPECT_EQ(runLumo(dir_.path(), "check").exitCode, 0);
-  EXPECT_EQ(lines(runLumo(dir_.path(), "list --all").out).size(), 2u);
+  EXPECT_EQ(lines(runLumo(dir_.path(), "list --all").out).size(), 102u);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include "calendar/calendar.h"
+#include "common/scripted_prompts.h"
+#include "store/appointment_store.h"
 #include "support/lumo_run.h"
 #include "support/temp_dir.h"
 
@@ -71,6 +74,24 @@ TEST_F(RemindCommandTest, FollowsTheSettingsOfTheIniFile) {
   EXPECT_EQ(remind("--at 2026-12-24T07:00").out.substr(0, 19), "2026-12-24 07:00\t2\t");
   std::ofstream(dir_.path() + "LumoRask.INI") << "[Erinnerungen]\nAktiv=0\n";
   EXPECT_EQ(remind("--at 2026-12-23T00:00 --within 2880").out, "");
+}
+
+// For status bars while the desktop program runs: remind only reads.
+TEST_F(RemindCommandTest, ReadsBesideTheDesktopProgram) {
+  ScriptedPrompts prompts;
+  ScopedPrompts scope(prompts);
+  auto store = AppointmentStore::open(dir_.path());
+  ASSERT_NE(store, nullptr);
+  store->shareWithReaders();
+  Appointment a = Appointment::makeNew(Calendar::dayNumberOf(24, 12, 2026), 0);
+  a.record.startTime = 12 * 60;
+  a.record.duration = 30;
+  a.record.setText("im Programm");
+  ASSERT_TRUE(store->storeAppointment(a));
+  const LumoRun run = remind("--at 2026-12-24T11:45");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("im Programm"), std::string::npos) << run.out;
+  store->closeStore(false);
 }
 
 TEST_F(RemindCommandTest, RefusesWhatItCannotRead) {

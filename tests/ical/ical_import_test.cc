@@ -8,6 +8,7 @@
 
 #include "ical/local_time_zone.h"
 #include "store/store_fixture.h"
+#include "support/scripted_paste.h"
 #include "support/views_fixtures.h"
 
 namespace {
@@ -34,6 +35,8 @@ struct ImportCase {
   const char* message;  // part of a problem's text ("" none)
   int line;             // line of that problem (0: not checked)
 };
+
+void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.name; }
 
 class IcalImportTest : public StoreFixture {
  protected:
@@ -226,6 +229,94 @@ TEST_F(IcalImportTest, ASecondImportOfTheSameFileUpdatesInsteadOfDuplicating) {
   EXPECT_EQ(third.records.front(), first.records.back());
   EXPECT_EQ(lines().back(), "2025-02-02 --:-- 3/0 Inventur, verschoben");
   EXPECT_EQ(lines().size(), before.size());
+}
+
+TEST_F(IcalImportTest, WithPasteQuestionsTheAreaAndTheLengthAreAsked) {
+  ScriptedPasteQuestions questions;
+  questions.areas = {4};
+  questions.further = {MessageResult::yes};
+  questions.durations = {DurationChoice{DurationChoice::roundDown, true}};
+  IcalImportOptions options;
+  options.read.until = Calendar::dayNumberOf(31, 12, 2025);
+  options.read.localZone = zoneByName("Europe/Berlin");
+  const IcalImportSummary summary = importCalendar(
+      *store_, data_, *calendar_,
+      calendarOf(event("a", "DTSTART:20250121T100000\r\nDURATION:PT7M\r\nSUMMARY:Eins\r\n") +
+                 event("b", "DTSTART:20250121T110000\r\nDURATION:PT13M\r\nSUMMARY:Zwei\r\n")),
+      options, &questions);
+  EXPECT_EQ(summary.stored, 2) << problems(summary);
+  // One question each: the answers serve the second event.
+  EXPECT_EQ(questions.asked,
+            (std::vector<std::string>{"area:Eins", "further:82", "duration:Eins"}));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"2025-01-21 10:00 5 4/1 Eins",
+                                               "2025-01-21 11:00 10 4/1 Zwei"}));
+}
+
+TEST_F(IcalImportTest, OwnPropertiesRestoreAreaDepartmentAndRule) {
+  // The ids win over names; the rule's bytes are taken when they agree
+  // with its syntax, the syntax when someone edited it by hand.
+  const std::string exact = "00ffff0100080100040000000000000000";  // kind 8, p1 1, p2 4, mode 1
+  const IcalImportSummary summary = import(
+      calendarOf(
+          event("own", "DTSTART:20250121T100000\r\nDURATION:PT30M\r\nSUMMARY:Eigen\r\n"
+                       "CATEGORIES:Kunde\r\nX-LUMORASK-AREA:4\r\nX-LUMORASK-DEPARTMENT:0\r\n"
+                       "X-LUMORASK-RULE:kind=8,p1=1,p2=4,p3=0,mode=1,count=-1\r\n"
+                       "X-LUMORASK-RULE-DATA:" + exact + "\r\n") +
+          event("edited", "DTSTART:20250122T100000\r\nDURATION:PT30M\r\nSUMMARY:Bearbeitet\r\n"
+                          "X-LUMORASK-AREA:3\r\nX-LUMORASK-RULE:kind=2,p1=14,count=3\r\n"
+                          "X-LUMORASK-RULE-DATA:" + exact + "\r\n") +
+          event("bad", "DTSTART:20250123T100000\r\nDURATION:PT30M\r\nSUMMARY:Kaputt\r\n"
+                       "X-LUMORASK-AREA:3\r\nX-LUMORASK-RULE:kind=99\r\n")),
+      true, false);
+  EXPECT_EQ(summary.stored, 2) << problems(summary);
+  EXPECT_EQ(summary.refused, 1);
+  EXPECT_NE(problems(summary).find("Wiedervorlage"), std::string::npos) << problems(summary);
+  AppointmentList list;
+  ASSERT_TRUE(store_->listByDate(list, 0, 2147483647));
+  ASSERT_EQ(list.count(), 2);
+  const AppointmentRecord& own = list.entries()[0].record;
+  EXPECT_EQ(own.area, 4);
+  EXPECT_EQ(own.department, 0);
+  std::uint8_t bytes[RecurrenceRule::kSize];
+  own.recurrence.write(bytes);
+  char hex[2 * RecurrenceRule::kSize + 1];
+  for (int i = 0; i < RecurrenceRule::kSize; ++i) std::snprintf(hex + 2 * i, 3, "%02x", bytes[i]);
+  EXPECT_EQ(std::string(hex), exact);
+  const AppointmentRecord& edited = list.entries()[1].record;
+  EXPECT_EQ(edited.area, 3);
+  EXPECT_EQ(edited.department, 0);  // the area's department
+  EXPECT_EQ(edited.recurrence.kind, 2);
+  EXPECT_EQ(edited.recurrence.param(1), 14);
+  EXPECT_EQ(edited.recurrence.count, 3);
+}
+
+TEST(IcalReading, AHostileFileIsCutToBounds) {
+  EventReadOptions options;
+  options.until = Calendar::dayNumberOf(31, 12, 2025);
+  options.localZone = zoneByName("Europe/Berlin");
+  options.maxOccurrences = 50;
+  // A series without end, every five minutes: cut at the bound, with a word.
+  CalendarReading series = readCalendar(
+      calendarOf(event("x", "DTSTART:20250101T000000\r\nDURATION:PT5M\r\n"
+                            "RRULE:FREQ=MINUTELY;INTERVAL=5\r\nSUMMARY:Flut\r\n")),
+      options);
+  EXPECT_EQ(series.reading.appointments.size(), 50u);
+  ASSERT_EQ(series.reading.problems.size(), 1u);
+  EXPECT_NE(series.reading.problems[0].text.find("mehr als 50"), std::string::npos);
+  // Components nested deeper than any calendar needs refuse their event;
+  // the good event behind them is still read.
+  std::string deep = "BEGIN:VEVENT\r\nUID:tief\r\n";
+  for (int i = 0; i < 40; ++i) deep += "BEGIN:X-IN\r\n";
+  for (int i = 0; i < 40; ++i) deep += "END:X-IN\r\n";
+  deep += "END:VEVENT\r\n";
+  CalendarReading nested = readCalendar(
+      calendarOf(deep + event("g", "DTSTART:20250103T090000\r\nDURATION:PT1H\r\nSUMMARY:Gut\r\n")),
+      options);
+  EXPECT_EQ(nested.events, 2);
+  ASSERT_EQ(nested.reading.appointments.size(), 1u);
+  EXPECT_EQ(nested.reading.appointments[0].uid, "g");
+  ASSERT_FALSE(nested.reading.problems.empty());
+  EXPECT_EQ(nested.reading.problems[0].line, 4);
 }
 
 TEST_F(IcalImportTest, TextThatIsNoCalendarIsUnreadable) {

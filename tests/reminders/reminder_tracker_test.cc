@@ -263,6 +263,7 @@ TEST_F(ReminderTrackerTest, AFailedReadIsTriedAgainAfterAWhile) {
   EXPECT_EQ(takeAt(at(9, 45, kDay + 3)), Texts{});
   const std::size_t asked = recorder_.shown().size();
   EXPECT_GE(asked, 1u);  // the retry question, answered Cancel
+  EXPECT_EQ(tracker_->nextWake(), at(9, 45, kDay + 3) + ReminderTracker::kReadRetry);
   EXPECT_EQ(takeAt(at(9, 47, kDay + 3)), Texts{});
   EXPECT_EQ(recorder_.shown().size(), asked);  // not asked again so soon
   faulty.reset();

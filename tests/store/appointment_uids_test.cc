@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/fault_file_system.h"
 #include "store/packing.h"
 #include "store_fixture.h"
 
@@ -112,11 +113,36 @@ TEST_F(AppointmentUidsTest, AssignedUidsMoveAndUndoingTheRunPutsTheFileBack) {
   EXPECT_EQ(store_->uids().recordFor("peer-1@example.org"), a);
 }
 
+TEST_F(AppointmentUidsTest, AFailedRewriteLeavesTheFileAsItWas) {
+  const std::int32_t a = add(makeAppointment(kMonday, 480, 30, 1, "A"));
+  const std::int32_t b = add(makeAppointment(kMonday, 600, 30, 1, "B"));
+  const std::string uidA = uidOf(a);
+  const std::string before = fileText();
+  {
+    PosixFileSystem posix;
+    FaultFileSystem faults(posix);
+    ScopedFileSystem scoped(faults);
+    faults.failAt(FaultFileSystem::Op::rename, 1, kIoWriteFault);
+    prompts_.answerRetry(answerCancel);
+    std::string uid;
+    EXPECT_FALSE(store_->uids().uidFor(stored(b), &uid));
+    EXPECT_NE(store_->uids().problem().find(kUidFileName), std::string::npos);
+  }
+  EXPECT_EQ(fileText(), before);
+  EXPECT_FALSE(fileSystem().exists(path(kUidFileName) + ".tmp"));
+  // What memory held is read again from the file: B has no UID yet, A keeps its own.
+  EXPECT_EQ(store_->uids().existingUid(stored(b)), "");
+  EXPECT_EQ(uidOf(a), uidA);
+  EXPECT_NE(uidOf(b), "");
+}
+
 struct DamagedCase {
   const char* name;
   const char* text;
   const char* line;
 };
+
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
 
 class DamagedUidFile : public AppointmentUidsTest,
                        public ::testing::WithParamInterface<DamagedCase> {};

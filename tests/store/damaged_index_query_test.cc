@@ -49,11 +49,11 @@ std::int32_t leafOf(const std::string& path) {
 // Fills `dir` with `count` appointments over 40 days in four areas and two
 // departments; their texts carry `tag`.
 void fillStore(const std::string& dir, int count, const std::string& tag,
-               std::multiset<std::string>* texts) {
+               std::multiset<std::string>* texts, int shift = 0) {
   auto store = AppointmentStore::open(dir);
   ASSERT_NE(store, nullptr);
   for (int i = 0; i < count; ++i) {
-    Appointment a = makeAppointment(kMonday + (i * 7) % 40, -1, 5,
+    Appointment a = makeAppointment(kMonday + (i * 7 + shift) % 40, -1, 5,
                                     static_cast<std::int16_t>(1 + i % 4),
                                     tag + std::to_string(i), static_cast<std::int16_t>(1 + i % 2));
     ASSERT_TRUE(store->storeAppointment(a));
@@ -71,7 +71,9 @@ class DamagedIndexQueryTest : public ::testing::TestWithParam<Damage> {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(fillStore(dir_.path(), 400, "T", &texts_));
-    ASSERT_NO_FATAL_FAILURE(fillStore(other_.path(), 380, "X", nullptr));
+    // Another office's store of the same size: its index files hold as
+    // many keys, under other dates.
+    ASSERT_NO_FATAL_FAILURE(fillStore(other_.path(), 400, "X", nullptr, 3));
     GetParam().apply(dir_.path(), other_.path());
     // The stamps say the indexes fit.
     const auto stamp = fs::last_write_time(dir_.path() + kDataFileName);
@@ -139,6 +141,18 @@ INSTANTIATE_TEST_SUITE_P(
                }},
         Damage{"SwappedFiles",
                [](const std::string& dir, const std::string&) {
+                 fs::rename(dir + kDateIndexName, dir + "x");
+                 fs::rename(dir + kAreaIndexName, dir + kDateIndexName);
+                 fs::rename(dir + "x", dir + kAreaIndexName);
+               }},
+        Damage{"SwappedFilesWithoutCounts",
+               [](const std::string& dir, const std::string&) {
+                 // As the DOS edition writes them: nothing behind byte 52.
+                 for (const char* name : {kDateIndexName, kAreaIndexName}) {
+                   std::string bytes = readBytes(dir + name);
+                   std::fill(bytes.begin() + 52, bytes.begin() + kPage, '\0');
+                   writeBytes(dir + name, bytes);
+                 }
                  fs::rename(dir + kDateIndexName, dir + "x");
                  fs::rename(dir + kAreaIndexName, dir + kDateIndexName);
                  fs::rename(dir + "x", dir + kAreaIndexName);

@@ -107,13 +107,53 @@ TEST_F(PackingTest, AFailureLeavesTheOldFiles) {
     faults.failAt(FaultFileSystem::Op::write, failing + 3, kIoWriteFault, 1000);
     prompts_.answer(MessageResult::yes);
     EXPECT_EQ(packStore(*store_, {}), PackResult::failed);
-    EXPECT_EQ(prompts_.shown().back().text, "Sorry - hoffentlich haben Sie Sicherungskopien!");
+    // Only the temporary copies failed: no reason to send the user to the
+    // backups.
+    EXPECT_EQ(prompts_.shown().back().text,
+              "Packen nicht m\xF6glich - die Dateien sind unver\xE4ndert.");
+    EXPECT_EQ(prompts_.shown().back().icon, MessageIcon::exclamation);
   }
   faults.reset();
   EXPECT_EQ(fileBytes(path(kDataFileName)), before);
   EXPECT_EQ(allTexts(), (std::vector<std::string>{"T1", "T3 \xDC", "T5"}));
   store_->closeStore(false);
   EXPECT_EQ(fileBytes(path(kDateIndexName)), dateIndex);
+  expectSoundFiles();
+}
+
+// The renames are the first change to the store's files: a failure at the
+// first leaves everything as it was and says so; one after it points to the
+// backups, and the store still opens whole.
+TEST_F(PackingTest, OnlyAFailureAfterAChangePointsToTheBackups) {
+  fillWithHoles();
+  store_->closeStore(false);
+  openStore();
+  const std::vector<std::uint8_t> before = fileBytes(path(kDataFileName));
+  PosixFileSystem posix;
+  FaultFileSystem faults(posix);
+  struct Case {
+    int failingRename;
+    const char* message;
+  };
+  const Case cases[] = {
+      {1, "Packen nicht m\xF6glich - die Dateien sind unver\xE4ndert."},
+      {2, "Sorry - hoffentlich haben Sie Sicherungskopien!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failingRename);
+    faults.reset();
+    ScopedFileSystem scope(faults);
+    faults.failAt(FaultFileSystem::Op::rename, c.failingRename, kIoAccessDenied, 1000);
+    prompts_.answer(MessageResult::yes);
+    EXPECT_EQ(packStore(*store_, {}), PackResult::failed);
+    EXPECT_EQ(prompts_.shown().back().text, c.message);
+    if (c.failingRename == 1) {
+      EXPECT_EQ(fileBytes(path(kDataFileName)), before);
+    }
+  }
+  faults.reset();
+  EXPECT_EQ(allTexts(), (std::vector<std::string>{"T1", "T3 \xDC", "T5"}));
+  store_->closeStore(false);
   expectSoundFiles();
 }
 

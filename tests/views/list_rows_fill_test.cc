@@ -50,10 +50,16 @@ TEST_F(ListRowsFillTest, ASearchFindsWhatTheStoreFindsInItsOrder) {
       ASSERT_NE(add(makeAppointment(kMonday + round, -1, 5, 1, text)), 0);
     }
   }
+  // A DOS box-drawing character, which the conversion turns into "?".
+  const std::int32_t boxed = add(makeAppointment(kMonday, -1, 5, 1, "Rahmen a-b"));
+  std::uint8_t image[AppointmentRecord::kSize];
+  ASSERT_EQ(store_->dataFile().readRecord(boxed, image), kIoOk);
+  image[9 + 7] = 0xB3;
+  ASSERT_EQ(store_->dataFile().writeRecord(boxed, image), kIoOk);
   for (CharacterSet set : {CharacterSet::ascii, CharacterSet::ansi}) {
     ScopedCharacterSet scoped(set);
     for (const char* typed : {"m^ller", "M\xFCller", "m\xDC" "ller", "ller", "#", "stra\xDF", "##",
-                              "herr#kommt"}) {
+                              "herr#kommt", "a?b", "n a", "^?"}) {
       for (bool ignoreCase : {true, false}) {
         SCOPED_TRACE(std::string(typed) + (ignoreCase ? " ignoring case" : ""));
         EXPECT_EQ(rowSearch(typed, ignoreCase), storeSearch(typed, ignoreCase));

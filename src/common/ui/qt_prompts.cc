@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QMessageBox>
 #include <QPushButton>
+#include <iterator>
 
 #include "common/ui/qt_text.h"
 
@@ -48,30 +49,48 @@ MessageResult QtPrompts::messageBox(const std::string& text, const std::string& 
     box.setText(toQt(text));
   }
 
-  std::vector<ButtonSpec> specs;
+  // Fixed tables rather than a vector assigned from braces, which GCC 12
+  // at -O2 takes for a copy to a null pointer (-Wnonnull).
+  static const ButtonSpec kOk[] = {{QMessageBox::Ok, "O&k", MessageResult::ok}};
+  static const ButtonSpec kOkCancel[] = {{QMessageBox::Ok, "O&k", MessageResult::ok},
+                                         {QMessageBox::Cancel, "Abbrechen", MessageResult::cancel}};
+  static const ButtonSpec kYesNo[] = {{QMessageBox::Yes, "&Ja", MessageResult::yes},
+                                      {QMessageBox::No, "&Nein", MessageResult::no}};
+  static const ButtonSpec kYesNoCancel[] = {
+      {QMessageBox::Yes, "&Ja", MessageResult::yes},
+      {QMessageBox::No, "&Nein", MessageResult::no},
+      {QMessageBox::Cancel, "Abbrechen", MessageResult::cancel}};
+  static const ButtonSpec kRetryCancel[] = {
+      {QMessageBox::Retry, "&Wiederholen", MessageResult::retry},
+      {QMessageBox::Cancel, "Abbrechen", MessageResult::cancel}};
+  struct Specs {
+    const ButtonSpec* first;
+    std::size_t count;
+    const ButtonSpec* begin() const { return first; }
+    const ButtonSpec* end() const { return first + count; }
+    const ButtonSpec& front() const { return *first; }
+    std::size_t size() const { return count; }
+  };
+  auto table = [](const auto& specs) { return Specs{specs, std::size(specs)}; };
+  Specs specs = table(kOkCancel);
   MessageResult closed = MessageResult::cancel;
   switch (buttons) {
     case MessageButtons::ok:
-      specs = {{QMessageBox::Ok, "O&k", MessageResult::ok}};
+      specs = table(kOk);
       closed = MessageResult::ok;
       break;
     case MessageButtons::okCancel:
-      specs = {{QMessageBox::Ok, "O&k", MessageResult::ok},
-               {QMessageBox::Cancel, "Abbrechen", MessageResult::cancel}};
+      specs = table(kOkCancel);
       break;
     case MessageButtons::yesNo:
-      specs = {{QMessageBox::Yes, "&Ja", MessageResult::yes},
-               {QMessageBox::No, "&Nein", MessageResult::no}};
+      specs = table(kYesNo);
       closed = MessageResult::no;
       break;
     case MessageButtons::yesNoCancel:
-      specs = {{QMessageBox::Yes, "&Ja", MessageResult::yes},
-               {QMessageBox::No, "&Nein", MessageResult::no},
-               {QMessageBox::Cancel, "Abbrechen", MessageResult::cancel}};
+      specs = table(kYesNoCancel);
       break;
     case MessageButtons::retryCancel:
-      specs = {{QMessageBox::Retry, "&Wiederholen", MessageResult::retry},
-               {QMessageBox::Cancel, "Abbrechen", MessageResult::cancel}};
+      specs = table(kRetryCancel);
       break;
   }
   QMessageBox::StandardButtons standard;

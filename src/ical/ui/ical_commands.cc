@@ -16,6 +16,7 @@
 #include "app/program_objects.h"
 #include "calendar/calendar.h"
 #include "clipboard/paste_questions.h"
+#include "clipboard/ui/clip_duration_dialog.h"
 #include "common/atomic_write.h"
 #include "common/codepage.h"
 #include "common/file_system.h"
@@ -55,7 +56,9 @@ class DialogQuestions : public PasteQuestions {
   MessageResult askUseForFurther(int stringNumber) override {
     return askUseForFurtherWithPrompts(stringNumber);
   }
-  DurationChoice askDuration(const std::string&) override { return DurationChoice{}; }
+  DurationChoice askDuration(const std::string& text) override {
+    return askClipDuration(owner_, text);
+  }
 
  private:
   QWidget* owner_;

@@ -86,3 +86,36 @@ Qt::ItemFlags ListLinesModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
 }
+
+QModelIndexList ListLinesModel::match(const QModelIndex& start, int role, const QVariant& value,
+                                      int hits, Qt::MatchFlags flags) const {
+  const Qt::MatchFlags kind = flags & Qt::MatchTypeMask;
+  if (role != Qt::DisplayRole || kind != Qt::MatchStartsWith || !start.isValid() ||
+      rows_.empty() || (flags & Qt::MatchRecursive))
+    return QAbstractListModel::match(start, role, value, hits, flags);
+  const QString key = value.toString();
+  const Qt::CaseSensitivity cs =
+      flags & Qt::MatchCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  QModelIndexList found;
+  const int count = rows_.count();
+  const int first = start.row();
+  const int steps = flags & Qt::MatchWrap ? count : count - first;
+  // Lines come in date order: one date's beginning serves many lines.
+  std::int32_t date = 0;
+  QString head;
+  bool haveHead = false;
+  for (int step = 0; step < steps && (hits < 0 || found.size() < hits); ++step) {
+    const int row = (first + step) % count;
+    const ListRow& line = rows_.at(row);
+    if (!haveHead || line.date != date) {
+      date = line.date;
+      head = toQt(appointmentLineDate(date));
+      haveHead = true;
+    }
+    const bool fits = key.size() <= head.size() ? head.startsWith(key, cs)
+                                                : key.startsWith(head, cs) &&
+                                                      lineText(row).startsWith(key, cs);
+    if (fits) found << index(row, 0);
+  }
+  return found;
+}

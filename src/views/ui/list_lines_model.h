@@ -42,6 +42,10 @@ class ListLinesModel : public QAbstractListModel {
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // The list box's search as the user types: a line's beginning depends on
+  // its date alone, so most lines are passed over without reading them.
+  QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                        Qt::MatchFlags flags) const override;
 
  private:
   void forget() const { cache_.clear(); }

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -193,6 +194,44 @@ class MainFrameTest : public QObject {
     QTest::mouseClick(child, Qt::LeftButton);
     QCOMPARE(helpSystem().shownTopic(), std::string("listen"));
     QVERIFY(child->ran.empty());
+  }
+
+  // A window-list entry of "&Fenster" goes through the command dispatch:
+  // it activates its window, and in help mode it only beeps and ends the
+  // mode.
+  void windowListEntriesAreCommands() {
+    ScriptedPrompts prompts;
+    ScopedPrompts installed(prompts);
+    MainFrame frame;
+    auto* first = new ViewStandIn;
+    auto* second = new ViewStandIn;
+    frame.addChildWindow(first);
+    frame.addChildWindow(second);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    frame.mdiArea()->setActiveSubWindow(frame.mdiArea()->subWindowList().first());
+    auto entry = [&](const QString& prefix) -> QAction* {
+      emit frame.windowMenu()->aboutToShow();
+      for (QAction* action : frame.windowMenu()->actions())
+        if (action->text().startsWith(prefix)) return action;
+      return nullptr;
+    };
+    QSignalSpy spy(&frame, &MainFrame::commandDispatched);
+
+    setHelpMode(true);
+    QAction* secondEntry = entry("&2 ");
+    QVERIFY(secondEntry);
+    secondEntry->trigger();
+    QVERIFY(!helpMode());
+    QCOMPARE(prompts.beeps(), 1);
+    QCOMPARE(helpSystem().shownTopic(), std::string());
+    QCOMPARE(frame.mdiArea()->activeSubWindow()->widget(), static_cast<QWidget*>(first));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), kCmdFirstWindowEntry + 1);
+
+    entry("&2 ")->trigger();
+    QCOMPARE(frame.mdiArea()->activeSubWindow()->widget(), static_cast<QWidget*>(second));
+    QCOMPARE(prompts.beeps(), 1);
   }
 
   void keywordCommandsOpenTheirTopics_data() {

@@ -398,6 +398,49 @@ class CalendarWindowsTest : public QObject {
              QStringList({"=       3 Tag(e)", "=       1 Werktag(e)", "=       0 Woche(n)"}));
   }
 
+  // While a calendar window is active, Alt with a letter of one of its
+  // buttons presses the button instead of opening the menu of that letter
+  // ("&Anzeige", "Ände&rn"); the other letters still open their menus.
+  void buttonMnemonicsComeBeforeTheMenuBar_data() {
+    QTest::addColumn<char>("window");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("expected");  // day number after the key, 0: a menu opens
+    const int start = Calendar::dayNumberOf(1, 1, 2000);
+    QTest::newRow("grid Alt+A: <- T&ag") << 'K' << int(Qt::Key_A) << start - 1;
+    QTest::newRow("grid Alt+G: Ta&g ->") << 'K' << int(Qt::Key_G) << start + 1;
+    QTest::newRow("grid Alt+R: Jah&r ->") << 'K' << int(Qt::Key_R)
+                                          << Calendar::dayNumberOf(1, 1, 2001);
+    QTest::newRow("information Alt+A") << 'I' << int(Qt::Key_A) << start - 1;
+    QTest::newRow("calculator Alt+A") << 'B' << int(Qt::Key_A) << start - 1;
+    QTest::newRow("grid Alt+T: &Termine") << 'K' << int(Qt::Key_T) << 0;
+  }
+  void buttonMnemonicsComeBeforeTheMenuBar() {
+    QFETCH(char, window);
+    QFETCH(int, key);
+    QFETCH(int, expected);
+    if (window == 'K') openGrid();
+    if (window == 'I') openCalendarInfo(*calendar_);
+    if (window == 'B') openCalendarCalculator(*calendar_);
+    settle();
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QCOMPARE(focus->window(), frame_.get());
+    const DayNumber before = calendar_->currentDate();
+    QTest::keyClick(focus, Qt::Key(key), Qt::AltModifier);
+    settle();
+    QWidget* popup = QApplication::activePopupWidget();
+    if (expected == 0) {
+      QVERIFY(popup);
+      QCOMPARE(calendar_->currentDate(), before);
+      QTest::keyClick(popup, Qt::Key_Escape);
+      QTest::keyClick(frame_.get(), Qt::Key_Escape);
+      settle();
+    } else {
+      QVERIFY2(!popup, "a menu opened");
+      QCOMPARE(calendar_->currentDate(), DayNumber(expected));
+    }
+  }
+
   void titlesNameTheFileAndTheKind() {
     CalendarGridWindow* grid = openGrid();
     QCOMPARE(grid->windowTitle(), toQt(calendar_->fileName()) + " (G-K)");

@@ -330,12 +330,16 @@ class ReminderServiceTest : public QObject {
       // The scripted prompts answer the message box; only the dialog is modal.
       ModalScript script;
       bool presetShown = false;
+      std::string helpTopic;
       script
           .then([&](QWidget* dialog) {
             presetShown = dialog->findChild<QCheckBox*>("101")->isChecked() &&
                           dialog->findChild<QLineEdit*>("102")->text() == "15" &&
                           dialog->findChild<QLineEdit*>("103")->text() == "08:00" &&
                           dialog->findChild<QCheckBox*>("104")->isChecked();
+            clickControl(dialog, "500");
+            helpTopic = helpSystem().shownTopic();
+            helpSystem().quit();
             dialog->findChild<QLineEdit*>("102")->setText("abc");
             clickControl(dialog, "1");
             QCOMPARE(prompts_->shown().size(), std::size_t(1));
@@ -351,6 +355,7 @@ class ReminderServiceTest : public QObject {
       frame.dispatchCommand(kCmdReminders);
       QVERIFY(script.finished());
       QVERIFY(presetShown);
+      QCOMPARE(helpTopic, std::string("erinnerungen"));
       ReminderSettings written;
       QVERIFY(readReminderSettings(ini, &written));
       QCOMPARE(int(written.minutesBefore), 30);

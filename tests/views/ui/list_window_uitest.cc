@@ -486,6 +486,16 @@ class ListWindowTest : public QObject {
     QCOMPARE(window->listBox()->selectionModel()->selectedRows().size(), 1);
   }
 
+  void typingGoesToTheLineThatBeginsSo() {
+    ListWindow* window = open(kListAll, 0, kPeriodAll, 0);
+    QTest::keyClicks(window->listBox(), "12");
+    QCOMPARE(window->listBox()->currentRow(), window->rows().indexOfRecord(r5_));  // 12. 3.
+    QVERIFY(window->listBox()->isRowSelected(window->listBox()->currentRow()));
+    // No line begins so: the current line stays.
+    QTest::keyClicks(window->listBox(), "x");
+    QCOMPARE(window->listBox()->currentRow(), window->rows().indexOfRecord(r5_));
+  }
+
   void deleteRemovesTheSelectedAppointments() {
     ListWindow* window = open(kListAll, 0, kPeriodWeek, day(4, 3, 2024));
     ListLineView* box = window->listBox();

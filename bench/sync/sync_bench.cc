@@ -148,6 +148,10 @@ struct Session {
     codec = std::make_unique<IcalEventCodec>(data, calendar.get());
     CurlOptions o;
     o.user = user;
+    // Radicale takes minutes over an upload of a whole collection.
+    o.totalTimeoutSeconds = 3600;
+    o.stallSeconds = 1800;
+    o.maxResponseBytes = 1u << 30;
     http = std::make_unique<CurlTransport>(o);
     url = server().root() + user + "/";
   }

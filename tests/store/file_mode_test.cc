@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "calendar/calendar.h"
+#include "calendar/calendar_definition.h"
 #include "common/scripted_prompts.h"
 #include "store/appointment_store.h"
 #include "store_fixture.h"
@@ -77,6 +79,18 @@ TEST_P(FileModeTest, EveryRewriteKeepsTheModeAndBackupsTakeIt) {
   ASSERT_TRUE(store->closeStore(true));
   EXPECT_EQ(modeOf(path("LUMO.TER")), mode);
   EXPECT_TRUE(temporaryFilesIn(dir_.path()).empty());
+}
+
+TEST_P(FileModeTest, TheCalendarDefinitionAndItsBackupKeepTheMode) {
+  const std::string definition = path("G_KAL.GK3");
+  ASSERT_EQ(::chmod(definition.c_str(), GetParam()), 0);
+  ScriptedPrompts prompts;
+  ScopedPrompts scope(prompts);
+  auto calendar = loadCalendar(definition);
+  ASSERT_NE(calendar, nullptr);
+  ASSERT_TRUE(calendar->saveDefinition(false));
+  EXPECT_EQ(modeOf(definition), GetParam());
+  EXPECT_EQ(modeOf(path("G_KAL.GK~")), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FileModeTest, ::testing::Values(0600, 0640),

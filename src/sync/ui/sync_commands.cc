@@ -1,5 +1,6 @@
 #include "sync/ui/sync_commands.h"
 
+#include <QCloseEvent>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QObject>
@@ -70,6 +71,18 @@ class SyncController : public QObject {
     timer_.setObjectName("syncTimer");
     connect(&timer_, &QTimer::timeout, this, [this] { run(false); });
     restartTimer();
+    frame.installEventFilter(this);
+  }
+
+  // The program does not end under a running sync: the sync works on the
+  // store and the windows of the frame between its exchanges.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (running_ && watched == &frame_ && event->type() == QEvent::Close) {
+      event->ignore();
+      status("Die Synchronisation l\xC3\xA4uft noch; bitte einen Augenblick warten.");
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
   }
 
   void run(bool asked);

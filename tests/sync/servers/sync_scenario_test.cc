@@ -98,6 +98,12 @@ TEST_P(SyncScenario, BothSidesFollowEachOther) {
   const std::string changedUid = toChange->uid, deletedUid = toDelete->uid;
   ASSERT_EQ(lumo("edit " + std::to_string(toChange->recordNumber) + " --text 'Hier ge\xC3\xA4ndert'").exitCode, 0);
   ASSERT_EQ(lumo("delete " + std::to_string(toDelete->recordNumber)).exitCode, 0);
+  // A dry run tells what would go and changes nothing on either side.
+  SyncResult dry = sync("--dry-run");
+  EXPECT_EQ(dry.run.exitCode, 0) << dry.run.all();
+  EXPECT_EQ(dry.json["sent"].size(), 3u) << dry.run.out;
+  EXPECT_NE(remote(3)[changedUid].summary, "Hier ge\xC3\xA4ndert");
+  EXPECT_TRUE(remote(4).count(deletedUid));
   SyncResult sent = sync();
   EXPECT_EQ(sent.run.exitCode, 0) << sent.run.all();
   EXPECT_EQ(sent.json["sent"].size(), 3u);

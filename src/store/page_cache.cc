@@ -16,7 +16,8 @@ IoCode PageCache::setup() {
     showOutOfMemory();
     return kIoNoCacheMemory;
   }
-  std::memset(images_.get(), 0, kBufferCount * kPageBytes);
+  // Not cleared: a buffer's image is read in or zeroed before it is used,
+  // and memory never touched costs a short run nothing.
   // Buffer 0 is the oldest, the last one the newest.
   for (int i = 0; i < kBufferCount; ++i) {
     slots_[i] = Slot{nullptr, 0, false, static_cast<std::int16_t>(i - 1),

@@ -295,13 +295,21 @@ int importCommand(CliContext& context, const CliArgs& args) {
       return kExitUsage;
     }
   }
-  // The file's contents are held once: converted, the UTF-8 text is let go.
+  // The file's contents are held once: a UTF-8 text is converted in place,
+  // line by line (its ANSI form is never longer).
   std::string pasted;
+  pasted.swap(block);
   if (form == Form::text && utf8) {
-    pasted = utf8ToAnsi(block);
-    std::string().swap(block);
-  } else {
-    pasted.swap(block);
+    std::size_t written = 0;
+    for (std::size_t start = 0; start < pasted.size();) {
+      std::size_t end = pasted.find('\n', start);
+      end = end == std::string::npos ? pasted.size() : end + 1;
+      const std::string line = utf8ToAnsi(pasted.substr(start, end - start));
+      pasted.replace(written, line.size(), line);
+      written += line.size();
+      start = end;
+    }
+    pasted.resize(written);
   }
   // First every entry is checked, so that a faulty file stores nothing;
   // the answers of the options are the same in both passes.

@@ -1,6 +1,9 @@
 // The whole-process cases (see process_cases.h).
 #include "process_cases.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +84,17 @@ std::vector<std::string> lumoArguments(const std::string& id, const std::string&
   return args;
 }
 
+// A fresh copy is still in the page cache, not on disk: the first sync of
+// the case would write all of it. It goes to disk before the clock runs.
+void syncFiles(const std::string& directory) {
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
 long linesOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   long lines = 0;
@@ -157,6 +171,7 @@ ProcessRun runProcessCase(const std::string& id, const std::string& engine, std:
       return run;
     }
     directory = work;
+    syncFiles(work);
   }
   std::string program;
   std::vector<std::string> args;

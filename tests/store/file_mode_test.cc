@@ -53,7 +53,8 @@ TEST_P(FileModeTest, EveryRewriteKeepsTheModeAndBackupsTakeIt) {
   const mode_t mode = GetParam();
   ASSERT_EQ(runLumo(dir_.path(), "add --date 2024-06-04 --area 0 --text vier").exitCode, 0);
   EXPECT_EQ(modeOf(path("LUMO.TER")), mode);
-  EXPECT_EQ(modeOf(path("LUMO.TE~")), mode);
+  // lumo never undoes its run, so it writes no LUMO.TE~.
+  EXPECT_FALSE(fs::exists(path("LUMO.TE~")));
   ASSERT_EQ(runLumo(dir_.path(), "departments rename 0 Buchhaltung").exitCode, 0);
   EXPECT_EQ(modeOf(path("LUMO.ABT")), mode);
   EXPECT_EQ(modeOf(path("LUMO.AB~")), mode);
@@ -74,6 +75,7 @@ TEST_P(FileModeTest, EveryRewriteKeepsTheModeAndBackupsTakeIt) {
   ASSERT_NE(store, nullptr);
   Appointment a = makeAppointment(kMonday, -1, 5, 0, "verworfen");
   ASSERT_TRUE(store->storeAppointment(a));
+  EXPECT_EQ(modeOf(path("LUMO.TE~")), mode);
   ASSERT_TRUE(store->closeStore(true));
   EXPECT_EQ(modeOf(path("LUMO.TER")), mode);
   EXPECT_TRUE(temporaryFilesIn(dir_.path()).empty());

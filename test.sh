@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the full build with the UI tests, the core
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of
-# each fuzz target.
+# each fuzz target, built with the sanitizer build of the core.
 set -eu
 cd "$(dirname "$0")"
 scripts/ensure-deps.sh test
@@ -19,36 +19,34 @@ cmake --build build -j "$jobs"
 echo "== installed files and the Debian package"
 scripts/check-install.sh build || failed=1
 
-echo "== core under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMO_CORE_ONLY=ON -DLUMO_WERROR=ON \
-  -DCMAKE_CXX_FLAGS="-O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+echo "== core under AddressSanitizer and UndefinedBehaviorSanitizer, with the fuzz targets"
+# One clang build serves both: the core tests run under the sanitizers, and
+# the same instrumented core links the libFuzzer targets.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMO_CORE_ONLY=ON -DLUMO_FUZZ=ON -DLUMO_WERROR=ON \
+  -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS="-O1 -fno-sanitize-recover=all" >/dev/null
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs") || failed=1
 
 if ls fuzz/*_fuzz.cc >/dev/null 2>&1; then
   echo "== fuzz targets, ${fuzz_seconds}s each"
-  cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_CORE_ONLY=ON -DLUMO_FUZZ=ON \
-    -DLUMO_WERROR=ON \
-    -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-  cmake --build build-fuzz -j "$jobs"
   # Each run starts from the shipped seeds alone with a fixed seed, so that
   # it is repeatable; what it finds new goes into the build folder, and so
   # does any crash file.
-  mkdir -p build-fuzz/artifacts
-  for target in build-fuzz/bin/*_fuzz; do
+  mkdir -p build-asan/fuzz-artifacts
+  for target in build-asan/bin/*_fuzz; do
     name=$(basename "$target")
-    corpus="build-fuzz/corpus/$name"
+    corpus="build-asan/fuzz-corpus/$name"
     rm -rf "$corpus"
     mkdir -p "$corpus"
     seeds="fuzz/seeds/${name%_fuzz}"
     [ -d "$seeds" ] || { echo "fuzz $name: no seeds in $seeds"; failed=1; continue; }
     if "$target" -seed=1 -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
-        -artifact_prefix="build-fuzz/artifacts/$name-" \
-        "$corpus" "$seeds" >"build-fuzz/$name.log" 2>&1; then
+        -artifact_prefix="build-asan/fuzz-artifacts/$name-" \
+        "$corpus" "$seeds" >"build-asan/fuzz-$name.log" 2>&1; then
       echo "fuzz $name: ok"
     else
-      echo "fuzz $name: FAILED"; tail -n 40 "build-fuzz/$name.log"; failed=1
+      echo "fuzz $name: FAILED"; tail -n 40 "build-asan/fuzz-$name.log"; failed=1
     fi
   done
 fi

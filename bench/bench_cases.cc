@@ -99,6 +99,20 @@ void addCase(benchmark::State& state, CaseRun& run, bool checked) {
   }
 }
 
+// The bulk load each engine's users would choose: LumoRask has no faster
+// way than addNew; SQLite builds its indexes after the rows are in.
+void addBulkCase(benchmark::State& state, CaseRun& run) {
+  for (auto _ : state) {
+    run.freshEmpty();
+    Clock::time_point start = Clock::now();
+    bool ok = run.check(run.engine().bulkLoad(run.work(), run.n()));
+    ok = ok && run.check(run.engine().close());
+    state.SetIterationTime(secondsSince(start));
+    if (!ok) break;
+    if (!run.check(run.engine().open(run.work())) || !run.checkRows(run.engine().count())) break;
+  }
+}
+
 void addStoreCase(benchmark::State& state, CaseRun& run) { addCase(state, run, true); }
 void addNewCase(benchmark::State& state, CaseRun& run) { addCase(state, run, false); }
 
@@ -164,15 +178,15 @@ void packCase(benchmark::State& state, CaseRun& run) {
   }
 }
 
-// Start-up of the desktop program: open the store, then the month list
-// its first window shows.
-void openMonthCase(benchmark::State& state, CaseRun& run) {
+// What the desktop program's start asks of the store: open it, then the
+// list its list dialog offers first ("Gesamt"/"Gesamt": every appointment).
+// The windows' own part of the start is in the UI benchmark.
+void openListCase(benchmark::State& state, CaseRun& run) {
   if (!run.freshCopy()) return;
-  const BenchQueries& q = benchQueries();
   for (auto _ : state) {
     Clock::time_point start = Clock::now();
     bool ok = run.check(run.engine().open(run.work()));
-    long rows = ok ? run.engine().listByDate(q.monthFirst, q.monthLast) : -1;
+    long rows = ok ? run.engine().listByDate(0, 2147483647) : -1;
     state.SetIterationTime(secondsSince(start));
     if (!run.checkRows(rows) || !run.check(run.engine().close())) break;
   }
@@ -187,13 +201,14 @@ const std::vector<CaseEntry>& caseEntries() {
   static const std::vector<CaseEntry> entries = {
       {{"add_store", "add N, storeAppointment", true}, addStoreCase},
       {{"add_new", "add N, addNew", true}, addNewCase},
+      {{"add_bulk", "bulk load N (SQLite: indexes after)", true}, addBulkCase},
       {{"list_month", "list one month", false}, listMonthCase},
       {{"list_area_week", "list area, one week", false}, listAreaWeekCase},
       {{"list_department_week", "list department, one week", false}, listDepartmentWeekCase},
       {{"search_text", "text search (1 % hits)", false}, searchTextCase},
       {{"rebuild", "rebuildIndexes", true}, rebuildCase},
       {{"pack", "pack after 10 % deleted", true}, packCase},
-      {{"open_month", "open + first month list", false}, openMonthCase},
+      {{"open_list", "open + list Gesamt/Gesamt", false}, openListCase},
   };
   return entries;
 }
@@ -263,7 +278,8 @@ bool prepareBase(const std::string& engine, std::size_t n, std::string* error) {
 }
 
 long expectedRows(const std::string& caseId, std::size_t n) {
-  if (caseId == "add_store" || caseId == "add_new" || caseId == "rebuild") {
+  if (caseId == "add_store" || caseId == "add_new" || caseId == "add_bulk" ||
+      caseId == "rebuild" || caseId == "open_list") {
     return static_cast<long>(n);
   }
   if (caseId == "pack") return static_cast<long>(n - n / 10);
@@ -275,7 +291,7 @@ long expectedRows(const std::string& caseId, std::size_t n) {
       continue;
     }
     BenchAppointment a = benchAppointment(i);
-    if (caseId == "list_month" || caseId == "open_month") {
+    if (caseId == "list_month") {
       rows += a.date >= q.monthFirst && a.date <= q.monthLast;
     } else if (caseId == "list_area_week") {
       rows += a.area == q.area && a.date >= q.weekFirst && a.date <= q.weekLast;

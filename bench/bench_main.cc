@@ -1,6 +1,6 @@
 // lumo_bench: LumoRask's appointment store against SQLite.
 //
-//   lumo_bench --table [--sizes=N,...] [--cases=ID,...] [--keep]
+//   lumo_bench --table [--sizes=N,...] [--cases=ID,...] [--runs=R] [--keep]
 //       every case for both engines, each in a child process, one table
 //   lumo_bench [--sizes=N,...] [Google Benchmark flags]
 //       the cases as plain Google Benchmark runs (this is also what each
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench_cases.h"
+#include "process_cases.h"
 #include "table_run.h"
 
 namespace {
@@ -75,6 +76,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lumo_bench: --sizes wants numbers above 0, separated by commas\n");
         return 1;
       }
+    } else if (takeFlag(argv[i], "--runs", &value)) {
+      table.runs = std::atoi(value.c_str());
+      if (table.runs < 1) {
+        std::fprintf(stderr, "lumo_bench: --runs wants a number above 0\n");
+        return 1;
+      }
     } else if (takeFlag(argv[i], "--cases", &value)) {
       table.cases = splitList(value);
     } else if (takeFlag(argv[i], "--prepare", &value)) {
@@ -89,6 +96,7 @@ int main(int argc, char** argv) {
   for (const std::string& c : table.cases) {
     bool known = false;
     for (const BenchCase& one : benchCases()) known = known || c == one.id;
+    for (const ProcessCase& one : processCases()) known = known || c == one.id;
     if (!known) {
       std::fprintf(stderr, "lumo_bench: unknown case %s\n", c.c_str());
       return 1;

@@ -1,5 +1,5 @@
 // LumoRask's own appointment store as a benchmark engine: the record file,
-// the three B-tree index files and the shared 42-page cache, driven through
+// the three B-tree index files and the shared page cache, driven through
 // the store's public operations exactly as the program drives them.
 #pragma once
 

@@ -12,5 +12,5 @@ build="${LUMO_BENCH_BUILD:-build-bench}"
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLUMO_BENCH=ON >/dev/null
-cmake --build "$build" --target lumo_bench -j "$jobs"
+cmake --build "$build" --target lumo_bench lumo -j "$jobs"
 exec "$build/bin/lumo_bench" --table "$@"

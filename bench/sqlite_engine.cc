@@ -103,11 +103,23 @@ class SqliteEngine : public StoreEngine {
 
   bool create(const std::string& directory) override {
     if (!connect(directory, SQLITE_OPEN_CREATE)) return false;
-    return execute(kSchema) && prepareAll();
+    return execute(kSchema);
   }
 
-  bool open(const std::string& directory) override {
-    return connect(directory, 0) && prepareAll();
+  // Statements are prepared when a case first uses them, so that an open
+  // costs what a program opening its database for one query pays.
+  bool open(const std::string& directory) override { return connect(directory, 0); }
+
+  // The bulk load as SQLite's users do it: the table first, the indexes
+  // built after the rows are in, and a page cache large enough for the
+  // index builds (256 MB).
+  bool bulkLoad(const std::string& directory, std::size_t n) override {
+    if (!connect(directory, SQLITE_OPEN_CREATE)) return false;
+    const char* table = std::strstr(kSchema, "CREATE INDEX");
+    const std::string tableOnly(kSchema, static_cast<std::size_t>(table - kSchema));
+    if (!execute("PRAGMA cache_size=-262144") || !execute(tableOnly.c_str())) return false;
+    if (!addRange(0, n, false)) return false;
+    return execute(("BEGIN;" + std::string(table) + "COMMIT;").c_str());
   }
 
   bool close() override {
@@ -127,13 +139,15 @@ class SqliteEngine : public StoreEngine {
   }
 
   long listByDate(std::int32_t firstDay, std::int32_t lastDay) override {
-    sqlite3_stmt* s = listByDate_.get();
+    sqlite3_stmt* s = use(listByDate_, kListByDate);
+    if (s == nullptr) return -1;
     sqlite3_bind_int(s, 1, firstDay);
     sqlite3_bind_int(s, 2, lastDay);
     return fillList(s);
   }
   long listByArea(std::int16_t area, std::int32_t firstDay, std::int32_t lastDay) override {
-    sqlite3_stmt* s = listByArea_.get();
+    sqlite3_stmt* s = use(listByArea_, kListByArea);
+    if (s == nullptr) return -1;
     sqlite3_bind_int(s, 1, area);
     sqlite3_bind_int(s, 2, firstDay);
     sqlite3_bind_int(s, 3, lastDay);
@@ -141,7 +155,8 @@ class SqliteEngine : public StoreEngine {
   }
   long listByDepartment(std::int16_t department, std::int32_t firstDay,
                         std::int32_t lastDay) override {
-    sqlite3_stmt* s = listByDepartment_.get();
+    sqlite3_stmt* s = use(listByDepartment_, kListByDepartment);
+    if (s == nullptr) return -1;
     sqlite3_bind_int(s, 1, department);
     sqlite3_bind_int(s, 2, firstDay);
     sqlite3_bind_int(s, 3, lastDay);
@@ -155,7 +170,8 @@ class SqliteEngine : public StoreEngine {
       pattern += c;
     }
     pattern += '%';
-    sqlite3_stmt* s = searchText_.get();
+    sqlite3_stmt* s = use(searchText_, kSearchText);
+    if (s == nullptr) return -1;
     sqlite3_bind_text(s, 1, pattern.data(), static_cast<int>(pattern.size()), SQLITE_TRANSIENT);
     return fillList(s);
   }
@@ -202,21 +218,16 @@ class SqliteEngine : public StoreEngine {
     return execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
   }
 
-  bool prepareAll() {
-    struct {
-      Statement* statement;
-      const char* sql;
-    } const all[] = {
-        {&insert_, kInsert},         {&previousStart_, kPreviousStart},
-        {&nextStart_, kNextStart},   {&listByDate_, kListByDate},
-        {&listByArea_, kListByArea}, {&listByDepartment_, kListByDepartment},
-        {&searchText_, kSearchText},
-    };
-    for (const auto& one : all) {
-      int rc = one.statement->prepare(db_, one.sql);
-      if (rc != SQLITE_OK) return fail("prepare", rc);
+  // The statement, prepared on its first use; null after a failure.
+  sqlite3_stmt* use(Statement& statement, const char* sql) {
+    if (statement.get() == nullptr) {
+      int rc = statement.prepare(db_, sql);
+      if (rc != SQLITE_OK) {
+        fail("prepare", rc);
+        return nullptr;
+      }
     }
-    return true;
+    return statement.get();
   }
 
   bool execute(const char* sql) {
@@ -235,7 +246,8 @@ class SqliteEngine : public StoreEngine {
   bool isFree(const BenchAppointment& a, bool* ok) {
     *ok = true;
     bool free = true;
-    sqlite3_stmt* s = previousStart_.get();
+    sqlite3_stmt* s = use(previousStart_, kPreviousStart);
+    if (s == nullptr) return *ok = false;
     sqlite3_bind_int(s, 1, a.area);
     sqlite3_bind_int(s, 2, a.date);
     sqlite3_bind_int(s, 3, a.startTime);
@@ -248,7 +260,8 @@ class SqliteEngine : public StoreEngine {
     sqlite3_reset(s);
     if (!free || !*ok) return false;
 
-    s = nextStart_.get();
+    s = use(nextStart_, kNextStart);
+    if (s == nullptr) return *ok = false;
     sqlite3_bind_int(s, 1, a.area);
     sqlite3_bind_int(s, 2, a.date);
     sqlite3_bind_int(s, 3, a.startTime);
@@ -264,8 +277,8 @@ class SqliteEngine : public StoreEngine {
 
   bool addRange(std::size_t first, std::size_t last, bool checked) {
     static const unsigned char kNoRule[17] = {};
-    if (!execute("BEGIN")) return false;
-    sqlite3_stmt* s = insert_.get();
+    sqlite3_stmt* s = use(insert_, kInsert);
+    if (s == nullptr || !execute("BEGIN")) return false;
     for (std::size_t i = first; i < last; ++i) {
       BenchAppointment a = benchAppointment(i);
       if (checked && a.startTime >= 0) {

@@ -28,6 +28,12 @@ class StoreEngine {
   virtual bool addChecked(std::size_t first, std::size_t last) = 0;
   // The same without the check, as a program adds records it trusts.
   virtual bool addUnchecked(std::size_t first, std::size_t last) = 0;
+  // Creates the store in `directory` and loads appointments [0, n) the
+  // fastest way the engine's users know; closed afterwards by the caller.
+  // By default: create, then addUnchecked.
+  virtual bool bulkLoad(const std::string& directory, std::size_t n) {
+    return create(directory) && addUnchecked(0, n);
+  }
 
   virtual long listByDate(std::int32_t firstDay, std::int32_t lastDay) = 0;
   virtual long listByArea(std::int16_t area, std::int32_t firstDay, std::int32_t lastDay) = 0;

@@ -1,6 +1,7 @@
 // The one-table run (see table_run.h).
 #include "table_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -11,13 +12,17 @@
 #include "bench_files.h"
 #include "benchmark_json.h"
 #include "child_process.h"
+#include "process_cases.h"
 
 namespace {
 
 struct EngineOutcome {
-  CaseResult result;
-  long peakKilobytes = 0;
-  std::string problem;  // empty when the case ran and counted right
+  CaseResult result;  // result.seconds: the median over the runs
+  double fastest = 0;
+  double slowest = 0;
+  int runs = 0;
+  long peakKilobytes = 0;  // the largest of the runs
+  std::string problem;  // empty when every run ran and counted right
 };
 
 struct TableRow {
@@ -87,6 +92,45 @@ EngineOutcome runCase(const std::string& program, const std::string& caseId,
   return outcome;
 }
 
+// Folds the runs of one engine into its outcome: median, fastest, slowest.
+EngineOutcome summarize(const std::vector<EngineOutcome>& runs) {
+  EngineOutcome out;
+  std::vector<double> seconds;
+  for (const EngineOutcome& one : runs) {
+    out.peakKilobytes = std::max(out.peakKilobytes, one.peakKilobytes);
+    if (!one.problem.empty()) {
+      if (out.problem.empty()) out.problem = one.problem;
+      continue;
+    }
+    out.result = one.result;
+    seconds.push_back(one.result.seconds);
+  }
+  out.runs = static_cast<int>(seconds.size());
+  if (seconds.empty()) {
+    out.result.found = false;
+    return out;
+  }
+  std::sort(seconds.begin(), seconds.end());
+  const std::size_t m = seconds.size();
+  out.result.seconds = m % 2 ? seconds[m / 2] : (seconds[m / 2 - 1] + seconds[m / 2]) / 2;
+  out.fastest = seconds.front();
+  out.slowest = seconds.back();
+  return out;
+}
+
+EngineOutcome fromProcess(const ProcessRun& run, long expected) {
+  EngineOutcome out;
+  out.peakKilobytes = run.peakKilobytes;
+  out.result.found = run.ok;
+  out.result.seconds = run.seconds;
+  out.result.rows = run.rows;
+  out.problem = run.problem;
+  if (run.ok && run.rows != expected) {
+    out.problem = "found " + std::to_string(run.rows) + ", expected " + std::to_string(expected);
+  }
+  return out;
+}
+
 bool prepareInChild(const std::string& program, const std::string& engine, std::size_t n) {
   auto start = std::chrono::steady_clock::now();
   std::fprintf(stderr, "preparing %s store of %zu appointments ...", engineLabel(engine), n);
@@ -99,18 +143,24 @@ bool prepareInChild(const std::string& program, const std::string& engine, std::
   return child.exitCode == 0;
 }
 
+std::string spreadOf(const EngineOutcome& o) {
+  if (!o.result.found || o.result.failed) return "failed";
+  std::string text = formatSeconds(o.result.seconds);
+  if (o.runs > 1) {
+    text += " (" + formatSeconds(o.fastest) + " .. " + formatSeconds(o.slowest) + ")";
+  }
+  return text;
+}
+
 void printTable(const std::vector<TableRow>& rows) {
-  std::printf("| %-26s | %9s | %11s | %11s | %6s | %13s | %11s |\n", "case", "N",
-              "LumoRask", "SQLite", "ratio", "LumoRask peak", "SQLite peak");
-  std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(28, '-').c_str(),
-              std::string(11, '-').c_str(), std::string(13, '-').c_str(),
-              std::string(13, '-').c_str(), std::string(8, '-').c_str(),
+  std::printf("| %-36s | %9s | %-32s | %-32s | %6s | %13s | %11s |\n", "case", "N",
+              "LumoRask median (fastest .. slowest)", "SQLite median (fastest .. slowest)",
+              "ratio", "LumoRask peak", "SQLite peak");
+  std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(38, '-').c_str(),
+              std::string(11, '-').c_str(), std::string(34, '-').c_str(),
+              std::string(34, '-').c_str(), std::string(8, '-').c_str(),
               std::string(15, '-').c_str(), std::string(13, '-').c_str());
   for (const TableRow& row : rows) {
-    auto timeOf = [](const EngineOutcome& o) {
-      return o.result.found && !o.result.failed ? formatSeconds(o.result.seconds)
-                                                 : std::string("failed");
-    };
     std::string ratio = "-";
     if (row.lumo.result.found && row.sqlite.result.found && row.sqlite.result.seconds > 0 &&
         !row.lumo.result.failed && !row.sqlite.result.failed) {
@@ -119,8 +169,8 @@ void printTable(const std::vector<TableRow>& rows) {
                     row.lumo.result.seconds / row.sqlite.result.seconds);
       ratio = buffer;
     }
-    std::printf("| %-26s | %9zu | %11s | %11s | %6s | %13s | %11s |\n", row.label.c_str(),
-                row.n, timeOf(row.lumo).c_str(), timeOf(row.sqlite).c_str(), ratio.c_str(),
+    std::printf("| %-36s | %9zu | %-32s | %-32s | %6s | %13s | %11s |\n", row.label.c_str(),
+                row.n, spreadOf(row.lumo).c_str(), spreadOf(row.sqlite).c_str(), ratio.c_str(),
                 formatMegabytes(row.lumo.peakKilobytes).c_str(),
                 formatMegabytes(row.sqlite.peakKilobytes).c_str());
   }
@@ -153,22 +203,68 @@ int runTable(const TableOptions& options) {
     for (const std::string& engine : benchEngines()) {
       if (!prepareInChild(program, engine, n)) allGood = false;
     }
-    for (const BenchCase& c : benchCases()) {
-      if (!wanted(options, c.id)) continue;
-      TableRow row;
-      row.label = c.label;
-      row.n = n;
-      row.expected = expectedRows(c.id, n);
-      row.lumo = runCase(program, c.id, "lumo", n, row.expected, options);
-      row.sqlite = runCase(program, c.id, "sqlite", n, row.expected, options);
-      std::fprintf(stderr, "  %-26s %9zu  LumoRask %-11s SQLite %s\n", c.label, n,
+    // Every case runs several times, the engines taking turns to go first,
+    // so that a slow phase of the machine falls on both.
+    const auto report = [&](const TableRow& row) {
+      std::fprintf(stderr, "  %-36s %9zu  LumoRask %-11s SQLite %s\n", row.label.c_str(), n,
                    row.lumo.problem.empty() ? formatSeconds(row.lumo.result.seconds).c_str()
                                             : "failed",
                    row.sqlite.problem.empty() ? formatSeconds(row.sqlite.result.seconds).c_str()
                                               : "failed");
       allGood = allGood && row.lumo.problem.empty() && row.sqlite.problem.empty();
       rows.push_back(row);
+    };
+    for (const BenchCase& c : benchCases()) {
+      if (!wanted(options, c.id)) continue;
+      TableRow row;
+      row.label = c.label;
+      row.n = n;
+      row.expected = expectedRows(c.id, n);
+      // A changing case at a million takes long and varies little.
+      const int runs = c.changesStore && n >= 1000000 ? std::min(options.runs, 3) : options.runs;
+      std::vector<EngineOutcome> lumoRuns, sqliteRuns;
+      for (int r = 0; r < runs; ++r) {
+        for (int turn = 0; turn < 2; ++turn) {
+          const bool lumoNow = (turn == 0) == (r % 2 == 0);
+          (lumoNow ? lumoRuns : sqliteRuns)
+              .push_back(runCase(program, c.id, lumoNow ? "lumo" : "sqlite", n, row.expected,
+                                 options));
+        }
+      }
+      row.lumo = summarize(lumoRuns);
+      row.sqlite = summarize(sqliteRuns);
+      report(row);
     }
+    std::string processError;
+    bool processReady = false;
+    for (const ProcessCase& c : processCases()) {
+      if (!wanted(options, c.id)) continue;
+      if (!processReady && !prepareProcessBase(n, &processError)) {
+        std::fprintf(stderr, "process cases: %s\n", processError.c_str());
+        allGood = false;
+        break;
+      }
+      processReady = true;
+      TableRow row;
+      row.label = c.label;
+      row.n = n;
+      row.expected = expectedProcessRows(c.id, n);
+      // A process case takes milliseconds: more runs, for a steadier median.
+      const int runs = std::max(options.runs * 2 + 1, 11);
+      std::vector<EngineOutcome> lumoRuns, sqliteRuns;
+      for (int r = 0; r < runs; ++r) {
+        for (int turn = 0; turn < 2; ++turn) {
+          const bool lumoNow = (turn == 0) == (r % 2 == 0);
+          (lumoNow ? lumoRuns : sqliteRuns)
+              .push_back(fromProcess(runProcessCase(c.id, lumoNow ? "lumo" : "sqlite", n),
+                                     row.expected));
+        }
+      }
+      row.lumo = summarize(lumoRuns);
+      row.sqlite = summarize(sqliteRuns);
+      report(row);
+    }
+    if (!options.keepBases) removeProcessBase(n);
     if (!options.keepBases) {
       for (const std::string& engine : benchEngines()) removeDirectory(baseDirectory(engine, n));
     }

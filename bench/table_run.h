@@ -11,6 +11,7 @@ struct TableOptions {
   std::vector<std::string> cases;  // empty: all
   bool keepBases = false;
   std::string minTime;             // passed on as --benchmark_min_time
+  int runs = 5;                    // child runs per case and engine
 };
 
 // Returns the process exit code: 0 when every case ran and every count

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs: as root with apt-get, else it
-# prints the one apt-get line to run. Usage: ensure-deps.sh run|test|screenshot
+# prints the one apt-get line to run. Usage: ensure-deps.sh run|test|screenshot|bench
 set -u
 want="${1:-test}"
 
@@ -21,6 +21,8 @@ case "$want" in
         packages+=(dbus) ;;
   run) packages+=(libbenchmark-dev libsqlite3-dev) ;;
   screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
+  # The store benchmark runs the sqlite3 program beside lumo.
+  bench) packages+=(libbenchmark-dev libsqlite3-dev sqlite3) ;;
 esac
 # The iCalendar tests check exported files with an independent parser.
 [ "$want" = test ] && packages+=(python3-icalendar)

@@ -100,6 +100,8 @@ class Session {
       data_.areas.add(area);
     }
     scopedData_ = std::make_unique<ScopedMasterData>(data_);
+    // The program's start from here on: the store opened, the frame shown.
+    const Clock::time_point started = Clock::now();
     store_ = AppointmentStore::open(work_ + "/");
     if (!store_) {
       fail("openStore: " + prompts_.last);
@@ -114,6 +116,7 @@ class Session {
     frame_->resize(1000, 700);
     frame_->show();
     settle();
+    startSeconds_ = secondsSince(started);
     ready_ = true;
   }
 
@@ -130,6 +133,8 @@ class Session {
   }
 
   bool ready() const { return ready_; }
+  // How long opening the store and showing the frame took.
+  double startSeconds() const { return startSeconds_; }
   bool fail(const std::string& text) {
     state_.SkipWithError(text.c_str());
     ready_ = false;
@@ -179,6 +184,7 @@ class Session {
   std::unique_ptr<MainFrame> frame_;
   std::unique_ptr<FrameStoreListener> listener_;
   bool ready_ = false;
+  double startSeconds_ = 0;
 };
 
 // A timed appointment at 05:00, before the generated ones of every day.
@@ -189,6 +195,18 @@ Appointment earlyAppointment(std::int32_t date, std::int16_t area, const char* t
   a.record.duration = 30;
   a.record.setText(text);
   return a;
+}
+
+// The desktop program's start: store and frame (timed by the session),
+// then the list its list dialog offers first, "Gesamt"/"Gesamt".
+void startCase(benchmark::State& state, Session& s) {
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    ListWindow* window = s.openWholeList();
+    state.SetIterationTime(s.startSeconds() + secondsSince(start));
+    if (!window) return void(s.fail("no list window"));
+    s.rows(window->rows().count());
+  }
 }
 
 void openListCase(benchmark::State& state, Session& s) {
@@ -330,6 +348,7 @@ struct CaseEntry {
 
 const std::vector<CaseEntry>& caseEntries() {
   static const std::vector<CaseEntry> entries = {
+      {{"start", "start: frame + list Gesamt/Gesamt"}, startCase, 1},
       {{"open_list", "open list Gesamt/Gesamt"}, openListCase, 3},
       {{"first_add", "first change of a run, list open"}, firstAddCase, 1},
       {{"add_open", "add one, list open"}, addCase, 10},

@@ -49,7 +49,11 @@ void makeBackup(const std::string& fileName) {
   if (!fs.exists(fileName)) return;
   std::string contents;
   if (retryStep(fileName, [&] { return readWholeFile(fileName, &contents); }) != kIoOk) return;
-  writeFileAtomically(backupNameOf(fileName), contents);
+  const std::string backup = backupNameOf(fileName);
+  // As private as the file it keeps.
+  if (writeFileAtomically(backup, contents) == kIoOk) {
+    fs.copyAttributes(fs.resolvedPath(fileName), fs.resolvedPath(backup));
+  }
 }
 
 }  // namespace

@@ -223,6 +223,7 @@ struct Session {
     store = forWriting ? AppointmentStore::open(context.dataDir, &failure)
                        : AppointmentStore::openForReading(context.dataDir, &failure);
     if (!store) return failure == StoreOpenFailure::busy ? kExitBusy : kExitUnusable;
+    store->leaveOutRunBackup();  // changes are kept, never undone
     store->setSchedule(calendar, &settings.workingHours);
     return kExitOk;
   }
@@ -294,7 +295,22 @@ int importCommand(CliContext& context, const CliArgs& args) {
       return kExitUsage;
     }
   }
-  const std::string pasted = form == Form::text && utf8 ? utf8ToAnsi(block) : block;
+  // The file's contents are held once: a UTF-8 text is converted in place,
+  // line by line (its ANSI form is never longer).
+  std::string pasted;
+  pasted.swap(block);
+  if (form == Form::text && utf8) {
+    std::size_t written = 0;
+    for (std::size_t start = 0; start < pasted.size();) {
+      std::size_t end = pasted.find('\n', start);
+      end = end == std::string::npos ? pasted.size() : end + 1;
+      const std::string line = utf8ToAnsi(pasted.substr(start, end - start));
+      pasted.replace(written, line.size(), line);
+      written += line.size();
+      start = end;
+    }
+    pasted.resize(written);
+  }
   // First every entry is checked, so that a faulty file stores nothing;
   // the answers of the options are the same in both passes.
   {
@@ -324,10 +340,10 @@ int importCommand(CliContext& context, const CliArgs& args) {
   session.store->closeStore(false);
 
   if (context.json) {
-    std::string out = "[";
+    std::fputs("[", stdout);
     for (std::size_t i = 0; i < target.numbers.size(); ++i)
-      out += (i ? "," : "") + std::to_string(target.numbers[i]);
-    std::printf("%s]\n", out.c_str());
+      std::printf(i ? ",%d" : "%d", static_cast<int>(target.numbers[i]));
+    std::fputs("]\n", stdout);
   } else {
     for (std::int32_t n : target.numbers) std::printf("%d\n", n);
   }

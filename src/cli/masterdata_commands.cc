@@ -115,6 +115,7 @@ std::unique_ptr<AppointmentStore> openStore(const std::string& directory, int* f
   StoreOpenFailure why = StoreOpenFailure::none;
   std::unique_ptr<AppointmentStore> store = AppointmentStore::open(directory, &why);
   *failure = why == StoreOpenFailure::busy ? kExitBusy : kExitUnusable;
+  if (store) store->leaveOutRunBackup();  // changes are kept, never undone
   if (!store && why != StoreOpenFailure::busy) {
     printError("Die Termindatei kann nicht ge\xC3\xB6" "ffnet werden.");
   }

@@ -193,12 +193,17 @@ int searchCommand(CliContext& context, const CliArgs& args) {
   if (!found) return kExitRefused;
   if (list.empty()) printError(stringTextUtf8(kNoAppointmentsFoundText));
 
+  // Written as they go: a search that finds most of a large store adds no
+  // second copy of its results as text.
   if (context.json) {
-    std::string out = "[";
     const Calendar* calendar = commandCalendar(context);
-    for (int i = 0; i < list.count(); ++i)
-      out += (i ? ",\n" : "") + appointmentJson(list.at(i), cliMasterData(context), calendar);
-    std::printf("%s]\n", out.c_str());
+    std::fputs("[", stdout);
+    for (int i = 0; i < list.count(); ++i) {
+      const std::string entry =
+          (i ? ",\n" : "") + appointmentJson(list.at(i), cliMasterData(context), calendar);
+      std::fwrite(entry.data(), 1, entry.size(), stdout);
+    }
+    std::fputs("]\n", stdout);
   } else {
     for (const Appointment& a : list.entries())
       printAnsiLine(std::to_string(a.recordNumber) + "\t" + appointmentLine(kListAll, a.record));

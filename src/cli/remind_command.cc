@@ -19,7 +19,6 @@
 #include "settings/settings_file.h"
 #include "store/appointment_store.h"
 #include "views/list_line.h"
-#include "views/list_selection.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "cli/cli_prompts.h"
 #include "cli/cli_store.h"
 #include "cli/command.h"
+#include "cli/output_spool.h"
 #include "cli/store_arguments.h"
 #include "common/codepage.h"
 #include "common/prompts.h"
@@ -128,6 +129,8 @@ AppointmentStore* openSessionStore(CliContext& context, bool forWriting) {
     }
     return nullptr;
   }
+  // lumo keeps its changes and never offers the undo: no run backup.
+  s.store->leaveOutRunBackup();
   s.questions = std::make_unique<RefusingQuestions>(*s.store, *s.calendar, s.settings.workingHours);
   s.store->setQuestions(s.questions.get());
   s.store->setSchedule(s.calendar, &s.settings.workingHours);
@@ -232,37 +235,69 @@ int listCommand(CliContext& context, const CliArgs& args) {
     printError("Kalendarium f\xC3\xBCr gew\xC3\xA4hlten Zeitraum ung\xC3\xBCltig!");
     return kExitUsage;
   }
-  AppointmentList list;
-  bool ok = false;
+  std::int16_t department = -1;
+  std::int16_t area = -1;
   int kind = kListAll;
   if (args.has("department")) {
     MasterId id = 0;
     if (!readDepartmentArgument(s.data, args.option("department"), &id)) return kExitUsage;
     kind = kListOneDepartment;
-    ok = store->listByDepartment(list, id, range.first, range.last);
+    department = static_cast<std::int16_t>(id);
   } else if (args.has("area")) {
     MasterId id = 0;
     if (!readAreaArgument(s.data, args.option("area"), &id)) return kExitUsage;
     kind = kListOneArea;
-    ok = store->listByArea(list, id, range.first, range.last);
-  } else {
-    ok = store->listByDate(list, range.first, range.last);
+    area = static_cast<std::int16_t>(id);
+  }
+  const auto query = [&](AppointmentList& list, DayNumber first, DayNumber last) {
+    list.clear();
+    if (kind == kListOneDepartment) return store->listByDepartment(list, department, first, last);
+    if (kind == kListOneArea) return store->listByArea(list, area, first, last);
+    return store->listByDate(list, first, last);
+  };
+  OutputSpool spool;
+  bool firstLine = true;
+  const auto write = [&](const AppointmentList& list) {
+    for (const Appointment& a : list.entries()) {
+      if (context.json) {
+        spool.write((firstLine ? "" : ",\n") + appointmentJson(a, s.data, s.calendar));
+      } else {
+        spool.writeAnsiLine(std::to_string(a.recordNumber) + "\t" + listLineOf(kind, a));
+      }
+      firstLine = false;
+    }
+  };
+  if (context.json) spool.write("[");
+  // The list is read in pieces of days holding about kPiece appointments,
+  // each starting at a day the index has keys for, so that a long list is
+  // never held whole. Without the indexes it is one piece.
+  constexpr int kPiece = 20000;
+  AppointmentList list;
+  bool ok = true;
+  std::int64_t step = 7;
+  for (DayNumber from = range.first;;) {
+    DayNumber day = -1;
+    if (!store->nextListedDay(department, area, from, &day)) {
+      ok = query(list, from, range.last);
+      if (ok) write(list);
+      break;
+    }
+    if (day < 0 || day > range.last) break;
+    const DayNumber last =
+        day + step - 1 >= range.last ? range.last : static_cast<DayNumber>(day + step - 1);
+    ok = query(list, day, last);
+    if (!ok) break;
+    write(list);
+    if (last >= range.last) break;
+    from = last + 1;
+    if (list.count() > kPiece && step > 1) step /= 2;
+    else if (list.count() < kPiece / 2 && step < (1 << 24)) step *= 2;
   }
   // Let go of the files before printing into a pipe that may wait.
   cliCloseStore();
   if (!ok) return refused();
-
-  if (context.json) {
-    std::string out = "[";
-    for (int i = 0; i < list.count(); ++i)
-      out += (i ? ",\n" : "") + appointmentJson(list.at(i), s.data, s.calendar);
-    std::printf("%s]\n", out.c_str());
-  } else {
-    for (const Appointment& a : list.entries()) {
-      printAnsiLine(std::to_string(a.recordNumber) + "\t" + listLineOf(kind, a));
-    }
-  }
-  cliCloseStore();
+  if (context.json) spool.write("]\n");
+  spool.finish();
   return kExitOk;
 }
 

@@ -87,6 +87,17 @@ std::uint32_t fnv1a(const std::string& text) {
   return hash;
 }
 
+// Minutes 5..1440 in five-minute steps, else 0.
+int untimedDurationOf(const std::string& text) {
+  if (text.empty() || text.size() > 4) return 0;
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n >= 5 && n <= 24 * 60 && n % 5 == 0 ? n : 0;
+}
+
 bool validDay(const icaltimetype& t) {
   return t.year >= Calendar::firstYear() && t.year <= Calendar::lastYear() && t.month >= 1 &&
          t.month <= 12 && t.day >= 1 && t.day <= Calendar::daysInMonth(t.month, t.year);
@@ -292,6 +303,10 @@ icalcomponent* eventFromAppointment(const Appointment& a, const EventExtras& ext
     icalcomponent_add_property(event, icalproperty_new_dtstart(start));
     icalcomponent_add_property(event,
                                icalproperty_new_duration(icaldurationtype_from_int(kDaySeconds)));
+    // The all-day event's DURATION is the day; the appointment's own length
+    // would be lost without a property of its own.
+    icalcomponent_add_property(event,
+                               xProperty("X-LUMORASK-DURATION", std::to_string(r.duration)));
   }
   icalcomponent_add_property(event, icalproperty_new_summary(ansiToUtf8(r.textString()).c_str()));
   for (const std::string* name : {&extras.areaName, &extras.departmentName}) {
@@ -473,6 +488,7 @@ void appointmentsFromEvent(icalcomponent* event, int line, const EventReadOption
   if (const char* location = icalcomponent_get_location(event)) {
     if (*location) model.names.push_back(location);
   }
+  if (allDay) model.untimedDuration = untimedDurationOf(xValue(event, "X-LUMORASK-DURATION"));
   if (!series) {
     model.ruleSyntax = xValue(event, "X-LUMORASK-RULE");
     model.ruleData = xValue(event, "X-LUMORASK-RULE-DATA");

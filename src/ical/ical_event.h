@@ -103,6 +103,10 @@ struct EventAppointment {
   // `duration` holds it rounded (0 otherwise), so that an importer that asks
   // may round it as the user says instead.
   int offGridMinutes = 0;
+  // For an all-day event, X-LUMORASK-DURATION: the duration in minutes an
+  // untimed appointment keeps for the day overview and the free-slot search
+  // (0 when the event has none or an invalid one: then the area's own).
+  int untimedDuration = 0;
   std::string ruleSyntax;  // X-LUMORASK-RULE, only on an event without series
   std::string ruleData;    // X-LUMORASK-RULE-DATA, likewise
 };

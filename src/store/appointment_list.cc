@@ -47,6 +47,18 @@ bool AppointmentList::insert(const Appointment& appointment) {
   return true;
 }
 
+bool AppointmentList::takeSorted(std::vector<Appointment>&& sorted) {
+  if (entries_.empty()) {
+    entries_.swap(sorted);
+    sorted.clear();
+    return true;
+  }
+  for (const Appointment& appointment : sorted) {
+    if (!insert(appointment)) return false;
+  }
+  return true;
+}
+
 bool AppointmentList::removeAt(int index) {
   if (index < 0 || index >= count()) {
     showListError();

@@ -38,6 +38,9 @@ class AppointmentList {
   // The position of the entry with `recordNumber`, or -1.
   int indexOfRecord(std::int32_t recordNumber) const;
   void clear() { entries_.clear(); }
+  // An empty list takes over `sorted` (already in sort order, stable)
+  // instead of copying it entry by entry; a list with entries inserts them.
+  bool takeSorted(std::vector<Appointment>&& sorted);
 
   int count() const { return static_cast<int>(entries_.size()); }
   bool empty() const { return entries_.empty(); }

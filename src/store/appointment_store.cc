@@ -70,6 +70,7 @@ std::unique_ptr<AppointmentStore> AppointmentStore::openWriter(const std::string
   }
   // A directory where no lock file can be made (read-only) is used without
   // the guard, as the program's own single-instance lock does.
+  if (store->lock_) store->uids_.setHeldForTheRun(true);
   if (store->cache_.setup() != kIoOk) return nullptr;
   store->removeCrashLeftovers();
   store->markerSet_ = fs.exists(store->fileName(kIndexMarkerName));
@@ -149,6 +150,7 @@ void AppointmentStore::shareWithReaders() {
   for (IndexFile* index : {dateIndex_.get(), departmentIndex_.get(), areaIndex_.get()}) {
     index->writeThrough();
   }
+  uids_.setHeldForTheRun(false);
   lock_->shareBetweenChanges();
 }
 
@@ -409,6 +411,7 @@ void AppointmentStore::writeBackup() {
   // change, and "No" at the end would then quietly keep that change.
   if (backupTried_) return;
   backupTried_ = true;
+  if (!runBackup_) return;
   backupWritten_ = backupByCopy(dataName_, kBackupExtension);
   uids_.takeSnapshot();
 }
@@ -682,6 +685,30 @@ bool AppointmentStore::listByDate(AppointmentList& list, std::int32_t firstDay,
   return true;
 }
 
+bool AppointmentStore::nextListedDay(std::int16_t department, std::int16_t area,
+                                     std::int32_t fromDay, std::int32_t* day) {
+  *day = -1;
+  if (scanOnly_) return false;
+  const bool byDate = department < 0 && area < 0;
+  const bool byDepartment = !byDate && department >= 0;
+  if (byDate ? !useDateIndex() : byDepartment ? !useDepartmentIndex() : !useAreaIndex()) {
+    return false;
+  }
+  IndexFile& index = byDate ? *dateIndex_ : byDepartment ? *departmentIndex_ : *areaIndex_;
+  const std::int16_t id = byDepartment ? department : area;
+  const IndexKey low =
+      byDate ? dateRangeKey(fromDay, 0x00) : shortFirstRangeKey(id, fromDay, 0x00);
+  IndexEntry entry;
+  if (index.seekFirstNotBelow(low, &entry) != kIoOk) return false;
+  if (!index.keyFound()) return true;
+  if (byDate) {
+    *day = longFromKeyPart(entry.key.bytes);
+  } else if (shortFromKeyPart(entry.key.bytes) == id) {
+    *day = longFromKeyPart(entry.key.bytes + 2);
+  }
+  return true;
+}
+
 bool AppointmentStore::listByText(AppointmentList& list, const std::string& filter,
                                   bool ignoreCase, const TextMatch& matches) {
   list.ignoreCase = ignoreCase;
@@ -707,9 +734,9 @@ bool AppointmentStore::listByText(AppointmentList& list, const std::string& filt
   std::vector<Appointment> hits;
   const auto settle = [&](bool ok) {
     std::stable_sort(hits.begin(), hits.end(), appointmentListBefore);
-    for (const Appointment& hit : hits) {
-      if (!list.insert(hit)) return false;
-    }
+    // Into an empty list the hits move whole: a search that finds most of
+    // a large store does not hold them twice.
+    if (!list.takeSorted(std::move(hits))) return false;
     return ok;
   };
   Appointment a;

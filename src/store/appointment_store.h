@@ -189,6 +189,13 @@ class AppointmentStore {
   bool listByArea(AppointmentList& list, std::int16_t area, std::int32_t firstDay,
                   std::int32_t lastDay);
   bool listByDate(AppointmentList& list, std::int32_t firstDay, std::int32_t lastDay);
+  // The first day from `fromDay` on that the date index (`department` and
+  // `area` both negative), the department index or the area index holds a
+  // key for; -1 when there is none. For walking a long list in pieces; the
+  // pieces are then read with the list queries above. False when the index
+  // cannot be read, or the store answers by scanning (indexesInUse false).
+  bool nextListedDay(std::int16_t department, std::int16_t area, std::int32_t fromDay,
+                     std::int32_t* day);
   // A full scan: every record in use whose text `matches`. `filter` and
   // `ignoreCase` are recorded in the list.
   // A lambda that takes a std::string_view fits both forms: pass it as a
@@ -227,6 +234,12 @@ class AppointmentStore {
   bool dirty() const { return dirty_; }
   // True once this run's backup was written successfully.
   bool backupWritten() const { return backupWritten_; }
+  // For a caller that keeps every change and never offers the undo at the
+  // end (the command-line tool): the runs write no LUMO.TE~, so that a
+  // single change costs no copy of the whole data file. closeStore(true)
+  // then finds no backup and keeps the changes, as it does when the copy
+  // failed.
+  void leaveOutRunBackup() { runBackup_ = false; }
 
   const std::string& directory() const { return directory_; }
   const std::string& dataFileName() const { return dataName_; }
@@ -299,6 +312,7 @@ class AppointmentStore {
   const Calendar* calendar_ = nullptr;
   const WorkingHours* hours_ = nullptr;
   bool dirty_ = false;
+  bool runBackup_ = true;
   bool backupTried_ = false;
   bool backupWritten_ = false;
   bool markerSet_ = false;

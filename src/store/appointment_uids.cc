@@ -110,7 +110,7 @@ AppointmentUids::AppointmentUids(const std::string& directory)
     : path_(directory + kUidFileName) {}
 
 bool AppointmentUids::load() {
-  if (pending_) return !damaged_;
+  if (pending_ || (loaded_ && heldForTheRun_)) return !damaged_;
   const std::int64_t stamp = stampOf(path_);
   if (loaded_ && stamp == stamp_) return !damaged_;
   byRecord_.clear();

@@ -91,6 +91,11 @@ class AppointmentUids {
   // record `old` (0 = gone; numbers beyond the vector are gone too).
   bool renumbered(const std::vector<std::int32_t>& newNumberOf);
 
+  // While the store holds its files for the whole run (a writer that does
+  // not share them between changes), no other program can rewrite the
+  // file: once read, it is not looked at again before each change.
+  void setHeldForTheRun(bool held) { heldForTheRun_ = held; }
+
   // --- Batches ---------------------------------------------------------------
   // Between `beginBatch` and `commit` changes stay in memory and are written
   // once; many assignments (an import, an export) cost one rewrite.
@@ -124,6 +129,7 @@ class AppointmentUids {
   bool damaged_ = false;
   bool batch_ = false;
   bool pending_ = false;
+  bool heldForTheRun_ = false;
   std::int64_t stamp_ = 0;  // of the file as last read or written; 0 = absent
   std::map<std::int32_t, Entry> byRecord_;
   std::unordered_map<std::string, std::int32_t> byUid_;

@@ -16,20 +16,51 @@ IoCode PageCache::setup() {
     showOutOfMemory();
     return kIoNoCacheMemory;
   }
-  std::memset(images_.get(), 0, kBufferCount * kPageBytes);
+  // Not cleared: a buffer's image is read in or zeroed before it is used,
+  // and memory never touched costs a short run nothing.
+  // Buffer 0 is the oldest, the last one the newest.
   for (int i = 0; i < kBufferCount; ++i) {
-    slots_[i] = Slot{nullptr, 0, false, std::uint64_t(i + 1)};
+    slots_[i] = Slot{nullptr, 0, false, static_cast<std::int16_t>(i - 1),
+                     static_cast<std::int16_t>(i + 1 < kBufferCount ? i + 1 : -1)};
     nextInBucket_[i] = -1;
   }
   for (int i = 0; i < kBucketCount; ++i) bucketHead_[i] = -1;
-  clock_ = kBufferCount;
+  oldest_ = 0;
+  newest_ = kBufferCount - 1;
   return kIoOk;
+}
+
+void PageCache::unlinkUse(int buffer) {
+  Slot& slot = slots_[buffer];
+  if (slot.older >= 0) slots_[slot.older].newer = slot.newer;
+  else oldest_ = slot.newer;
+  if (slot.newer >= 0) slots_[slot.newer].older = slot.older;
+  else newest_ = slot.older;
+  slot.older = slot.newer = -1;
+}
+
+void PageCache::touch(int buffer) {
+  if (buffer == newest_) return;
+  unlinkUse(buffer);
+  Slot& slot = slots_[buffer];
+  slot.older = static_cast<std::int16_t>(newest_);
+  slots_[newest_].newer = static_cast<std::int16_t>(buffer);
+  newest_ = buffer;
+}
+
+void PageCache::makeOldest(int buffer) {
+  if (buffer == oldest_) return;
+  unlinkUse(buffer);
+  Slot& slot = slots_[buffer];
+  slot.newer = static_cast<std::int16_t>(oldest_);
+  slots_[oldest_].older = static_cast<std::int16_t>(buffer);
+  oldest_ = buffer;
 }
 
 int PageCache::bucketOf(const PageStore* owner, std::int32_t page) {
   const auto ownerBits = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(owner) >> 4);
   const std::uint32_t mixed = (static_cast<std::uint32_t>(page) ^ ownerBits) * 2654435761u;
-  return static_cast<int>(mixed >> 26);  // the top 6 bits: 0 .. 63
+  return static_cast<int>(mixed >> (32 - kBucketBits));  // the top bits
 }
 
 void PageCache::assign(int buffer, PageStore* owner, std::int32_t page) {
@@ -40,13 +71,13 @@ void PageCache::assign(int buffer, PageStore* owner, std::int32_t page) {
   if (owner == nullptr) return;
   const int bucket = bucketOf(owner, page);
   nextInBucket_[buffer] = bucketHead_[bucket];
-  bucketHead_[bucket] = static_cast<std::int8_t>(buffer);
+  bucketHead_[bucket] = static_cast<std::int16_t>(buffer);
 }
 
 void PageCache::unassign(int buffer) {
   Slot& slot = slots_[buffer];
   if (slot.owner != nullptr) {
-    std::int8_t* link = &bucketHead_[bucketOf(slot.owner, slot.page)];
+    std::int16_t* link = &bucketHead_[bucketOf(slot.owner, slot.page)];
     while (*link != -1 && *link != buffer) link = &nextInBucket_[*link];
     if (*link == buffer) *link = nextInBucket_[buffer];
     nextInBucket_[buffer] = -1;
@@ -60,14 +91,6 @@ int PageCache::find(const PageStore* owner, std::int32_t page) const {
     if (slots_[i].owner == owner && slots_[i].page == page) return i;
   }
   return -1;
-}
-
-int PageCache::leastRecentlyUsed() const {
-  int best = 0;
-  for (int i = 1; i < kBufferCount; ++i) {
-    if (slots_[i].lastUse < slots_[best].lastUse) best = i;
-  }
-  return best;
 }
 
 IoCode PageCache::writeBack(int buffer) {
@@ -89,7 +112,7 @@ IoCode PageCache::fetch(PageStore* owner, std::int32_t page, int* buffer, int hi
     slot.dirty = false;
     if (IoCode code = owner->readPage(page, image(victim))) {
       // An empty buffer is the first to be taken again.
-      slot.lastUse = 0;
+      makeOldest(victim);
       return code;
     }
     assign(victim, owner, page);
@@ -109,7 +132,7 @@ IoCode PageCache::newPage(PageStore* owner, std::int32_t* page, int* buffer) {
   slot.dirty = false;
   std::int32_t number = 0;
   if (IoCode code = owner->allocatePage(&number)) {
-    slot.lastUse = 0;
+    makeOldest(victim);
     return code;
   }
   std::memset(image(victim), 0, kPageBytes);
@@ -124,7 +147,7 @@ void PageCache::discard(int buffer) {
   Slot& slot = slots_[buffer];
   assign(buffer, nullptr, 0);
   slot.dirty = false;
-  slot.lastUse = 0;
+  makeOldest(buffer);
 }
 
 IoCode PageCache::flush(PageStore* owner) {

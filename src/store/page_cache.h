@@ -1,4 +1,4 @@
-// The 42 page buffers that all index files share.
+// The page buffers that all index files share.
 //
 // The cache knows nothing of B-trees: it holds page images for owners
 // (`PageStore`), finds a page by owner and number, replaces the least
@@ -31,7 +31,11 @@ class PageStore {
 
 class PageCache {
  public:
-  static constexpr int kBufferCount = 42;
+  // The original set-up had 42 buffers, a limit of the memory of its time;
+  // the number is in no file. 1024 buffers (1.5 MB) hold the upper levels
+  // of all three trees of a store of a million appointments, so that a
+  // change reads and writes little beyond its leaf pages.
+  static constexpr int kBufferCount = 4096;
   static constexpr std::size_t kPageBytes = 1525;
   // What the original set-up needed: 42 buffers of 1534 bytes, their order,
   // and the work buffer of the record layer.
@@ -84,25 +88,35 @@ class PageCache {
     PageStore* owner = nullptr;
     std::int32_t page = 0;
     bool dirty = false;
-    std::uint64_t lastUse = 0;  // larger = more recent
+    // The order of use: a chain from the least to the most recently used.
+    std::int16_t older = -1;
+    std::int16_t newer = -1;
   };
 
   // Buffers with an owner are chained by (owner, page) into kBucketCount
   // buckets, so that finding a page looks at one or two buffers instead of
-  // all 42; every change of a buffer's owner or page goes through
+  // all of them; every change of a buffer's owner or page goes through
   // `assign` and `unassign`.
-  static constexpr int kBucketCount = 64;
+  static constexpr int kBucketCount = 8192;
+  static constexpr int kBucketBits = 13;
+  static_assert(kBucketCount == 1 << kBucketBits && kBufferCount < 32768,
+                "bucket bits and 16-bit buffer links");
   static int bucketOf(const PageStore* owner, std::int32_t page);
   void assign(int buffer, PageStore* owner, std::int32_t page);
   void unassign(int buffer);
 
-  void touch(int buffer) { slots_[buffer].lastUse = ++clock_; }
-  int leastRecentlyUsed() const;
+  // Makes `buffer` the most recently used one.
+  void touch(int buffer);
+  // Makes `buffer` the first to be taken again (an empty buffer).
+  void makeOldest(int buffer);
+  void unlinkUse(int buffer);
+  int leastRecentlyUsed() const { return oldest_; }
   IoCode writeBack(int buffer);
 
   std::unique_ptr<std::uint8_t[]> images_;
   Slot slots_[kBufferCount];
-  std::int8_t bucketHead_[kBucketCount];
-  std::int8_t nextInBucket_[kBufferCount];
-  std::uint64_t clock_ = 0;
+  std::int16_t bucketHead_[kBucketCount];
+  std::int16_t nextInBucket_[kBufferCount];
+  int oldest_ = 0;
+  int newest_ = 0;
 };

@@ -54,6 +54,30 @@ TEST(StoreCommandsTest, DemoChecksCleanAndListsInOrder) {
   }
 }
 
+// The whole list is read in pieces of days; joined, they must give the same
+// lines as the month lists, whose pieces fall elsewhere.
+TEST(StoreCommandsTest, WholeListIsTheMonthListsJoined) {
+  TempDir dir;
+  ASSERT_EQ(runLumo(dir.path(), "demo").exitCode, 0);
+  const LumoRun all = runLumo(dir.path(), "list --all");
+  ASSERT_EQ(all.exitCode, 0);
+  const std::vector<std::string> rows = lines(all.out);
+  ASSERT_GT(rows.size(), 100u);
+  const auto monthOf = [](const std::string& line) {
+    const std::string key = orderKey(line);  // yyyymmdd...
+    return std::stoi(key.substr(0, 4)) * 12 + std::stoi(key.substr(4, 2)) - 1;
+  };
+  std::string joined;
+  for (int m = monthOf(rows.front()); m <= monthOf(rows.back()); ++m) {
+    char date[32];
+    std::snprintf(date, sizeof date, "%04d-%02d-15", m / 12, m % 12 + 1);
+    const LumoRun month = runLumo(dir.path(), std::string("list --month --date ") + date);
+    ASSERT_EQ(month.exitCode, 0) << date;
+    joined += month.out;
+  }
+  EXPECT_EQ(joined, all.out);
+}
+
 // A department with the area 0 in it, as every appointment needs.
 void addArea(const std::string& dir) {
   ASSERT_EQ(runLumo(dir, "departments add Verwaltung").exitCode, 0);

@@ -9,7 +9,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "support/json_reader.h"
 #include "support/lumo_run.h"
 #include "support/temp_dir.h"
 
@@ -36,14 +38,51 @@ std::string withoutStamps(const std::string& text) {
   return out;
 }
 
-// The list lines without their record numbers: the second store numbers
-// its records in the order of the file.
-std::string listLines(const std::string& dir) {
-  const LumoRun run = runLumo(dir, "list --all");
+// A JSON value written out again, members in name order, leaving out the
+// members named `skip` at the top level.
+std::string canonical(const JsonValue& v, const std::string& skip = "") {
+  switch (v.kind) {
+    case JsonValue::Kind::null: return "null";
+    case JsonValue::Kind::boolean: return v.boolean ? "true" : "false";
+    case JsonValue::Kind::number: {
+      std::ostringstream out;
+      out << v.number;
+      return out.str();
+    }
+    case JsonValue::Kind::string: return "\"" + v.text + "\"";
+    case JsonValue::Kind::array: {
+      std::string out = "[";
+      for (const JsonValue& item : v.items) out += (out.size() > 1 ? "," : "") + canonical(item);
+      return out + "]";
+    }
+    case JsonValue::Kind::object: {
+      std::string out = "{";
+      for (const auto& [name, member] : v.members) {
+        if (name == skip) continue;
+        out += (out.size() > 1 ? "," : "") + name + ":" + canonical(member);
+      }
+      return out + "}";
+    }
+  }
+  return "";
+}
+
+// Every appointment of the store with all its fields (date, time, duration,
+// area and department with their names, text, rule), in list order, without
+// its record number: the second store numbers its records in the order of
+// the file.
+std::vector<std::string> appointments(const std::string& dir) {
+  const LumoRun run = runLumo(dir, "list --all --json");
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  std::istringstream in(run.out);
-  std::string line, out;
-  while (std::getline(in, line)) out += line.substr(line.find('\t') + 1) + "\n";
+  JsonValue list;
+  std::string error;
+  EXPECT_TRUE(readJson(run.out, &list, &error)) << error << run.out;
+  EXPECT_EQ(list.kind, JsonValue::Kind::array) << run.out;
+  std::vector<std::string> out;
+  for (const JsonValue& appointment : list.items) {
+    EXPECT_TRUE(appointment.has("record")) << run.out;
+    out.push_back(canonical(appointment, "record"));
+  }
   return out;
 }
 
@@ -73,7 +112,18 @@ TEST_F(IcalCommands, TheDemoStoreRoundTripsIntoAnEmptyStore) {
   run = runLumo(target_.path(), "import --form ics '" + file + "'");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("abgelehnt: 0"), std::string::npos) << run.out;
-  EXPECT_EQ(listLines(target_.path()), listLines(source_.path()));
+  const std::vector<std::string> demo = appointments(source_.path());
+  ASSERT_FALSE(demo.empty());
+  // The demo has series, untimed appointments and every area: all of it
+  // must come back field for field.
+  const auto count = [&](const char* part) {
+    std::size_t n = 0;
+    for (const std::string& a : demo) n += a.find(part) != std::string::npos;
+    return n;
+  };
+  EXPECT_GT(count("rule:{"), 0u);
+  EXPECT_GT(count("start:null"), 0u);
+  EXPECT_EQ(appointments(target_.path()), demo);
 
   // Exported again, the second store gives the same events: the same UIDs,
   // areas, departments and rules.
@@ -85,7 +135,7 @@ TEST_F(IcalCommands, TheDemoStoreRoundTripsIntoAnEmptyStore) {
   run = runLumo(target_.path(), "--json import --form ics '" + file + "'");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("\"stored\":0"), std::string::npos) << run.out;
-  EXPECT_EQ(listLines(target_.path()), listLines(source_.path()));
+  EXPECT_EQ(appointments(target_.path()), demo);
 }
 
 TEST_F(IcalCommands, AnIndependentParserReadsTheFieldsAndTheWallClockTimes) {

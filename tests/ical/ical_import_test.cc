@@ -290,6 +290,27 @@ TEST_F(IcalImportTest, OwnPropertiesRestoreAreaDepartmentAndRule) {
   EXPECT_EQ(edited.recurrence.count, 3);
 }
 
+TEST_F(IcalImportTest, AnUntimedAppointmentKeepsItsOwnLengthElseTakesTheAreas) {
+  // Kunde (3) books 30 minutes, Raum 2 (4) 60; a length that is no valid
+  // duration counts as none.
+  const IcalImportSummary summary = import(
+      calendarOf(event("own", "DTSTART;VALUE=DATE:20250203\r\nSUMMARY:Eigen\r\n"
+                              "X-LUMORASK-AREA:3\r\nX-LUMORASK-DURATION:45\r\n") +
+                 event("peer", "DTSTART;VALUE=DATE:20250204\r\nSUMMARY:Fremd\r\n"
+                               "X-LUMORASK-AREA:4\r\n") +
+                 event("odd", "DTSTART;VALUE=DATE:20250205\r\nSUMMARY:Schief\r\n"
+                              "X-LUMORASK-AREA:3\r\nX-LUMORASK-DURATION:7\r\n")),
+      true, false);
+  EXPECT_EQ(summary.stored, 3) << problems(summary);
+  AppointmentList list;
+  ASSERT_TRUE(store_->listByDate(list, 0, 2147483647));
+  ASSERT_EQ(list.count(), 3);
+  EXPECT_EQ(list.entries()[0].record.duration, 45);
+  EXPECT_EQ(list.entries()[1].record.duration, 60);
+  EXPECT_EQ(list.entries()[2].record.duration, 30);
+  for (const Appointment& a : list.entries()) EXPECT_EQ(a.record.startTime, -1);
+}
+
 TEST(IcalReading, AHostileFileIsCutToBounds) {
   EventReadOptions options;
   options.until = Calendar::dayNumberOf(31, 12, 2025);

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "calendar/calendar.h"
+#include "calendar/calendar_definition.h"
 #include "common/scripted_prompts.h"
 #include "store/appointment_store.h"
 #include "store_fixture.h"
@@ -51,7 +53,8 @@ TEST_P(FileModeTest, EveryRewriteKeepsTheModeAndBackupsTakeIt) {
   const mode_t mode = GetParam();
   ASSERT_EQ(runLumo(dir_.path(), "add --date 2024-06-04 --area 0 --text vier").exitCode, 0);
   EXPECT_EQ(modeOf(path("LUMO.TER")), mode);
-  EXPECT_EQ(modeOf(path("LUMO.TE~")), mode);
+  // lumo never undoes its run, so it writes no LUMO.TE~.
+  EXPECT_FALSE(fs::exists(path("LUMO.TE~")));
   ASSERT_EQ(runLumo(dir_.path(), "departments rename 0 Buchhaltung").exitCode, 0);
   EXPECT_EQ(modeOf(path("LUMO.ABT")), mode);
   EXPECT_EQ(modeOf(path("LUMO.AB~")), mode);
@@ -72,9 +75,22 @@ TEST_P(FileModeTest, EveryRewriteKeepsTheModeAndBackupsTakeIt) {
   ASSERT_NE(store, nullptr);
   Appointment a = makeAppointment(kMonday, -1, 5, 0, "verworfen");
   ASSERT_TRUE(store->storeAppointment(a));
+  EXPECT_EQ(modeOf(path("LUMO.TE~")), mode);
   ASSERT_TRUE(store->closeStore(true));
   EXPECT_EQ(modeOf(path("LUMO.TER")), mode);
   EXPECT_TRUE(temporaryFilesIn(dir_.path()).empty());
+}
+
+TEST_P(FileModeTest, TheCalendarDefinitionAndItsBackupKeepTheMode) {
+  const std::string definition = path("G_KAL.GK3");
+  ASSERT_EQ(::chmod(definition.c_str(), GetParam()), 0);
+  ScriptedPrompts prompts;
+  ScopedPrompts scope(prompts);
+  auto calendar = loadCalendar(definition);
+  ASSERT_NE(calendar, nullptr);
+  ASSERT_TRUE(calendar->saveDefinition(false));
+  EXPECT_EQ(modeOf(definition), GetParam());
+  EXPECT_EQ(modeOf(path("G_KAL.GK~")), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FileModeTest, ::testing::Values(0600, 0640),

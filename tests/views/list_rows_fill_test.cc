@@ -42,7 +42,7 @@ class ListRowsFillTest : public StoreFixture {
 TEST_F(ListRowsFillTest, ASearchFindsWhatTheStoreFindsInItsOrder) {
   // Windows-1252: M\xFCller is Müller, Stra\xDF" "e is Straße.
   const char* texts[] = {"Herr M\xFCller kommt", "Mueller", "MULLER", "m\xFCller",
-                         "Stra\xDF" "e fegen", "Muller", "Herr M\xFCller kommt", "Maier"};
+                         "Stra\337e fegen", "Muller", "Herr M\xFCller kommt", "Maier"};
   for (int round = 0; round < 2; ++round) {
     for (const char* text : texts) {
       // The same day and time for all: the order among them is by text, then

@@ -66,11 +66,11 @@ unexpected=$(cd "$root" && find . -type f | grep -v -e '^./usr/bin/' -e '^./usr/
 home="$work/home"
 mkdir -p "$home"
 run_lumo() { env -u LUMORASK_DIR -u XDG_DATA_HOME HOME="$home" "$root/usr/bin/lumo" "$@"; }
+version=$(sed -n 's/^project(LumoRask VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 if run_lumo --version >"$work/version.txt" 2>"$work/version.err"; then
-  [ -s "$work/version.txt" ] || fail "lumo --version printed nothing"
+  [ "$(cat "$work/version.txt")" = "lumo $version" ] ||
+    fail "unpacked lumo --version printed '$(cat "$work/version.txt")', not 'lumo $version'"
   echo "unpacked lumo --version: $(head -n1 "$work/version.txt")"
-elif grep -q -- "Unbekannter Befehl: --version" "$work/version.err"; then
-  echo "unpacked lumo knows no --version yet; checking that it runs"
 else
   cat "$work/version.err"; fail "unpacked lumo --version failed"
 fi

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <unordered_map>
 
 #include "common/codepage.h"
 #include "masterdata/master_data.h"
@@ -142,7 +143,26 @@ class SyncEngine::Run {
   // Server versions met during the run, by href: what conflicts show.
   std::map<std::string, DecodedEvent> seen_;
   ClashRecorder clashes_;
+  // While a collection is fetched: the UIDs of the items of each href, so
+  // that a first sync meeting many resources does not walk every item for
+  // each. Entries are checked against the item before use.
+  std::unordered_map<std::string, std::vector<std::string>> hrefIndex_;
+  bool indexed_ = false;
+  std::vector<SyncItem*> itemsAt(const std::string& href);
 };
+
+std::vector<SyncItem*> SyncEngine::Run::itemsAt(const std::string& href) {
+  if (!indexed_) return state_.itemsOf(href);
+  std::vector<SyncItem*> out;
+  auto it = hrefIndex_.find(href);
+  if (it == hrefIndex_.end()) return out;
+  for (const std::string& uid : it->second) {
+    auto item = state_.items.find(uid);
+    if (item == state_.items.end() || item->second.href != href) continue;
+    if (std::find(out.begin(), out.end(), &item->second) == out.end()) out.push_back(&item->second);
+  }
+  return out;
+}
 
 SyncEngine::SyncEngine(AppointmentStore& store, const MasterData& data, EventCodec& codec,
                        HttpTransport& transport)
@@ -395,6 +415,16 @@ void SyncEngine::Run::addConflict(ConflictKind kind, std::int16_t area, const st
 }
 
 bool SyncEngine::Run::fetchCollection(std::int16_t area, SyncCollection& collection) {
+  hrefIndex_.clear();
+  for (const auto& [uid, item] : state_.items) hrefIndex_[item.href].push_back(uid);
+  indexed_ = true;
+  struct Unindex {
+    Run& run;
+    ~Unindex() {
+      run.indexed_ = false;
+      run.hrefIndex_.clear();
+    }
+  } unindex{*this};
   DavChanges changes;
   DavResult r = client_.changesSince(collection.href, collection.token, &changes);
   if (!r.ok) return fail(r.message);
@@ -403,7 +433,7 @@ bool SyncEngine::Run::fetchCollection(std::int16_t area, SyncCollection& collect
   std::set<std::string> listed;
   for (const DavMember& m : changes.changed) {
     listed.insert(m.href);
-    std::vector<SyncItem*> items = state_.itemsOf(m.href);
+    std::vector<SyncItem*> items = itemsAt(m.href);
     const bool known = !items.empty() && !m.etag.empty() &&
                        std::all_of(items.begin(), items.end(),
                                    [&](const SyncItem* i) { return i->etag == m.etag; });
@@ -450,7 +480,7 @@ bool SyncEngine::Run::fetchCollection(std::int16_t area, SyncCollection& collect
   }
   for (const std::string& href : removed) {
     if (config_.dryRun) {
-      for (SyncItem* item : state_.itemsOf(href)) {
+      for (SyncItem* item : itemsAt(href)) {
         Local local = findLocal(item->uid);
         if (local.found) report_.applied.push_back({"gel\xC3\xB6scht", item->uid, local.appointment.record});
       }
@@ -507,7 +537,7 @@ bool SyncEngine::Run::applyResource(std::int16_t area, const DavResource& res) {
 
   bool problem = false;
   // Copies the server no longer has.
-  for (SyncItem* item : state_.itemsOf(res.href)) {
+  for (SyncItem* item : itemsAt(res.href)) {
     if (taken.count(item->uid)) continue;
     Local local = findLocal(item->uid);
     const std::string uid = item->uid;
@@ -552,6 +582,7 @@ bool SyncEngine::Run::applyResource(std::int16_t area, const DavResource& res) {
       i.etag = res.etag;
       i.fingerprint = fingerprint;
       i.series = event.recurring;
+      if (indexed_) hrefIndex_[res.href].push_back(uid);
     };
     if (local.found && syncFingerprint(local.appointment.record) == remote) {
       if (!config_.dryRun) adopt(remote);
@@ -612,7 +643,7 @@ bool SyncEngine::Run::applyRemoval(const std::string& href) {
   state_.conflicts.erase(href);
   state_.ignored.erase(href);
   state_.pending.erase(href);
-  for (SyncItem* item : state_.itemsOf(href)) {
+  for (SyncItem* item : itemsAt(href)) {
     const std::string uid = item->uid;
     Local local = findLocal(uid);
     if (!local.found) {

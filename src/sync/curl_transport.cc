@@ -1,21 +1,14 @@
 #include "sync/curl_transport.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
+#include "sync/curl_library.h"
 #include "sync/sync_url.h"
 
 namespace {
-
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Sink {
   HttpResponse* response;
@@ -70,12 +63,12 @@ std::string HttpResponse::header(const std::string& name) const {
 }
 
 CurlTransport::CurlTransport(CurlOptions options) : options_(std::move(options)) {
-  initCurlOnce();
-  handle_ = curl_easy_init();
+  library_ = curlLibrary(&libraryProblem_);
+  if (library_) handle_ = library_->easyInit();
 }
 
 CurlTransport::~CurlTransport() {
-  if (handle_) curl_easy_cleanup(static_cast<CURL*>(handle_));
+  if (handle_) library_->easyCleanup(static_cast<CURL*>(handle_));
   // Overwrite the copy of the password before the memory goes back.
   std::fill(options_.password.begin(), options_.password.end(), '\0');
 }
@@ -101,55 +94,57 @@ HttpResponse CurlTransport::performOnce(const HttpRequest& request) {
   CURL* curl = static_cast<CURL*>(handle_);
   if (!curl) {
     response.error = TransportError::connect;
-    response.errorText = "Die Netzwerkbibliothek lie\xC3\x9F sich nicht starten.";
+    response.errorText = library_ ? "Die Netzwerkbibliothek lie\xC3\x9F sich nicht starten."
+                                  : libraryProblem_;
     return response;
   }
-  curl_easy_reset(curl);
+  const CurlLibrary& lib = *library_;
+  lib.easyReset(curl);
   Sink sink{&response, options_.maxResponseBytes};
-  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options_.connectTimeoutSeconds);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, options_.totalTimeoutSeconds);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options_.stallSeconds);
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+  lib.easySetopt(curl, CURLOPT_URL, request.url.c_str());
+  lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  lib.easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  lib.easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  lib.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+  lib.easySetopt(curl, CURLOPT_CONNECTTIMEOUT, options_.connectTimeoutSeconds);
+  lib.easySetopt(curl, CURLOPT_TIMEOUT, options_.totalTimeoutSeconds);
+  lib.easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  lib.easySetopt(curl, CURLOPT_LOW_SPEED_TIME, options_.stallSeconds);
+  lib.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE,
                    static_cast<curl_off_t>(options_.maxResponseBytes));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &writeHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, "LumoRask");
+  lib.easySetopt(curl, CURLOPT_WRITEFUNCTION, &writeBody);
+  lib.easySetopt(curl, CURLOPT_WRITEDATA, &sink);
+  lib.easySetopt(curl, CURLOPT_HEADERFUNCTION, &writeHeader);
+  lib.easySetopt(curl, CURLOPT_HEADERDATA, &response);
+  lib.easySetopt(curl, CURLOPT_USERAGENT, "LumoRask");
   if (!options_.user.empty()) {
     // Sent with the first request: a server that lets anyone in (a test
     // server, a proxy that authenticates) never asks for it.
-    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
-    curl_easy_setopt(curl, CURLOPT_USERNAME, options_.user.c_str());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, options_.password.c_str());
+    lib.easySetopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+    lib.easySetopt(curl, CURLOPT_USERNAME, options_.user.c_str());
+    lib.easySetopt(curl, CURLOPT_PASSWORD, options_.password.c_str());
   }
-  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  lib.easySetopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   if (request.method == "GET") {
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    lib.easySetopt(curl, CURLOPT_HTTPGET, 1L);
   } else if (!request.body.empty() || request.method == "PUT") {
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+    lib.easySetopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+    lib.easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(request.body.size()));
   } else {
-    curl_easy_setopt(curl, CURLOPT_NOBODY, request.method == "HEAD" ? 1L : 0L);
+    lib.easySetopt(curl, CURLOPT_NOBODY, request.method == "HEAD" ? 1L : 0L);
   }
   curl_slist* headers = nullptr;
   for (const auto& [name, value] : request.headers)
-    headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    headers = lib.slistAppend(headers, (name + ": " + value).c_str());
   // libcurl would otherwise wait for "100 Continue" before a large body.
-  headers = curl_slist_append(headers, "Expect:");
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  headers = lib.slistAppend(headers, "Expect:");
+  lib.easySetopt(curl, CURLOPT_HTTPHEADER, headers);
 
-  const CURLcode code = curl_easy_perform(curl);
-  curl_slist_free_all(headers);
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+  const CURLcode code = lib.easyPerform(curl);
+  lib.slistFreeAll(headers);
+  lib.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
   if (code == CURLE_OK) return response;
 
   response.body.clear();
@@ -186,7 +181,7 @@ HttpResponse CurlTransport::performOnce(const HttpRequest& request) {
     default:
       response.error = TransportError::broken;
       response.errorText = std::string("Die Verbindung zum Server brach ab (") +
-                           curl_easy_strerror(code) + ").";
+                           lib.easyStrerror(code) + ").";
   }
   response.status = 0;
   return response;

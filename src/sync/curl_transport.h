@@ -15,6 +15,8 @@
 
 #include "sync/http_transport.h"
 
+struct CurlLibrary;
+
 struct CurlOptions {
   std::string user;
   std::string password;
@@ -40,5 +42,7 @@ class CurlTransport : public HttpTransport {
   HttpResponse performOnce(const HttpRequest& request);
 
   CurlOptions options_;
+  const CurlLibrary* library_ = nullptr;  // null when libcurl could not be loaded
+  std::string libraryProblem_;
   void* handle_ = nullptr;  // CURL*, reused so that connections are kept
 };

@@ -7,9 +7,7 @@
 // grid is rounded up (or as --round says), a clash refuses the entry. Text
 // files are UTF-8 (a file that is not valid UTF-8 is read as Windows-1252);
 // the two private forms are taken byte for byte.
-#include <cerrno>
 #include <cstdio>
-#include <sys/stat.h>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -18,13 +16,13 @@
 #include "calendar/calendar.h"
 #include "calendar/date_text.h"
 #include "cli/command.h"
+#include "cli/stream_arguments.h"
 #include "cli/ical_commands.h"
 #include "cli/store_arguments.h"
 #include "cli/text_argument.h"
 #include "clipboard/lumorask_form.h"
 #include "clipboard/paste.h"
 #include "clipboard/rasktk2_form.h"
-#include "common/atomic_write.h"
 #include "common/codepage.h"
 #include "common/file_system.h"
 #include "common/prompts.h"
@@ -68,36 +66,6 @@ bool isValidUtf8(const std::string& s) {
     i += n + 1;
   }
   return true;
-}
-
-IoCode readStream(std::FILE* in, std::string* contents) {
-  contents->clear();
-  char buffer[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) contents->append(buffer, got);
-  return std::ferror(in) ? kIoReadFault : kIoOk;
-}
-
-// "-" is standard output. A regular file (or a new name) is replaced whole
-// through a temporary file; anything else that exists (a device, a FIFO, a
-// terminal) is written into directly, never replaced by a file.
-IoCode writeExport(const std::string& target, const std::string& contents) {
-  const bool toStdout = target == "-";
-  struct stat st;
-  if (!toStdout && (::stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode))) {
-    return writeFileAtomically(target, contents);
-  }
-  std::FILE* out = toStdout ? stdout : std::fopen(target.c_str(), "wb");
-  if (!out) {
-    printError(ansiToUtf8(ioErrorText(ioCodeFromErrno(errno, true))) + ": " + target);
-    return kIoWriteFault;
-  }
-  const bool written = std::fwrite(contents.data(), 1, contents.size(), out) == contents.size();
-  const bool flushed = std::fflush(out) == 0;
-  if (!toStdout) std::fclose(out);
-  if (written && flushed) return kIoOk;
-  printError(std::string(stringTextUtf8(8)) + ": " + target);
-  return kIoWriteFault;
 }
 
 // The answers of the command line: what the options give, for every entry.
@@ -244,20 +212,7 @@ int importCommand(CliContext& context, const CliArgs& args) {
     return kExitUsage;
   }
   std::string block;
-  // "-" is standard input; anything else is read as a whole, whatever kind
-  // of file it is (a pipe included).
-  IoCode code = args.positional[0] == "-" ? readStream(stdin, &block)
-                                          : readWholeFile(args.positional[0], &block);
-  if (code == kIoReadFault && args.positional[0] != "-") {
-    if (std::FILE* in = std::fopen(args.positional[0].c_str(), "rb")) {
-      code = readStream(in, &block);
-      std::fclose(in);
-    }
-  }
-  if (code != kIoOk) {
-    printError(ansiToUtf8(ioErrorText(code)) + ": " + args.positional[0]);
-    return kExitUsage;
-  }
+  if (!readInputArgument(args.positional[0], &block)) return kExitUsage;
   Session session;
   int rc = session.open(context, true);
   if (rc != kExitOk) return rc;
@@ -412,7 +367,7 @@ int exportCommand(CliContext& context, const CliArgs& args) {
       contents += ansiToUtf8(appointmentLine(session.data.departments, session.data.areas, kind,
                                              a.record)) + "\r\n";
   }
-  if (writeExport(args.positional[0], contents) != kIoOk) return kExitRefused;
+  if (!writeOutputArgument(args.positional[0], contents)) return kExitRefused;
   // On standard output the count would run into the exported text.
   if (args.positional[0] == "-") return kExitOk;
   if (context.json)

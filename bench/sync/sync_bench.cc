@@ -8,8 +8,9 @@
 //
 // The stores are built in process (the demo's master data, then dated
 // appointments spread over the six areas); the server for the second case
-// is filled with one upload per collection and brought in step by a first
-// sync before the timing starts. Needs `radicale` on the PATH.
+// gets the same appointments written straight into its file-system storage
+// and is brought in step by a first sync (adopting every resource by its
+// UID) before the timing starts. Needs `radicale` on the PATH.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -94,6 +95,9 @@ class Radicale {
     std::filesystem::remove_all(dir_);
   }
   std::string root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  // Radicale's file-system storage: one folder per collection under the
+  // user's, each with its properties and one .ics file per item.
+  std::string storage() const { return dir_ + "data/collection-root/"; }
 
  private:
   std::string dir_;
@@ -167,34 +171,41 @@ struct Session {
     return report;
   }
 
-  // One upload per area of everything in the store, as another client
-  // holding the same calendar would have it.
-  void uploadAll() {
-    std::map<std::int16_t, std::vector<CalendarEntry>> byArea;
+  // Everything in the store written into Radicale's storage, one
+  // collection per area and one file per appointment, as another client
+  // holding the same calendar would have left it: uploading 100,000 events
+  // through Radicale takes it about 80 ms each.
+  void writeStorage(const std::string& user) {
+    std::map<std::int16_t, std::string> folders;
+    for (const Area& area : data.areas.records()) {
+      const std::string folder =
+          server().storage() + user + "/lumorask-bereich-" + std::to_string(area.id) + "/";
+      std::filesystem::create_directories(folder);
+      std::string name;
+      for (char c : ansiToUtf8(area.name)) {
+        if (c == '"' || c == '\\') name += '\\';
+        name += c;
+      }
+      std::ofstream(folder + ".Radicale.props")
+          << "{\"tag\": \"VCALENDAR\", \"D:displayname\": \"" << name << "\"}";
+      folders[area.id] = folder;
+    }
     AppointmentUids& uids = store->uids();
     uids.load();
     uids.beginBatch();
     store->forEachRecord([&](const Appointment& a) {
+      auto folder = folders.find(a.record.area);
+      if (folder == folders.end()) return true;
       CalendarEntry e;
       e.appointment = a;
       uids.uidFor(a, &e.extras.uid);
       if (const Area* area = data.areas.findById(a.record.area)) e.extras.areaName = ansiToUtf8(area->name);
       if (const Department* d = data.departments.findById(a.record.department))
         e.extras.departmentName = ansiToUtf8(d->name);
-      byArea[a.record.area].push_back(e);
+      std::ofstream(folder->second + e.extras.uid + ".ics", std::ios::binary) << calendarText({e});
       return true;
     });
     uids.commit();
-    for (auto& [area, entries] : byArea) {
-      HttpRequest r;
-      r.method = "PUT";
-      r.url = url + "lumorask-bereich-" + std::to_string(area) + "/";
-      r.headers = {{"Content-Type", "text/calendar; charset=utf-8"}};
-      r.body = calendarText(entries);
-      const HttpResponse response = http->perform(r);
-      if (!response.ok() || response.status / 100 != 2)
-        std::fprintf(stderr, "upload: %ld %s\n", response.status, response.errorText.c_str());
-    }
   }
 };
 
@@ -219,8 +230,13 @@ void OneChange(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const std::string dir = buildStore(count);
   Session session(dir, "c" + std::to_string(++accounts));
-  session.uploadAll();
+  session.writeStorage("c" + std::to_string(accounts));
+  const auto start = std::chrono::steady_clock::now();
   const SyncReport first = session.sync();
+  std::fprintf(stderr, "OneChange/%d: first sync adopting the server's %d resources: %.1f s, %zu applied, %zu sent, %zu conflicts\n",
+               count, count,
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+               first.applied.size(), first.sent.size(), first.conflicts.size());
   if (!first.errors.empty()) state.SkipWithError("first sync failed");
   int round = 0;
   for (auto _ : state) {
@@ -240,7 +256,7 @@ void OneChange(benchmark::State& state) {
 }
 
 BENCHMARK(FirstSync)->Arg(500)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(OneChange)->Arg(2000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OneChange)->Arg(2000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -372,6 +372,10 @@ std::string eventUid(icalcomponent* event) {
   return std::string("lumo-") + hash + "@import";
 }
 
+std::int16_t untimedDurationIn(const EventAppointment& e, std::int16_t areaDuration) {
+  return e.untimedDuration > 0 ? static_cast<std::int16_t>(e.untimedDuration) : areaDuration;
+}
+
 void appointmentsFromEvent(icalcomponent* event, int line, const EventReadOptions& options,
                            const std::set<std::string>& replaced, EventReading* out) {
   setUpIcal();

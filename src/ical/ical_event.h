@@ -125,6 +125,11 @@ std::string occurrenceKey(icaltimetype start);
 // The occurrence key of the event's RECURRENCE-ID, "" when it has none.
 std::string recurrenceIdKey(icalcomponent* event);
 
+// The duration an untimed appointment read as `e` gets in an area whose
+// normal duration is `areaDuration`: its own X-LUMORASK-DURATION, else the
+// area's, as one entered without a duration gets.
+std::int16_t untimedDurationIn(const EventAppointment& e, std::int16_t areaDuration);
+
 // Adds the appointments of `event` (found at `line`) to `out`. `replaced`
 // holds the occurrence keys of this event's UID that other VEVENTs
 // (RECURRENCE-ID) replace.

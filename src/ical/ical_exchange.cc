@@ -178,10 +178,7 @@ IcalImportSummary importCalendar(AppointmentStore& store, const MasterData& data
     r.area = area->id;
     // An untimed appointment keeps the length it was exported with, else
     // it gets the area's, as one entered without a duration does.
-    if (r.startTime < 0) {
-      r.duration = e.untimedDuration > 0 ? static_cast<std::int16_t>(e.untimedDuration)
-                                         : area->normalDuration;
-    }
+    if (r.startTime < 0) r.duration = untimedDurationIn(e, area->normalDuration);
 
     // Department.
     const Department* department = nullptr;

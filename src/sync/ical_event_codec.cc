@@ -3,6 +3,7 @@
 #include "calendar/calendar.h"
 #include "common/codepage.h"
 #include "ical/ical_calendar.h"
+#include "ical/ical_event.h"
 #include "masterdata/master_data.h"
 #include "recurrence/recurrence_text.h"
 #include "recurrence/rule_syntax.h"
@@ -75,6 +76,9 @@ bool IcalEventCodec::decode(const std::string& ics, std::int16_t area, DecodedEv
     instance.uid = e.uid;
     instance.record = e.appointment.record;
     instance.record.area = area;
+    // An untimed appointment gets its duration as the import gives it.
+    if (instance.record.startTime < 0 && areaRecord)
+      instance.record.duration = untimedDurationIn(e, areaRecord->normalDuration);
     MasterId department = areaRecord ? areaRecord->departmentId : 0;
     if (e.hasDepartment && data_.departments.findById(e.department)) {
       department = e.department;

@@ -62,9 +62,11 @@ std::string areaName(const MasterData& data, std::int16_t area) {
 
 }  // namespace
 
-std::uint64_t syncFingerprint(const AppointmentRecord& r) {
+namespace {
+
+std::uint64_t fingerprintOf(const AppointmentRecord& r, bool untimedDuration) {
   std::uint64_t h = 14695981039346656037ull;
-  const std::int16_t duration = r.startTime >= 0 ? r.duration : 0;
+  const std::int16_t duration = r.startTime >= 0 || untimedDuration ? r.duration : 0;
   mix(&h, &r.date, sizeof r.date);
   mix(&h, &r.startTime, sizeof r.startTime);
   mix(&h, &duration, sizeof duration);
@@ -78,6 +80,14 @@ std::uint64_t syncFingerprint(const AppointmentRecord& r) {
   r.recurrence.write(rule);
   mix(&h, rule, sizeof rule);
   return h;
+}
+
+}  // namespace
+
+std::uint64_t syncFingerprint(const AppointmentRecord& r) { return fingerprintOf(r, true); }
+
+std::uint64_t syncFingerprintOfFirstVersion(const AppointmentRecord& r) {
+  return fingerprintOf(r, false);
 }
 
 // One run of the sync, with everything it works on.
@@ -106,6 +116,7 @@ class SyncEngine::Run {
     return true;
   }
   bool loadState();
+  void convertFirstVersionFingerprints();
   bool ensureCollections();
   bool applyResolutions();
   bool fetchCollection(std::int16_t area, SyncCollection& collection);
@@ -202,6 +213,20 @@ bool SyncEngine::Run::go() {
   return ok;
 }
 
+// An appointment that the old fingerprint finds unchanged since the last
+// sync gets the new one, so that the duration now taken into the
+// fingerprint neither sends every untimed appointment again nor turns a
+// change on the server into a conflict. One whose old fingerprint differs
+// changed here and keeps a fingerprint that cannot match.
+void SyncEngine::Run::convertFirstVersionFingerprints() {
+  for (auto& [uid, item] : state_.items) {
+    const Local local = findLocal(uid);
+    if (local.found && syncFingerprintOfFirstVersion(local.appointment.record) == item.fingerprint)
+      item.fingerprint = syncFingerprint(local.appointment.record);
+  }
+  state_.firstVersionFingerprints = false;
+}
+
 bool SyncEngine::Run::loadState() {
   std::string why;
   if (!loadSyncState(e_.statePath(), &state_, &why)) return fail(why);
@@ -213,6 +238,7 @@ bool SyncEngine::Run::loadState() {
     state_ = SyncState();
     state_.server = server;
   }
+  if (state_.firstVersionFingerprints) convertFirstVersionFingerprints();
   if (state_.home.empty()) {
     std::string home;
     DavResult r = client_.findHome(server, &home);

@@ -82,8 +82,12 @@ struct SyncReport {
 };
 
 // The contents that decide whether an appointment changed: date, time,
-// duration (with a time), area, department, text and rule.
+// duration (untimed ones too: it goes to the server as
+// X-LUMORASK-DURATION), area, department, text and rule.
 std::uint64_t syncFingerprint(const AppointmentRecord& record);
+// The fingerprint as the first version of LUMOSYNC.DAT kept it: an untimed
+// appointment's duration left out.
+std::uint64_t syncFingerprintOfFirstVersion(const AppointmentRecord& record);
 
 class SyncEngine {
  public:

@@ -9,7 +9,10 @@
 
 namespace {
 
-const char kHeader[] = "LUMOSYNC 1";
+const char kHeader[] = "LUMOSYNC 2";
+// The first version's fingerprints left out an untimed appointment's
+// duration; its files are read and marked for conversion.
+const char kFirstHeader[] = "LUMOSYNC 1";
 
 std::string escape(const std::string& field) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -152,7 +155,11 @@ bool parseSyncState(const std::string& text, SyncState* state, std::string* why)
     pos = end + 1;
     ++number;
     if (number == 1) {
-      if (raw != kHeader) return fail("keine Synchronisationsdatei dieser Version");
+      if (raw == kFirstHeader) {
+        s.firstVersionFingerprints = true;
+      } else if (raw != kHeader) {
+        return fail("keine Synchronisationsdatei dieser Version");
+      }
       continue;
     }
     std::vector<std::string> f;

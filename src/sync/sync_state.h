@@ -11,7 +11,9 @@
 //
 // File format (UTF-8 text, lines ending in LF, fields separated by TAB;
 // "%", TAB, CR, LF and every byte below 0x20 in a field are written as %XX):
-//   line 1:     "LUMOSYNC 1"
+//   line 1:     "LUMOSYNC 2" ("LUMOSYNC 1": the same lines, but fingerprints
+//               made without an untimed appointment's duration; read, and
+//               written back as version 2)
 //   server      URL                      the server the state belongs to
 //   home        URL                      its calendar home
 //   collection  AREA  URL  TOKEN         TOKEN "" before the first fetch
@@ -72,6 +74,9 @@ struct SyncState {
   std::map<std::string, SyncConflict> conflicts;  // by href
   std::map<std::string, std::string> ignored;     // href -> ETag
   std::set<std::string> pending;                  // hrefs
+  // Read from a first-version file: the fingerprints are of the old form
+  // (see syncFingerprintOfFirstVersion) until the sync converts them.
+  bool firstVersionFingerprints = false;
 
   // The items of one resource (a series has several).
   std::vector<SyncItem*> itemsOf(const std::string& href);

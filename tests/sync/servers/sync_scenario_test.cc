@@ -1,6 +1,8 @@
 // The sync of a demo store against each real server, step by step: the
 // first sync, a sync with nothing to do, changes made by another client,
 // local changes, a clash and a change on both sides.
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include "calendar/calendar.h"
 #include "common/codepage.h"
 #include "sync/servers/sync_fixture.h"
+#include "sync/sync_engine.h"
 #include "sync/sync_url.h"
 
 namespace {
@@ -192,6 +195,103 @@ TEST_P(SyncScenario, KeepMineSendsTheLocalVersion) {
   EXPECT_EQ(remote(1)[uid].summary, "Hier");
   EXPECT_EQ(textOf(local()[uid]), "Hier");
   expectSameOnBothSides();
+}
+
+std::string allDayEvent(const std::string& uid, std::int32_t day, const std::string& extra) {
+  int d = 0, m = 0, y = 0;
+  Calendar::dateOf(day, d, m, y);
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d%02d%02d", y, m, d);
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Anderes Programm//DE\r\n"
+         "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:" +
+         date + "\r\nSUMMARY:Ganztags\r\n" + extra + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+// An untimed appointment's duration: from another calendar it is the
+// area's, as for one entered without a duration; X-LUMORASK-DURATION is
+// taken; a changed duration goes both ways; and a state file of the first
+// version (fingerprints without that duration) neither sends nor
+// conflicts on its next sync.
+TEST_P(SyncScenario, UntimedDurationGoesBothWays) {
+  ASSERT_NO_FATAL_FAILURE(startSmall());
+  int d = 0, m = 0, y = 0;
+  Calendar::dateOf(quietDay() + 3, d, m, y);
+  const std::string date = std::to_string(d) + "." + std::to_string(m) + "." + std::to_string(y);
+  ASSERT_EQ(lumo("add --date " + date + " --area 1 --text Ohne").exitCode, 0);
+  std::int16_t areaDuration = 0;
+  for (const auto& [uid, e] : local())
+    if (textOf(e) == "Ohne") areaDuration = e.record.duration;
+  ASSERT_GT(areaDuration, 0);
+  ASSERT_NE(areaDuration, 45) << "the rows below need another duration than the area's";
+
+  const std::string plain = collection(1) + "ganztags-1.ics";
+  const std::string own = collection(1) + "ganztags-2.ics";
+  ASSERT_EQ(put(plain, allDayEvent("ganztags-1@example.org", quietDay() + 4, "")).status, 201);
+  ASSERT_EQ(put(own, allDayEvent("ganztags-2@example.org", quietDay() + 5,
+                                 "X-LUMORASK-DURATION:45\r\n")).status, 201);
+  SyncResult fetched = sync();
+  ASSERT_EQ(fetched.run.exitCode, 0) << fetched.run.all();
+  std::map<std::string, LocalEntry> here = local();
+  EXPECT_EQ(here["ganztags-1@example.org"].record.duration, areaDuration);
+  EXPECT_EQ(here["ganztags-2@example.org"].record.duration, 45);
+
+  // Changed there: fetched.
+  RemoteEntry there = remote(1)["ganztags-2@example.org"];
+  ASSERT_EQ(put(own, allDayEvent("ganztags-2@example.org", quietDay() + 5,
+                                 "X-LUMORASK-DURATION:90\r\n"), there.etag).status / 100, 2);
+  SyncResult changedThere = sync();
+  EXPECT_EQ(changedThere.run.exitCode, 0) << changedThere.run.all();
+  EXPECT_EQ(changedThere.json["applied"].size(), 1u);
+  EXPECT_EQ(changedThere.json["sent"].size(), 0u);
+  EXPECT_EQ(local()["ganztags-2@example.org"].record.duration, 90);
+
+  // Changed here: sent.
+  const LocalEntry mine = local()["ganztags-1@example.org"];
+  ASSERT_EQ(lumo("edit " + std::to_string(mine.recordNumber) + " --duration 120").exitCode, 0);
+  SyncResult changedHere = sync();
+  EXPECT_EQ(changedHere.run.exitCode, 0) << changedHere.run.all();
+  EXPECT_EQ(changedHere.json["sent"].size(), 1u);
+  EXPECT_NE(remote(1)["ganztags-1@example.org"].ics.find("X-LUMORASK-DURATION:120"),
+            std::string::npos);
+
+  // The state written as the first version did, then one change on the
+  // server: only that change comes in, nothing is sent, no conflict.
+  const std::string statePath = dir_.path() + "LUMOSYNC.DAT";
+  std::ostringstream text;
+  text << std::ifstream(statePath, std::ios::binary).rdbuf();
+  std::string state = text.str();
+  ASSERT_EQ(state.rfind("LUMOSYNC 2\n", 0), 0u);
+  state.replace(0, 10, "LUMOSYNC 1");
+  int rewritten = 0;
+  for (const auto& [uid, e] : local()) {
+    char newForm[17], oldForm[17];
+    std::snprintf(newForm, sizeof newForm, "%016llx",
+                  static_cast<unsigned long long>(syncFingerprint(e.record)));
+    std::snprintf(oldForm, sizeof oldForm, "%016llx",
+                  static_cast<unsigned long long>(syncFingerprintOfFirstVersion(e.record)));
+    const std::size_t at = state.find(newForm);
+    if (at == std::string::npos || e.record.startTime >= 0) continue;
+    state.replace(at, 16, oldForm);
+    ++rewritten;
+  }
+  ASSERT_EQ(rewritten, 3);
+  std::ofstream(statePath, std::ios::binary | std::ios::trunc) << state;
+  there = remote(1)["ganztags-2@example.org"];
+  ASSERT_EQ(put(own, allDayEvent("ganztags-2@example.org", quietDay() + 5,
+                                 "X-LUMORASK-DURATION:30\r\n"), there.etag).status / 100, 2);
+  SyncResult converted = sync();
+  EXPECT_EQ(converted.run.exitCode, 0) << converted.run.all();
+  EXPECT_EQ(converted.json["sent"].size(), 0u) << converted.run.out;
+  EXPECT_EQ(converted.json["applied"].size(), 1u) << converted.run.out;
+  EXPECT_EQ(converted.json["conflicts"].size(), 0u) << converted.run.out;
+  EXPECT_EQ(local()["ganztags-2@example.org"].record.duration, 30);
+  std::ostringstream after;
+  after << std::ifstream(statePath, std::ios::binary).rdbuf();
+  EXPECT_EQ(after.str().rfind("LUMOSYNC 2\n", 0), 0u);
+  SyncResult quiet = sync();
+  EXPECT_EQ(quiet.run.exitCode, 0) << quiet.run.all();
+  EXPECT_EQ(quiet.json["sent"].size(), 0u);
+  EXPECT_EQ(quiet.json["applied"].size(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SyncScenario,

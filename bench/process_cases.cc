@@ -132,23 +132,9 @@ bool prepareProcessBase(std::size_t n, std::string* error) {
     *error = "no G_KAL.GK3 beside the program";
     return false;
   }
-  // The departments and areas the generator uses, as the UI benchmark has them.
+  // The departments and areas the generator uses.
   MasterData data;
-  for (int d = 1; d <= kDepartmentCount; ++d) {
-    Department department;
-    department.id = static_cast<MasterId>(d);
-    department.name = "Abteilung " + std::to_string(d);
-    data.departments.add(department);
-  }
-  for (int a = 1; a <= kAreaCount; ++a) {
-    Area area;
-    area.id = static_cast<MasterId>(a);
-    area.name = "Raum " + std::to_string(a);
-    area.departmentId = departmentOfArea(static_cast<std::int16_t>(a));
-    area.normalDuration = 30;
-    area.symbol = static_cast<std::uint8_t>('A' + a - 1);
-    data.areas.add(area);
-  }
+  addWorkloadMasterData(&data);
   if (!saveList(directory + "/", data.departments) || !saveList(directory + "/", data.areas)) {
     *error = "cannot write the master data";
     return false;

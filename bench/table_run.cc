@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "bench_cases.h"
+#include "bench_text.h"
 #include "bench_files.h"
 #include "benchmark_json.h"
 #include "child_process.h"
@@ -32,25 +33,6 @@ struct TableRow {
   EngineOutcome lumo;
   EngineOutcome sqlite;
 };
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string formatSeconds(double seconds) {
-  char buffer[32];
-  if (seconds < 1e-3) {
-    std::snprintf(buffer, sizeof buffer, "%.1f us", seconds * 1e6);
-  } else if (seconds < 1.0) {
-    std::snprintf(buffer, sizeof buffer, "%.2f ms", seconds * 1e3);
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%.2f s", seconds);
-  }
-  return buffer;
-}
 
 std::string formatMegabytes(long kilobytes) {
   char buffer[32];

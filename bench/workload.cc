@@ -1,6 +1,8 @@
 // Generator of the benchmark's appointments (see workload.h).
 #include "workload.h"
 
+#include "masterdata/master_data.h"
+
 namespace {
 
 constexpr std::size_t kCellCount = static_cast<std::size_t>(kDayCount) * kAreaCount;
@@ -84,4 +86,22 @@ const BenchQueries& benchQueries() {
       7, 2, "revision",
   };
   return queries;
+}
+
+void addWorkloadMasterData(MasterData* data) {
+  for (int d = 1; d <= kDepartmentCount; ++d) {
+    Department department;
+    department.id = static_cast<MasterId>(d);
+    department.name = "Abteilung " + std::to_string(d);
+    data->departments.add(department);
+  }
+  for (int a = 1; a <= kAreaCount; ++a) {
+    Area area;
+    area.id = static_cast<MasterId>(a);
+    area.name = "Raum " + std::to_string(a);
+    area.departmentId = departmentOfArea(static_cast<std::int16_t>(a));
+    area.normalDuration = 30;
+    area.symbol = static_cast<std::uint8_t>('A' + a - 1);
+    data->areas.add(area);
+  }
 }

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+struct MasterData;
+
 // One appointment as the generator makes it; texts are Windows-1252.
 struct BenchAppointment {
   std::int16_t department = 0;
@@ -38,6 +40,10 @@ BenchAppointment benchAppointment(std::size_t index);
 
 // The department an area belongs to: areas 1..20, departments 1..5.
 std::int16_t departmentOfArea(std::int16_t area);
+
+// The departments and areas the generated appointments name: "Abteilung N"
+// and "Raum N", each area in its department, 30 minutes, symbol 'A' + N - 1.
+void addWorkloadMasterData(MasterData* data);
 
 // The Julian Day Number of a Gregorian date.
 std::int32_t dayNumberOfDate(int year, int month, int day);

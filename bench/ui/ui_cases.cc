@@ -84,21 +84,7 @@ class Session {
     }
     calendar_->setCurrentDayNumber(dayNumberOfDate(2025, 3, 10));
     setProgramCalendar(calendar_.get());
-    for (int d = 1; d <= kDepartmentCount; ++d) {
-      Department department;
-      department.id = static_cast<MasterId>(d);
-      department.name = "Abteilung " + std::to_string(d);
-      data_.departments.add(department);
-    }
-    for (int a = 1; a <= kAreaCount; ++a) {
-      Area area;
-      area.id = static_cast<MasterId>(a);
-      area.name = "Raum " + std::to_string(a);
-      area.departmentId = departmentOfArea(static_cast<std::int16_t>(a));
-      area.normalDuration = 30;
-      area.symbol = static_cast<std::uint8_t>('A' + a - 1);
-      data_.areas.add(area);
-    }
+    addWorkloadMasterData(&data_);
     scopedData_ = std::make_unique<ScopedMasterData>(data_);
     // The program's start from here on: the store opened, the frame shown.
     const Clock::time_point started = Clock::now();

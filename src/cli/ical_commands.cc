@@ -20,19 +20,6 @@
 #include "store/appointment_store.h"
 #include "views/list_selection.h"
 
-namespace {
-
-// One year after `today`; 29 February gives 28 February.
-DayNumber oneYearAfter(DayNumber today) {
-  int day, month, year;
-  Calendar::dateOf(today, day, month, year);
-  if (year + 1 > Calendar::lastYear()) return Calendar::lastDayNumber();
-  if (month == 2 && day == 29) day = 28;
-  return Calendar::dayNumberOf(day, month, year + 1);
-}
-
-}  // namespace
-
 int importIcsCommand(CliContext& context, const CliArgs& args) {
   if (args.positional.size() != 1) {
     printError("Aufruf: lumo import --form ics [--area X] [--department X] [--until D] "
@@ -58,7 +45,7 @@ int importIcsCommand(CliContext& context, const CliArgs& args) {
 
   IcalImportOptions options;
   options.read.roundUp = round == "up";
-  options.read.until = oneYearAfter(Calendar::todayDayNumber());
+  options.read.until = defaultExpansionEnd(Calendar::todayDayNumber());
   if (args.has("until") && !readDateArgument(calendar, args.option("until"), &options.read.until))
     return kExitUsage;
   if (args.has("area")) {

@@ -298,3 +298,11 @@ std::string importSummaryLine(const IcalImportSummary& summary) {
          ", aktualisiert: " + std::to_string(summary.updated) +
          ", abgelehnt: " + std::to_string(summary.refused);
 }
+
+DayNumber defaultExpansionEnd(DayNumber today) {
+  int day, month, year;
+  Calendar::dateOf(today, day, month, year);
+  if (year + 1 > Calendar::lastYear()) return Calendar::lastDayNumber();
+  if (month == 2 && day == 29) day = 28;
+  return Calendar::dayNumberOf(day, month, year + 1);
+}

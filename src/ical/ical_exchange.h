@@ -50,6 +50,10 @@ bool exportCalendar(AppointmentStore& store, const MasterData& data, const Calen
                     const std::vector<Appointment>& appointments, std::string* text,
                     std::string* problem);
 
+// How far series are expanded when the user names no end: one year after
+// `today` (29 February gives 28 February), at most the calendar's last day.
+DayNumber defaultExpansionEnd(DayNumber today);
+
 struct IcalImportOptions {
   bool hasArea = false;
   MasterId area = 0;

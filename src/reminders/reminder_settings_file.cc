@@ -9,6 +9,7 @@
 #include "common/file_system.h"
 #include "common/prompts.h"
 #include "settings/ini_file.h"
+#include "settings/ini_file_io.h"
 
 namespace {
 
@@ -85,17 +86,6 @@ std::string idListText(bool all, const std::vector<MasterId>& ids) {
   return text;
 }
 
-bool loadIni(const std::string& path, IniFile* ini) {
-  if (!fileSystem().exists(path)) {
-    *ini = IniFile();
-    return true;
-  }
-  std::string text;
-  if (retryStep(path, [&] { return readWholeFile(path, &text); }) != kIoOk) return false;
-  *ini = IniFile(text);
-  return true;
-}
-
 ReminderSettings settingsOf(const IniFile& ini) {
   ReminderSettings s;
   std::string value;
@@ -141,14 +131,14 @@ ReminderSettings reminderSettingsFromIniText(const std::string& iniText) {
 
 bool readReminderSettings(const std::string& iniPath, ReminderSettings* settings) {
   IniFile ini;
-  const bool read = loadIni(iniPath, &ini);
+  const bool read = loadIniFile(iniPath, &ini);
   *settings = read ? settingsOf(ini) : ReminderSettings();
   return read;
 }
 
 bool writeReminderSettings(const std::string& iniPath, const ReminderSettings& settings) {
   IniFile ini;
-  if (!loadIni(iniPath, &ini)) return false;
+  if (!loadIniFile(iniPath, &ini)) return false;
   const int lead = std::clamp<int>(settings.minutesBefore, 0, kMaxReminderLead);
   const int time = std::clamp<int>(settings.untimedTime, 0, 1439);
   ini.setValue(kReminderSection, kEnabledKey, settings.enabled ? "1" : "0");
@@ -157,5 +147,5 @@ bool writeReminderSettings(const std::string& iniPath, const ReminderSettings& s
   ini.setValue(kReminderSection, kAreasKey, idListText(settings.allAreas, settings.areas));
   ini.setValue(kReminderSection, kDepartmentsKey,
                idListText(settings.allDepartments, settings.departments));
-  return writeFileAtomically(iniPath, ini.text()) == kIoOk;
+  return writeIniFile(iniPath, ini);
 }

@@ -11,6 +11,7 @@
 #include "resources/string_table.h"
 #include "settings/character_set_journal.h"
 #include "settings/ini_file.h"
+#include "settings/ini_file_io.h"
 
 namespace {
 
@@ -28,20 +29,6 @@ enum Key {
   kClipPrecision = 117, kQuality = 118, kPitchAndFamily = 119, kFaceName = 120,
   kCharacterSet = 121,
 };
-
-// Reads the file; a missing one is empty. False when it exists and the
-// user gave up reading it.
-bool loadIni(const std::string& path, IniFile* ini) {
-  FileSystem& fs = fileSystem();
-  if (!fs.exists(path)) {
-    *ini = IniFile();
-    return true;
-  }
-  std::string text;
-  if (retryStep(path, [&] { return readWholeFile(path, &text); }) != kIoOk) return false;
-  *ini = IniFile(text);
-  return true;
-}
 
 // The leading integer of a value, as the platform's profile reader takes
 // it: "12abc" is 12, "abc" is 0.
@@ -98,9 +85,9 @@ class Reader {
 template <typename Change>
 bool updateIni(const std::string& path, Change change) {
   IniFile ini;
-  if (!loadIni(path, &ini)) return false;
+  if (!loadIniFile(path, &ini)) return false;
   change(ini);
-  return writeFileAtomically(path, ini.text()) == kIoOk;
+  return writeIniFile(path, ini);
 }
 
 void setNumber(IniFile& ini, const char* section, int key, int value) {
@@ -127,7 +114,7 @@ bool readSettings(const std::string& path, Settings* settings) {
   // first, so that the setting read below is the one the files are in.
   finishCharacterSetChange(directoryOf(path));
   IniFile ini;
-  const bool read = loadIni(path, &ini);
+  const bool read = loadIniFile(path, &ini);
   const Reader in(ini);
   const Settings defaults;
   Settings& s = *settings;

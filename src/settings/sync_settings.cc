@@ -2,25 +2,12 @@
 
 #include <cstdlib>
 
-#include "common/atomic_write.h"
-#include "common/file_system.h"
-#include "common/prompts.h"
 #include "settings/ini_file.h"
+#include "settings/ini_file_io.h"
 
 namespace {
 
 constexpr int kMaxAreaId = 32766;
-
-bool loadIni(const std::string& path, IniFile* ini) {
-  if (!fileSystem().exists(path)) {
-    *ini = IniFile();
-    return true;
-  }
-  std::string text;
-  if (retryStep(path, [&] { return readWholeFile(path, &text); }) != kIoOk) return false;
-  *ini = IniFile(text);
-  return true;
-}
 
 // A line break in a value would end its line and start another key.
 std::string oneLine(std::string value) {
@@ -39,11 +26,7 @@ bool readMinutes(const std::string& text, int* minutes) {
   return true;
 }
 
-}  // namespace
-
-bool readSyncSettings(const std::string& path, SyncSettings* settings) {
-  IniFile ini;
-  const bool read = loadIni(path, &ini);
+SyncSettings syncSettingsOf(const IniFile& ini) {
   SyncSettings s;
   ini.value(kSyncSection, "Server", &s.serverUrl);
   ini.value(kSyncSection, "Benutzer", &s.user);
@@ -55,21 +38,30 @@ bool readSyncSettings(const std::string& path, SyncSettings* settings) {
     if (ini.value(kSyncSection, "Bereich" + std::to_string(id), &url) && !url.empty())
       s.collectionOf[static_cast<std::int16_t>(id)] = url;
   }
-  *settings = s;
+  return s;
+}
+
+}  // namespace
+
+bool readSyncSettings(const std::string& path, SyncSettings* settings) {
+  IniFile ini;
+  const bool read = loadIniFile(path, &ini);
+  *settings = syncSettingsOf(ini);
   return read;
 }
 
 bool writeSyncSettings(const std::string& path, const SyncSettings& settings) {
   IniFile ini;
-  if (!loadIni(path, &ini)) return false;
+  if (!loadIniFile(path, &ini)) return false;
+  // The collections the file names now, from the text just read: those no
+  // longer mapped are emptied.
+  const SyncSettings before = syncSettingsOf(ini);
   ini.setValue(kSyncSection, "Server", oneLine(settings.serverUrl));
   ini.setValue(kSyncSection, "Benutzer", oneLine(settings.user));
   ini.setValue(kSyncSection, "Intervall", std::to_string(settings.intervalMinutes));
-  SyncSettings before;
-  readSyncSettings(path, &before);
   for (const auto& [id, url] : before.collectionOf)
     if (!settings.collectionOf.count(id)) ini.setValue(kSyncSection, "Bereich" + std::to_string(id), "");
   for (const auto& [id, url] : settings.collectionOf)
     ini.setValue(kSyncSection, "Bereich" + std::to_string(id), oneLine(url));
-  return writeFileAtomically(path, ini.text()) == kIoOk;
+  return writeIniFile(path, ini);
 }

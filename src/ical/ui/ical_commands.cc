@@ -64,14 +64,6 @@ class DialogQuestions : public PasteQuestions {
   QWidget* owner_;
 };
 
-DayNumber oneYearAfter(DayNumber today) {
-  int day, month, year;
-  Calendar::dateOf(today, day, month, year);
-  if (year + 1 > Calendar::lastYear()) return Calendar::lastDayNumber();
-  if (month == 2 && day == 29) day = 28;
-  return Calendar::dayNumberOf(day, month, year + 1);
-}
-
 bool isIcsFile(const QString& path) {
   return path.endsWith(".ics", Qt::CaseInsensitive) || path.endsWith(".ical", Qt::CaseInsensitive);
 }
@@ -211,7 +203,7 @@ int importIcalText(QWidget* owner, const std::string& text) {
   Calendar* calendar = programCalendar();
   if (!store || !calendar) return 0;
   IcalImportOptions options;
-  options.read.until = oneYearAfter(Calendar::todayDayNumber());
+  options.read.until = defaultExpansionEnd(Calendar::todayDayNumber());
   DialogQuestions questions(owner);
   const IcalImportSummary summary =
       importCalendar(*store, masterData(), *calendar, text, options, &questions);

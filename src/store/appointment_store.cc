@@ -341,9 +341,9 @@ bool AppointmentStore::rebuildIndexes() {
     if (data_.repairFreeList(freeNumbers) != kIoOk) return false;
   }
   if (!createIndexes()) return false;
-  if (!fillIndex(*dateIndex_, IndexKind::date, &sources) ||
-      !fillIndex(*areaIndex_, IndexKind::area, &sources) ||
-      !fillIndex(*departmentIndex_, IndexKind::department, &sources)) {
+  if (!fillIndex(*dateIndex_, IndexKind::date, sources) ||
+      !fillIndex(*areaIndex_, IndexKind::area, sources) ||
+      !fillIndex(*departmentIndex_, IndexKind::department, sources)) {
     return false;
   }
   indexesTrusted_ = true;

@@ -164,14 +164,18 @@ IoCode IndexFile::readPage(std::int32_t page, std::uint8_t* image) {
   return kIoOk;
 }
 
-IoCode IndexFile::writePage(std::int32_t page, const std::uint8_t* image) {
-  if (keyLength_ == IndexKey::kMaxLength) return file_.writeRecord(page, image);
+void IndexFile::packPage(const std::uint8_t* image, std::uint8_t* out) const {
   const int slotBytes = keyLength_ + 9;
-  std::memcpy(packBuffer_, image, kPageHeaderBytes);
+  std::memcpy(out, image, kPageHeaderBytes);
   for (int i = 1; i <= kMaxPageItems; ++i) {
-    std::memcpy(packBuffer_ + kPageHeaderBytes + (i - 1) * slotBytes,
+    std::memcpy(out + kPageHeaderBytes + (i - 1) * slotBytes,
                 image + kPageHeaderBytes + (i - 1) * kItemBytes, static_cast<std::size_t>(slotBytes));
   }
+}
+
+IoCode IndexFile::writePage(std::int32_t page, const std::uint8_t* image) {
+  if (keyLength_ == IndexKey::kMaxLength) return file_.writeRecord(page, image);
+  packPage(image, packBuffer_);
   return file_.writeRecord(page, packBuffer_);
 }
 

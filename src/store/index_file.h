@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,14 @@ class IndexFile : private PageStore {
   // Removes (reference, key); keyFound false when it is not there. Clears
   // the position.
   IoCode removeKey(std::int32_t reference, const IndexKey& key);
+  // Fills an index that holds no key yet (just created) with the `count`
+  // items `entryAt(0)` .. `entryAt(count - 1)`, which must ascend strictly
+  // by (key, reference). The tree is written bottom-up, page after page in
+  // a few large writes, instead of key by key through the cache; its pages
+  // are filled to about three quarters, so that later inserts seldom split.
+  // An index that already has keys takes the items by insertKey. After a
+  // failed file step the index is incomplete and is to be created anew.
+  IoCode fillSorted(std::size_t count, const std::function<IndexEntry(std::size_t)>& entryAt);
 
   // Forgets the position, so that the next step starts at an end.
   void clearPosition() { depth_ = 0; }
@@ -137,6 +146,13 @@ class IndexFile : private PageStore {
   IoCode doInsert(std::int32_t reference, const IndexKey& key);
   IoCode doRemove(std::int32_t reference, const IndexKey& key);
   IoCode freePendingPages();
+  // A page image in the file's record layout (slots of keyLength + 9
+  // bytes) in `out`, which holds a record.
+  void packPage(const std::uint8_t* image, std::uint8_t* out) const;
+  // One level of fillSorted (index_bulk_build.cc).
+  IoCode writeLevel(std::size_t count, std::size_t pages, std::int32_t leftmostChild,
+                    const std::function<IndexItem(std::size_t)>& itemAt,
+                    std::vector<IndexItem>* separators);
 
   PageCache& cache_;
   RecordFile file_;

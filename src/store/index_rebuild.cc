@@ -1,6 +1,9 @@
 #include "store/index_rebuild.h"
 
 #include <algorithm>
+#include <cstring>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -14,33 +17,28 @@ namespace {
 
 constexpr std::size_t kRecordsPerRead = 480;  // about 64 KB a read
 
-// Key bytes compare as unsigned big-endian numbers; equal keys by record
-// reference.
-std::uint32_t u32(std::int32_t v) { return static_cast<std::uint32_t>(v); }
-std::uint16_t u16(std::int16_t v) { return static_cast<std::uint16_t>(v); }
+// A key with its record as two numbers whose order is the index's: the
+// first eight key bytes high byte first, then the last two and the record
+// number. Sorting these is several times faster than comparing key fields.
+struct SortKey {
+  std::uint64_t high;
+  std::uint64_t low;
+};
 
-bool dateOrder(const KeySource& a, const KeySource& b) {
-  if (a.date != b.date) return u32(a.date) < u32(b.date);
-  if (a.startTime != b.startTime) return u16(a.startTime) < u16(b.startTime);
-  if (a.department != b.department) return u16(a.department) < u16(b.department);
-  if (a.area != b.area) return u16(a.area) < u16(b.area);
-  return a.recordNumber < b.recordNumber;
+SortKey sortKeyOf(const IndexKey& key, std::int32_t recordNumber) {
+  const std::uint64_t last = (static_cast<std::uint64_t>(key.bytes[8]) << 8) | key.bytes[9];
+  return SortKey{loadKeyPrefix(key.bytes),
+                 (last << 32) | static_cast<std::uint32_t>(recordNumber)};
 }
 
-bool departmentOrder(const KeySource& a, const KeySource& b) {
-  if (a.department != b.department) return u16(a.department) < u16(b.department);
-  if (a.date != b.date) return u32(a.date) < u32(b.date);
-  if (a.startTime != b.startTime) return u16(a.startTime) < u16(b.startTime);
-  if (a.area != b.area) return u16(a.area) < u16(b.area);
-  return a.recordNumber < b.recordNumber;
-}
-
-bool areaOrder(const KeySource& a, const KeySource& b) {
-  if (a.area != b.area) return u16(a.area) < u16(b.area);
-  if (a.date != b.date) return u32(a.date) < u32(b.date);
-  if (a.startTime != b.startTime) return u16(a.startTime) < u16(b.startTime);
-  if (a.department != b.department) return u16(a.department) < u16(b.department);
-  return a.recordNumber < b.recordNumber;
+IndexKey keyOfSortKey(const SortKey& s) {
+  IndexKey key;
+  key.length = IndexKey::kMaxLength;
+  const std::uint64_t high = __builtin_bswap64(s.high);
+  std::memcpy(key.bytes, &high, 8);
+  key.bytes[8] = static_cast<std::uint8_t>(s.low >> 40);
+  key.bytes[9] = static_cast<std::uint8_t>(s.low >> 32);
+  return key;
 }
 
 }  // namespace
@@ -101,14 +99,19 @@ bool collectKeySources(const std::string& path, std::int32_t count,
   return true;
 }
 
-bool fillIndex(IndexFile& index, IndexKind kind, std::vector<KeySource>* sources) {
-  switch (kind) {
-    case IndexKind::date: std::sort(sources->begin(), sources->end(), dateOrder); break;
-    case IndexKind::department: std::sort(sources->begin(), sources->end(), departmentOrder); break;
-    case IndexKind::area: std::sort(sources->begin(), sources->end(), areaOrder); break;
+bool fillIndex(IndexFile& index, IndexKind kind, const std::vector<KeySource>& sources) {
+  std::vector<SortKey> keys;
+  try {
+    keys.reserve(sources.size());
+  } catch (const std::bad_alloc&) {
+    showOutOfMemory();
+    return false;
   }
-  for (const KeySource& s : *sources) {
-    if (index.insertKey(s.recordNumber, keyOfSource(kind, s)) != kIoOk) return false;
-  }
-  return true;
+  for (const KeySource& s : sources) keys.push_back(sortKeyOf(keyOfSource(kind, s), s.recordNumber));
+  std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
+  });
+  return index.fillSorted(keys.size(), [&](std::size_t i) {
+           return IndexEntry{keyOfSortKey(keys[i]), static_cast<std::int32_t>(keys[i].low)};
+         }) == kIoOk;
 }

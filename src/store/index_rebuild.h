@@ -1,9 +1,8 @@
 // Building the three indexes from the records of LUMO.TER in one pass.
 //
 // The key fields of every record in use are gathered first; each index is
-// then filled with its keys in ascending order, so that every insert lands
-// on the rightmost path of the tree, which stays in the page cache. Used by
-// rebuildIndexes and by packing.
+// then sorted into its key order and written bottom-up in one pass
+// (IndexFile::fillSorted). Used by rebuildIndexes and by packing.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +47,6 @@ bool collectKeySources(const std::string& path, std::int32_t recordCount,
 // The key of `source` in the index of `kind`.
 IndexKey keyOfSource(IndexKind kind, const KeySource& source);
 
-// Inserts the keys of `sources` into the open, empty `index`; `sources` is
-// reordered. False when a file step was declined.
-bool fillIndex(IndexFile& index, IndexKind kind, std::vector<KeySource>* sources);
+// Fills the open, empty `index` with the keys of `sources`. False when a
+// file step was declined or memory ran out (after its message).
+bool fillIndex(IndexFile& index, IndexKind kind, const std::vector<KeySource>& sources);

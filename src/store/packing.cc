@@ -187,7 +187,7 @@ class StorePacker {
       IndexFile index(s_.cache_);
       index.setKindTag(indexKindTag(kinds[i]));
       if (index.create(*names[i], kStoreKeyLength, true) != kIoOk) return false;
-      if (!fillIndex(index, kinds[i], &sources)) return false;
+      if (!fillIndex(index, kinds[i], sources)) return false;
       if (index.close() != kIoOk) return false;
     }
     for (const std::string* name : {&temporary.data, &temporary.date, &temporary.department,

@@ -227,6 +227,18 @@ IoCode RecordFile::writeRecord(std::int32_t number, const void* buffer) {
   }));
 }
 
+IoCode RecordFile::appendRecords(std::int32_t count, const void* buffer) {
+  status_.begin();
+  const IoCode code = step([&]() -> IoCode {
+    if (!file_) return kIoBadHandle;
+    if (count < 1 || count > 0x7fffffff - recordCount_) return kIoWriteFault;
+    return file_->writeAt(static_cast<std::uint64_t>(recordCount_) * recordSize_, buffer,
+                          static_cast<std::size_t>(count) * recordSize_);
+  });
+  if (code == kIoOk) recordCount_ += count;
+  return status_.end(code);
+}
+
 IoCode RecordFile::allocate(std::int32_t* number) {
   status_.begin();
   if (!file_) return status_.end(step([] { return kIoBadHandle; }));

@@ -89,6 +89,11 @@ class RecordFile {
   // call each). The whole run must lie in 1 .. recordCount - 1, else 100.
   IoCode readRecords(std::int32_t first, std::int32_t count, void* buffer);
   IoCode writeRecord(std::int32_t number, const void* buffer);
+  // Writes `count` records behind the last one in one file step; the record
+  // count grows by `count` only when the write succeeded (a failed write
+  // may have left part of them behind the end, where the next append or
+  // allocation writes over them).
+  IoCode appendRecords(std::int32_t count, const void* buffer);
 
   // A record number for a new record: the most recently freed one, or the
   // next one behind the end (the record count grows; the next write there

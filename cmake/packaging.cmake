@@ -1,15 +1,17 @@
-# Installation of the two programs, the target that builds only them and
+# Installation of the two programs (and lumo's helper lumo-exchange), the target that builds only them and
 # their data, and the Debian package made by
 # `cpack -G DEB` in the build folder. The package's dependencies are those
 # that dpkg-shlibdeps finds for the installed executables.
 install(TARGETS lumo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# What lumo hands the iCalendar forms and the sync to (cli/exchange_handover.h).
+install(TARGETS lumo_exchange RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/lumorask)
 if(TARGET lumorask)
   install(TARGETS lumorask RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
 # `programs`: what run.sh starts, without the tests and benchmarks.
 add_custom_target(programs)
-foreach(target lumo lumorask calendar_definition program_icons)
+foreach(target lumo lumo_exchange lumorask calendar_definition program_icons)
   if(TARGET ${target})
     add_dependencies(programs ${target})
   endif()

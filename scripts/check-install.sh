@@ -49,7 +49,7 @@ grep -q "libqt6widgets6" <<<"$depends" || fail "package depends on no Qt ($depen
 grep -q "libc6" <<<"$depends" || fail "package depends on no libc ($depends)"
 root="$work/root"
 dpkg-deb -x "$package" "$root"
-for file in usr/bin/lumorask usr/bin/lumo \
+for file in usr/bin/lumorask usr/bin/lumo usr/libexec/lumorask/lumo-exchange \
     usr/share/LumoRask/G_KAL.GK3 usr/share/LumoRask/LumoRask.HLP \
     "usr/share/applications/$app.desktop" "usr/share/metainfo/$app.metainfo.xml" \
     "usr/share/icons/hicolor/scalable/apps/$app.svg" \
@@ -58,8 +58,9 @@ for file in usr/bin/lumorask usr/bin/lumo \
     usr/share/bash-completion/completions/lumo; do
   [ -f "$root/$file" ] || fail "package lacks $file"
 done
-unexpected=$(cd "$root" && find . -type f | grep -v -e '^./usr/bin/' -e '^./usr/share/' || true)
-[ -z "$unexpected" ] || fail "package holds files outside usr/bin and usr/share: $unexpected"
+unexpected=$(cd "$root" && find . -type f |
+  grep -v -e '^./usr/bin/' -e '^./usr/share/' -e '^./usr/libexec/lumorask/' || true)
+[ -z "$unexpected" ] || fail "package holds files outside usr/bin, usr/libexec and usr/share: $unexpected"
 
 # The unpacked lumo, started by a user with an empty home: it makes its data
 # directory and takes the shipped calendar from share/LumoRask.
@@ -76,4 +77,9 @@ else
 fi
 [ "$(run_lumo easter 2024)" = "2024-03-31" ] || fail "unpacked lumo does not compute"
 [ -f "$home/.local/share/LumoRask/G_KAL.GK3" ] || fail "first start left no G_KAL.GK3 in the data directory"
+# The iCalendar form runs in lumo-exchange, which the unpacked lumo finds
+# in usr/libexec/lumorask.
+run_lumo export --form ics - >"$work/export.ics" 2>"$work/export.err" ||
+  { cat "$work/export.err"; fail "unpacked lumo export --form ics failed"; }
+head -n1 "$work/export.ics" | grep -q '^BEGIN:VCALENDAR' || fail "unpacked lumo exported no iCalendar"
 echo "package $(basename "$package"): layout and programs ok"

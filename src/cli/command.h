@@ -108,6 +108,10 @@ struct CommandRegistration {
   CommandRegistration(const char* name, const char* usage, CommandFunction function);
 };
 
+// The arguments main was started with (null-terminated), for handing a
+// command over to lumo-exchange unchanged. Lives in main.cc.
+char** cliArguments();
+
 // Loads the calendar definition of the data directory once per run; on
 // failure prints the loader's message on stderr and returns null (the
 // command then exits with kExitUnusable). Lives in calendar_commands.cc.

@@ -68,7 +68,11 @@ bool isDirectory(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+char** programArguments = nullptr;
+
 }  // namespace
+
+char** cliArguments() { return programArguments; }
 
 const std::set<std::string> kCliFlags = {"json", "case", "day", "week", "month", "all", "help"};
 
@@ -156,6 +160,7 @@ std::string jsonString(const std::string& utf8Text) {
 }
 
 int main(int argc, char** argv) {
+  programArguments = argv;
   static char outBuffer[1 << 16];
   std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
 

@@ -16,6 +16,7 @@
 #include "calendar/calendar.h"
 #include "cli/cli_store.h"
 #include "cli/command.h"
+#include "cli/sync_command.h"
 #include "cli/store_arguments.h"
 #include "common/codepage.h"
 #include "common/time_text.h"
@@ -30,10 +31,6 @@
 #include "sync/sync_url.h"
 
 namespace {
-
-const char kUsage[] =
-    "sync [--url URL] [--user NAME] [--password-file DATEI] [--dry-run] "
-    "[--keep-mine UID,...] [--take-server UID,...] [--json]";
 
 std::vector<std::string> splitList(const std::string& text) {
   std::vector<std::string> out;
@@ -146,9 +143,11 @@ void printText(const MasterData& data, const SyncReport& r, bool dryRun) {
   for (const std::string& t : r.errors) printError(t);
 }
 
+}  // namespace
+
 int syncCommand(CliContext& context, const CliArgs& args) {
   if (!args.positional.empty()) {
-    printError(std::string("Aufruf: lumo ") + kUsage);
+    printError(std::string("Aufruf: lumo ") + kSyncUsage);
     return kExitUsage;
   }
   SyncSettings settings;
@@ -207,13 +206,3 @@ int syncCommand(CliContext& context, const CliArgs& args) {
   const bool clean = report.completed && report.conflicts.empty() && report.refusals.empty();
   return clean ? kExitOk : kExitRefused;
 }
-
-const CommandRegistration kSync(
-    "sync", kUsage, &syncCommand,
-    CommandOptions()
-        .summary("Termine mit einem CalDAV-Server abgleichen")
-        .values({"url", "user", "password-file", "keep-mine", "take-server"})
-        .flags({"dry-run", "json"})
-        .positional(0, 0));
-
-}  // namespace

@@ -22,6 +22,12 @@ scripts/check-install.sh build || failed=1
 echo "== core under AddressSanitizer and UndefinedBehaviorSanitizer, with the fuzz targets"
 # One clang build serves both: the core tests run under the sanitizers, and
 # the same instrumented core links the libFuzzer targets.
+# A folder configured with another compiler is started afresh: CMake would
+# wipe its cache on the compiler change and with it the options given here.
+if [ -f build-asan/CMakeCache.txt ] &&
+    ! grep -q '^CMAKE_CXX_COMPILER:.*clang++$' build-asan/CMakeCache.txt; then
+  rm -rf build-asan
+fi
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMO_CORE_ONLY=ON -DLUMO_FUZZ=ON -DLUMO_WERROR=ON \
   -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="-O1 -fno-sanitize-recover=all" >/dev/null

@@ -32,10 +32,12 @@ class PageStore {
 class PageCache {
  public:
   // The original set-up had 42 buffers, a limit of the memory of its time;
-  // the number is in no file. 1024 buffers (1.5 MB) hold the upper levels
-  // of all three trees of a store of a million appointments, so that a
-  // change reads and writes little beyond its leaf pages.
-  static constexpr int kBufferCount = 4096;
+  // the number is in no file. 16,384 buffers (25 MB at most; a buffer costs
+  // memory only once it has held a page) keep every page of the three
+  // trees of a store of 100,000 appointments, and the upper levels and a
+  // good part of the leaves at a million, so that entering many
+  // appointments reads few pages back.
+  static constexpr int kBufferCount = 16384;
   static constexpr std::size_t kPageBytes = 1525;
   // What the original set-up needed: 42 buffers of 1534 bytes, their order,
   // and the work buffer of the record layer.
@@ -97,8 +99,8 @@ class PageCache {
   // buckets, so that finding a page looks at one or two buffers instead of
   // all of them; every change of a buffer's owner or page goes through
   // `assign` and `unassign`.
-  static constexpr int kBucketCount = 8192;
-  static constexpr int kBucketBits = 13;
+  static constexpr int kBucketCount = 32768;
+  static constexpr int kBucketBits = 15;
   static_assert(kBucketCount == 1 << kBucketBits && kBufferCount < 32768,
                 "bucket bits and 16-bit buffer links");
   static int bucketOf(const PageStore* owner, std::int32_t page);

@@ -16,10 +16,12 @@
 #include "calendar/calendar.h"
 #include "calendar/date_text.h"
 #include "cli/command.h"
+#include "cli/input_pieces.h"
 #include "cli/stream_arguments.h"
 #include "cli/ical_commands.h"
 #include "cli/store_arguments.h"
 #include "cli/text_argument.h"
+#include "clipboard/clipboard_format.h"
 #include "clipboard/lumorask_form.h"
 #include "clipboard/paste.h"
 #include "clipboard/rasktk2_form.h"
@@ -154,23 +156,40 @@ class CollectingPrompts : public Prompts {
   std::vector<std::string>* shown_;
 };
 
-// The lines of a UTF-8 text file that hold what the store cannot take.
-void checkTextLines(const std::string& block, std::vector<std::string>* faults) {
+// The lines of a piece of a UTF-8 text file that hold what the store cannot
+// take; `number` counts the lines over the pieces. False at a zero byte,
+// which ends the text.
+bool checkTextLines(const std::string& block, int* number, std::vector<std::string>* faults) {
   std::size_t start = 0;
-  int number = 0;
   while (start < block.size()) {
     std::size_t end = block.find('\n', start);
     if (end == std::string::npos) end = block.size();
     std::string line = block.substr(start, end - start);
-    ++number;
+    ++*number;
     start = end + 1;
     while (!line.empty() && (line.back() == '\r' || line.back() == '\0')) line.pop_back();
     const std::size_t zero = line.find('\0');
     if (zero != std::string::npos) line.resize(zero);
     const std::string fault = textFault(line, storedCharacterSet(), true);
-    if (!fault.empty()) faults->push_back("Zeile " + std::to_string(number) + ": " + fault);
-    if (zero != std::string::npos) break;
+    if (!fault.empty()) faults->push_back("Zeile " + std::to_string(*number) + ": " + fault);
+    if (zero != std::string::npos) return false;
   }
+  return true;
+}
+
+// A UTF-8 text converted to the store's code page in place, line by line
+// (a line's ANSI form is never longer).
+void convertLinesToAnsi(std::string* text) {
+  std::size_t written = 0;
+  for (std::size_t start = 0; start < text->size();) {
+    std::size_t end = text->find('\n', start);
+    end = end == std::string::npos ? text->size() : end + 1;
+    const std::string line = utf8ToAnsi(text->substr(start, end - start));
+    text->replace(written, line.size(), line);
+    written += line.size();
+    start = end;
+  }
+  text->resize(written);
 }
 
 // The data files of one run.
@@ -197,10 +216,30 @@ struct Session {
   }
 };
 
-PasteOutcome runPaste(Paste& paste, Form form, const std::string& block) {
-  if (form == Form::lumorask) return paste.pasteLumorask(block);
-  if (form == Form::rasktk2) return paste.pasteRasktk2(block);
-  return paste.pasteText(block);
+// The bytes of one entry of a binary form; 0 for the text form's lines.
+std::size_t entryBytes(Form form) {
+  if (form == Form::lumorask) return AppointmentRecord::kSize;
+  if (form == Form::rasktk2) return kRasktk2BlockSize;
+  return 0;
+}
+
+// One pass of the paste over the whole input, piece by piece; false when
+// the input could not be read (after its message).
+bool pasteInput(Paste& paste, Form form, bool convert, InputPieces& input,
+                PasteOutcome* outcome) {
+  input.rewind();
+  paste.begin();
+  std::string piece;
+  bool final = false;
+  while (input.next(&piece, &final)) {
+    if (convert) convertLinesToAnsi(&piece);
+    const bool goOn = form == Form::lumorask  ? paste.feedLumorask(piece)
+                      : form == Form::rasktk2 ? paste.feedRasktk2(piece)
+                                              : paste.feedText(piece, final);
+    if (!goOn) break;
+  }
+  *outcome = paste.finish();
+  return !input.failed();
 }
 
 int importCommand(CliContext& context, const CliArgs& args) {
@@ -211,8 +250,8 @@ int importCommand(CliContext& context, const CliArgs& args) {
     printError("Aufruf: lumo import [--form text|lumorask|rasktk2] DATEI");
     return kExitUsage;
   }
-  std::string block;
-  if (!readInputArgument(args.positional[0], &block)) return kExitUsage;
+  InputPieces input;
+  if (!input.open(args.positional[0], entryBytes(form))) return kExitUsage;
   Session session;
   int rc = session.open(context, true);
   if (rc != kExitOk) return rc;
@@ -240,31 +279,31 @@ int importCommand(CliContext& context, const CliArgs& args) {
   }
   questions.roundUp = round == "up";
 
-  const bool utf8 = isValidUtf8(block);
-  if (form == Form::text && utf8) {
-    std::vector<std::string> faults;
-    checkTextLines(block, &faults);
-    if (!faults.empty()) {
-      for (const std::string& fault : faults) printError(fault);
+  // A text that is not UTF-8 throughout is taken as it stands, in the
+  // store's code page, as the clipboard's text is.
+  bool utf8 = form == Form::text;
+  if (utf8) {
+    std::string piece;
+    bool final = false;
+    while (utf8 && input.next(&piece, &final)) utf8 = isValidUtf8(piece);
+    input.rewind();
+    if (input.failed()) {
       session.store->closeStore(false);
       return kExitUsage;
     }
   }
-  // The file's contents are held once: a UTF-8 text is converted in place,
-  // line by line (its ANSI form is never longer).
-  std::string pasted;
-  pasted.swap(block);
-  if (form == Form::text && utf8) {
-    std::size_t written = 0;
-    for (std::size_t start = 0; start < pasted.size();) {
-      std::size_t end = pasted.find('\n', start);
-      end = end == std::string::npos ? pasted.size() : end + 1;
-      const std::string line = utf8ToAnsi(pasted.substr(start, end - start));
-      pasted.replace(written, line.size(), line);
-      written += line.size();
-      start = end;
+  if (utf8) {
+    std::vector<std::string> faults;
+    std::string piece;
+    bool final = false;
+    int line = 0;
+    while (input.next(&piece, &final) && checkTextLines(piece, &line, &faults)) {
     }
-    pasted.resize(written);
+    if (!faults.empty() || input.failed()) {
+      for (const std::string& fault : faults) printError(fault);
+      session.store->closeStore(false);
+      return kExitUsage;
+    }
   }
   // First every entry is checked, so that a faulty file stores nothing;
   // the answers of the options are the same in both passes.
@@ -276,13 +315,14 @@ int importCommand(CliContext& context, const CliArgs& args) {
     OptionQuestions firstQuestions = questions;
     Paste paste(*session.calendar, session.data, firstQuestions, checking);
     checking.setPaste(&paste);
-    const PasteOutcome checked = runPaste(paste, form, pasted);
-    if (checked.end == PasteEnd::cancelled) {
+    PasteOutcome checked;
+    const bool read = pasteInput(paste, form, utf8, input, &checked);
+    if (read && checked.end == PasteEnd::cancelled) {
       faults.push_back("Eintrag " + std::to_string(paste.entryNumber()) + ": " +
                        (firstQuestions.missing.empty() ? std::string("abgebrochen")
                                                        : "es fehlt " + firstQuestions.missing));
     }
-    if (!faults.empty()) {
+    if (!read || !faults.empty()) {
       session.store->closeStore(false);
       for (const std::string& fault : faults) printError(fault);
       return kExitUsage;
@@ -291,7 +331,8 @@ int importCommand(CliContext& context, const CliArgs& args) {
 
   StoreTarget target(*session.store);
   Paste paste(*session.calendar, session.data, questions, target);
-  const PasteOutcome outcome = runPaste(paste, form, pasted);
+  PasteOutcome outcome;
+  const bool read = pasteInput(paste, form, utf8, input, &outcome);
   session.store->closeStore(false);
 
   if (context.json) {
@@ -302,6 +343,9 @@ int importCommand(CliContext& context, const CliArgs& args) {
   } else {
     for (std::int32_t n : target.numbers) std::printf("%d\n", n);
   }
+  // A file read in the first pass but not in the second changed under the
+  // import; what was stored before stays stored, as after a refusal.
+  if (!read) return kExitRefused;
   // The checks passed: what is left is the store's refusal (a clash), each
   // named by the paste as it skipped the entry.
   switch (outcome.end) {

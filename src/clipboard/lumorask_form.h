@@ -20,6 +20,8 @@ class LumoraskReader {
   // The next record with `status` set to 0; `*last` tells whether it was
   // marked as the last one. False when there is none.
   bool next(AppointmentRecord* record, bool* last);
+  // Whether the record marked last was read.
+  bool endMarkSeen() const { return done_; }
 
  private:
   const std::string& block_;

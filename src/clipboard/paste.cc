@@ -157,8 +157,36 @@ PasteOutcome Paste::stop(PasteEnd why) {
 }
 
 PasteOutcome Paste::pasteLumorask(const std::string& block) {
+  begin();
+  feedLumorask(block);
+  return finish();
+}
+
+PasteOutcome Paste::pasteRasktk2(const std::string& block) {
+  begin();
+  feedRasktk2(block);
+  return finish();
+}
+
+PasteOutcome Paste::pasteText(const std::string& block) {
+  begin();
+  feedText(block, true);
+  return finish();
+}
+
+void Paste::begin() {
   entry_ = 0;
-  LumoraskReader reader(block);
+  ended_ = false;
+}
+
+PasteOutcome Paste::finish() {
+  ended_ = true;
+  return stop(PasteEnd::complete);
+}
+
+bool Paste::feedLumorask(const std::string& piece) {
+  if (ended_) return false;
+  LumoraskReader reader(piece);
   AppointmentRecord record;
   bool last = false;
   while (reader.next(&record, &last)) {
@@ -167,23 +195,21 @@ PasteOutcome Paste::pasteLumorask(const std::string& block) {
     a.record = record;
     // A length byte beyond the text field is cut to the field.
     a.record.setText(record.textString());
-    if (!Calendar::isInRange(a.record.date) &&
-        askDate(headingOf(a), last, &a) == Step::stop)
-      return stop(PasteEnd::cancelled);
-    if (masterData_.areas.findById(a.record.area) == nullptr &&
-        askArea(&a) == Step::stop)
-      return stop(PasteEnd::cancelled);
-    if (masterData_.departments.findById(a.record.department) == nullptr &&
-        askDepartment(&a) == Step::stop)
-      return stop(PasteEnd::cancelled);
+    if ((!Calendar::isInRange(a.record.date) && askDate(headingOf(a), last, &a) == Step::stop) ||
+        (masterData_.areas.findById(a.record.area) == nullptr && askArea(&a) == Step::stop) ||
+        (masterData_.departments.findById(a.record.department) == nullptr &&
+         askDepartment(&a) == Step::stop)) {
+      return cancel();
+    }
     store(&a);
   }
-  return stop(PasteEnd::complete);
+  ended_ = reader.endMarkSeen();
+  return !ended_;
 }
 
-PasteOutcome Paste::pasteRasktk2(const std::string& block) {
-  entry_ = 0;
-  Rasktk2Reader reader(block);
+bool Paste::feedRasktk2(const std::string& piece) {
+  if (ended_) return false;
+  Rasktk2Reader reader(piece);
   Rasktk2Entry entry;
   while (reader.next(&entry)) {
     ++entry_;
@@ -197,20 +223,21 @@ PasteOutcome Paste::pasteRasktk2(const std::string& block) {
       skip(a, PasteEnd::damaged);
       continue;
     }
-    if (!Calendar::isInRange(a.record.date) &&
-        askDate(headingOf(a), entry.last, &a) == Step::stop)
-      return stop(PasteEnd::cancelled);
-    if (askArea(&a) == Step::stop || askDepartment(&a) == Step::stop)
-      return stop(PasteEnd::cancelled);
+    if ((!Calendar::isInRange(a.record.date) &&
+         askDate(headingOf(a), entry.last, &a) == Step::stop) ||
+        askArea(&a) == Step::stop || askDepartment(&a) == Step::stop) {
+      return cancel();
+    }
     fixDuration(&a);
     store(&a);
   }
-  return stop(PasteEnd::complete);
+  ended_ = reader.endMarkSeen();
+  return !ended_;
 }
 
-PasteOutcome Paste::pasteText(const std::string& block) {
-  entry_ = 0;
-  TextLineReader reader(block);
+bool Paste::feedText(const std::string& piece, bool final) {
+  if (ended_) return false;
+  TextLineReader reader(piece);
   std::string line;
   bool last = false;
   while (reader.next(&line, &last)) {
@@ -220,13 +247,20 @@ PasteOutcome Paste::pasteText(const std::string& block) {
     a.record.setText(entry.text);
     if (entry.hasDate) {
       a.record.date = entry.date;
-    } else if (askDate(entry.dateTitle, last, &a) == Step::stop) {
-      return stop(PasteEnd::cancelled);
+    } else if (askDate(entry.dateTitle, last && (final || reader.endMarkSeen()), &a) ==
+               Step::stop) {
+      return cancel();
     }
     a.record.startTime = entry.startTime;
-    if (askArea(&a) == Step::stop || askDepartment(&a) == Step::stop)
-      return stop(PasteEnd::cancelled);
+    if (askArea(&a) == Step::stop || askDepartment(&a) == Step::stop) return cancel();
     store(&a);
   }
-  return stop(PasteEnd::complete);
+  ended_ = reader.endMarkSeen();
+  return !ended_;
+}
+
+bool Paste::cancel() {
+  end_ = PasteEnd::cancelled;
+  ended_ = true;
+  return false;
 }

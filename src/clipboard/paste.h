@@ -45,6 +45,20 @@ class Paste {
   PasteOutcome pasteRasktk2(const std::string& block);
   PasteOutcome pasteText(const std::string& block);
 
+  // The same for an input read piece by piece (a long file): `begin`, then
+  // each piece in order through the form's `feed` while it returns true,
+  // then `finish` for the outcome. A piece holds whole entries; entry
+  // numbers, the answers that serve the rest and the outcome run on over
+  // the pieces. `feed` returns false once the paste has ended: a question
+  // was cancelled, or the input's end mark was read (a record marked last,
+  // a text's zero byte), after which later pieces are not read.
+  void begin();
+  bool feedLumorask(const std::string& piece);
+  bool feedRasktk2(const std::string& piece);
+  // `final`: no piece follows, so the piece's last entry is the input's.
+  bool feedText(const std::string& piece, bool final);
+  PasteOutcome finish();
+
   // The number (from 1) of the entry being read, for a target's messages;
   // after a paste, the entry it ended at.
   int entryNumber() const { return entry_; }
@@ -62,6 +76,8 @@ class Paste {
   void store(Appointment* a);
   void skip(const Appointment& a, PasteEnd why);
   PasteOutcome stop(PasteEnd why);
+  // Ends the paste at a cancelled question; always false.
+  bool cancel();
 
   const Calendar& calendar_;
   const MasterData& masterData_;
@@ -82,6 +98,7 @@ class Paste {
   int entry_ = 0;
   bool durationKept_ = false;  // of the entry being read
   PasteEnd end_ = PasteEnd::complete;
+  bool ended_ = false;  // cancelled, or the end mark read
 };
 
 // Whether a start time and duration are ones this program could have

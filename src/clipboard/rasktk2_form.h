@@ -30,6 +30,8 @@ class Rasktk2Reader {
  public:
   explicit Rasktk2Reader(const std::string& block) : block_(block) {}
   bool next(Rasktk2Entry* entry);
+  // Whether the block marked last was read.
+  bool endMarkSeen() const { return done_; }
 
  private:
   const std::string& block_;

@@ -83,7 +83,8 @@ std::string buildTextBlock(const std::vector<std::string>& lines) {
   return block;
 }
 
-TextLineReader::TextLineReader(const std::string& block) : data_(block.data()) {
+TextLineReader::TextLineReader(const std::string& block)
+    : data_(block.data()), size_(block.size()) {
   const void* zero = std::memchr(block.data(), '\0', block.size());
   end_ = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - block.data())
               : block.size();

@@ -25,6 +25,9 @@ class TextLineReader {
   // The next line without its line end; `*last` when no further line with
   // content follows. False when there is none.
   bool next(std::string* line, bool* last);
+  // Whether the block holds a zero byte, which ends a clipboard text: what
+  // follows it is never read, in this block or a later piece.
+  bool endMarkSeen() const { return end_ < size_; }
 
  private:
   // Moves `next_` to the start of the next line with content (or the end).
@@ -32,6 +35,7 @@ class TextLineReader {
 
   const char* data_;
   std::size_t end_;  // position of the zero byte, or the block's size
+  std::size_t size_;
   std::size_t next_ = 0;
 };
 

@@ -68,7 +68,6 @@ std::string sqlOf(const std::string& id) {
 
 std::vector<std::string> lumoArguments(const std::string& id, const std::string& directory) {
   const BenchQueries& q = benchQueries();
-  (void)q;
   std::vector<std::string> args = {"--dir", directory + "/"};
   // The week and the month of the queries hold 10 March 2025.
   if (id == "proc_list_month") {
@@ -148,6 +147,11 @@ ProcessRun runProcessCase(const std::string& id, const std::string& engine, std:
   ProcessRun run;
   const bool changes = id == "proc_add";
   std::string directory = engine == "lumo" ? processBase(n) : baseDirectory("sqlite", n);
+  const std::string program = engine == "lumo" ? programDirectory() + "lumo" : sqliteProgram();
+  if (program.empty()) {
+    run.problem = "no sqlite3 program";
+    return run;
+  }
   std::string work;
   std::string error;
   if (changes) {
@@ -159,20 +163,10 @@ ProcessRun runProcessCase(const std::string& id, const std::string& engine, std:
     directory = work;
     syncFiles(work);
   }
-  std::string program;
-  std::vector<std::string> args;
-  if (engine == "lumo") {
-    program = programDirectory() + "lumo";
-    args = lumoArguments(id, directory);
-  } else {
-    program = sqliteProgram();
-    args = {directory + "/lumo.db", sqlOf(id)};
-  }
+  const std::vector<std::string> args =
+      engine == "lumo" ? lumoArguments(id, directory)
+                       : std::vector<std::string>{directory + "/lumo.db", sqlOf(id)};
   const std::string output = benchRoot() + "/process-output-" + engine;
-  if (program.empty()) {
-    run.problem = "no sqlite3 program";
-    return run;
-  }
   const auto start = std::chrono::steady_clock::now();
   const ChildResult child = runChild(program, args, output);
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -5,8 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <functional>
 
 #include "bench_cases.h"
 #include "bench_text.h"
@@ -98,6 +97,21 @@ EngineOutcome summarize(const std::vector<EngineOutcome>& runs) {
   out.fastest = seconds.front();
   out.slowest = seconds.back();
   return out;
+}
+
+// `runs` runs of each engine, taking turns to go first, so that a slow phase
+// of the shared machine falls on both; `row` gets both summaries.
+void runAlternating(int runs, TableRow* row,
+                    const std::function<EngineOutcome(const char* engine)>& one) {
+  std::vector<EngineOutcome> lumoRuns, sqliteRuns;
+  for (int r = 0; r < runs; ++r) {
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool lumoNow = (turn == 0) == (r % 2 == 0);
+      (lumoNow ? lumoRuns : sqliteRuns).push_back(one(lumoNow ? "lumo" : "sqlite"));
+    }
+  }
+  row->lumo = summarize(lumoRuns);
+  row->sqlite = summarize(sqliteRuns);
 }
 
 EngineOutcome fromProcess(const ProcessRun& run, long expected) {
@@ -204,17 +218,9 @@ int runTable(const TableOptions& options) {
       row.expected = expectedRows(c.id, n);
       // A changing case at a million takes long and varies little.
       const int runs = c.changesStore && n >= 1000000 ? std::min(options.runs, 3) : options.runs;
-      std::vector<EngineOutcome> lumoRuns, sqliteRuns;
-      for (int r = 0; r < runs; ++r) {
-        for (int turn = 0; turn < 2; ++turn) {
-          const bool lumoNow = (turn == 0) == (r % 2 == 0);
-          (lumoNow ? lumoRuns : sqliteRuns)
-              .push_back(runCase(program, c.id, lumoNow ? "lumo" : "sqlite", n, row.expected,
-                                 options));
-        }
-      }
-      row.lumo = summarize(lumoRuns);
-      row.sqlite = summarize(sqliteRuns);
+      runAlternating(runs, &row, [&](const char* engine) {
+        return runCase(program, c.id, engine, n, row.expected, options);
+      });
       report(row);
     }
     std::string processError;
@@ -233,17 +239,9 @@ int runTable(const TableOptions& options) {
       row.expected = expectedProcessRows(c.id, n);
       // A process case takes milliseconds: more runs, for a steadier median.
       const int runs = std::max(options.runs * 2 + 1, 11);
-      std::vector<EngineOutcome> lumoRuns, sqliteRuns;
-      for (int r = 0; r < runs; ++r) {
-        for (int turn = 0; turn < 2; ++turn) {
-          const bool lumoNow = (turn == 0) == (r % 2 == 0);
-          (lumoNow ? lumoRuns : sqliteRuns)
-              .push_back(fromProcess(runProcessCase(c.id, lumoNow ? "lumo" : "sqlite", n),
-                                     row.expected));
-        }
-      }
-      row.lumo = summarize(lumoRuns);
-      row.sqlite = summarize(sqliteRuns);
+      runAlternating(runs, &row, [&](const char* engine) {
+        return fromProcess(runProcessCase(c.id, engine, n), row.expected);
+      });
       report(row);
     }
     if (!options.keepBases) removeProcessBase(n);

@@ -41,7 +41,6 @@ done
 
 # The package, from the build folder as it is.
 rm -f "$build"/lumorask_*.deb
-rm -f "$build"/lumorask_*.deb
 (cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack failed"; }
 package=$(ls -t "$build"/lumorask_*.deb | head -n1)
 depends=$(dpkg-deb -f "$package" Depends)

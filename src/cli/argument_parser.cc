@@ -4,13 +4,6 @@
 
 namespace {
 
-// Every option with a value that some command read before the commands
-// declared their own; a command registered without a declaration takes
-// these (and kCliFlags).
-const std::set<std::string> kUndeclaredValues = {
-    "appointments", "area", "area-appointments", "area-to", "count", "date", "department",
-    "duration", "form", "name", "round", "rule", "symbol", "text", "time", "to", "until"};
-
 struct GivenOption {
   std::string name;
   std::string spelling;  // as on the command line, for the messages
@@ -24,10 +17,6 @@ bool looksLikeOption(const std::string& arg) {
 
 void collectNames(const CommandOptions& options, std::set<std::string>* values,
                   std::set<std::string>* flags) {
-  if (!options.declared) {
-    values->insert(kUndeclaredValues.begin(), kUndeclaredValues.end());
-    flags->insert(kCliFlags.begin(), kCliFlags.end());
-  }
   values->insert(options.valueNames.begin(), options.valueNames.end());
   flags->insert(options.flagNames.begin(), options.flagNames.end());
   for (const auto& verb : options.verbs) collectNames(verb.second, values, flags);
@@ -128,14 +117,12 @@ bool parseCommandArguments(const std::string& name, const std::string& usage,
     shownName += " " + verb;
   }
 
-  if (applies->declared) {
-    for (const GivenOption& option : given) {
-      const bool taken = args.flags.count(option.name) ? applies->flagNames.count(option.name)
-                                                       : applies->valueNames.count(option.name);
-      if (!taken) {
-        *error = "Unbekannte Option: " + option.spelling;
-        return false;
-      }
+  for (const GivenOption& option : given) {
+    const bool taken = args.flags.count(option.name) ? applies->flagNames.count(option.name)
+                                                     : applies->valueNames.count(option.name);
+    if (!taken) {
+      *error = "Unbekannte Option: " + option.spelling;
+      return false;
     }
   }
   for (const std::vector<std::string>& group : applies->exclusiveGroups) {

@@ -65,9 +65,6 @@ struct CliArgs {
   std::string option(const std::string& name, const std::string& fallback = "") const;
 };
 
-// Options that take no value, for commands registered without a declaration.
-extern const std::set<std::string> kCliFlags;
-
 // What a command takes; see the top of this file.
 class CommandOptions {
  public:
@@ -89,9 +86,6 @@ class CommandOptions {
   int leastPositional = 0;
   int mostPositional = kAnyCount;
   std::vector<std::pair<std::string, CommandOptions>> verbs;
-  // False for a command registered without a declaration: it takes every
-  // option some older command took, and any number of arguments.
-  bool declared = true;
 };
 
 struct CliContext {
@@ -104,8 +98,6 @@ using CommandFunction = int (*)(CliContext& context, const CliArgs& args);
 struct CommandRegistration {
   CommandRegistration(const char* name, const char* usage, CommandFunction function,
                       const CommandOptions& options);
-  // Without a declaration; kept for commands not yet declared.
-  CommandRegistration(const char* name, const char* usage, CommandFunction function);
 };
 
 // The arguments main was started with (null-terminated), for handing a

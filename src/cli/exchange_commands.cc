@@ -177,21 +177,6 @@ bool checkTextLines(const std::string& block, int* number, std::vector<std::stri
   return true;
 }
 
-// A UTF-8 text converted to the store's code page in place, line by line
-// (a line's ANSI form is never longer).
-void convertLinesToAnsi(std::string* text) {
-  std::size_t written = 0;
-  for (std::size_t start = 0; start < text->size();) {
-    std::size_t end = text->find('\n', start);
-    end = end == std::string::npos ? text->size() : end + 1;
-    const std::string line = utf8ToAnsi(text->substr(start, end - start));
-    text->replace(written, line.size(), line);
-    written += line.size();
-    start = end;
-  }
-  text->resize(written);
-}
-
 // The data files of one run.
 struct Session {
   Settings settings;
@@ -232,7 +217,7 @@ bool pasteInput(Paste& paste, Form form, bool convert, InputPieces& input,
   std::string piece;
   bool final = false;
   while (input.next(&piece, &final)) {
-    if (convert) convertLinesToAnsi(&piece);
+    if (convert) piece = utf8ToAnsi(piece);
     const bool goOn = form == Form::lumorask  ? paste.feedLumorask(piece)
                       : form == Form::rasktk2 ? paste.feedRasktk2(piece)
                                               : paste.feedText(piece, final);
@@ -281,26 +266,22 @@ int importCommand(CliContext& context, const CliArgs& args) {
 
   // A text that is not UTF-8 throughout is taken as it stands, in the
   // store's code page, as the clipboard's text is.
+  // One pass finds both; the line faults count only for a UTF-8 text.
   bool utf8 = form == Form::text;
-  if (utf8) {
-    std::string piece;
-    bool final = false;
-    while (utf8 && input.next(&piece, &final)) utf8 = isValidUtf8(piece);
-    input.rewind();
-    if (input.failed()) {
-      session.store->closeStore(false);
-      return kExitUsage;
-    }
-  }
   if (utf8) {
     std::vector<std::string> faults;
     std::string piece;
     bool final = false;
+    bool lines = true;  // until the zero byte that ends the text
     int line = 0;
-    while (input.next(&piece, &final) && checkTextLines(piece, &line, &faults)) {
+    while (utf8 && input.next(&piece, &final)) {
+      utf8 = isValidUtf8(piece);
+      if (utf8 && lines) lines = checkTextLines(piece, &line, &faults);
     }
-    if (!faults.empty() || input.failed()) {
-      for (const std::string& fault : faults) printError(fault);
+    input.rewind();
+    if (input.failed() || (utf8 && !faults.empty())) {
+      if (utf8)
+        for (const std::string& fault : faults) printError(fault);
       session.store->closeStore(false);
       return kExitUsage;
     }

@@ -5,13 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "cli/command.h"
 #include "cli/ical_commands.h"
 #include "cli/sync_command.h"
+#include "common/file_names.h"
+#include "common/file_system.h"
 
 #ifndef LUMO_EXCHANGE_FROM_BIN
 #define LUMO_EXCHANGE_FROM_BIN "../libexec/lumorask"
@@ -19,26 +20,19 @@
 
 namespace {
 
-std::string ownDirectory() {
-  char path[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return {};
-  const std::string self(path, static_cast<std::size_t>(n));
-  const std::size_t slash = self.rfind('/');
-  return slash == std::string::npos ? std::string() : self.substr(0, slash + 1);
-}
-
-}  // namespace
-
+// Where lumo-exchange is; empty when it is in neither place.
 std::string exchangeProgramPath() {
-  const std::string directory = ownDirectory();
-  if (directory.empty()) return {};
+  const std::string self = executablePathOfProcess();
+  if (self.empty()) return {};
+  const std::string directory = directoryOf(self);
   for (const std::string& candidate :
        {directory + "lumo-exchange", directory + LUMO_EXCHANGE_FROM_BIN "/lumo-exchange"}) {
     if (::access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return {};
 }
+
+}  // namespace
 
 int handOverToExchangeProgram() {
   const std::string program = exchangeProgramPath();

@@ -10,8 +10,6 @@
 
 #include <string>
 
-// Where lumo-exchange is; empty when it is in neither place.
-std::string exchangeProgramPath();
 // Replaces this process with lumo-exchange on the same arguments. Returns
 // only when it could not be started, after saying so: kExitUnusable.
 int handOverToExchangeProgram();

@@ -1,7 +1,5 @@
 // lumo: the command-line companion of the desktop program, on the same data
 // files through the same core.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -13,6 +11,7 @@
 #include "cli/command.h"
 #include "common/codepage.h"
 #include "common/file_names.h"
+#include "common/file_system.h"
 
 #ifndef LUMO_VERSION
 #define LUMO_VERSION "unbekannt"
@@ -63,18 +62,11 @@ int unknownCommand(const std::string& name) {
   return kExitUsage;
 }
 
-bool isDirectory(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 char** programArguments = nullptr;
 
 }  // namespace
 
 char** cliArguments() { return programArguments; }
-
-const std::set<std::string> kCliFlags = {"json", "case", "day", "week", "month", "all", "help"};
 
 CommandOptions& CommandOptions::summary(const char* text) {
   summaryText = text;
@@ -115,13 +107,6 @@ std::string CliArgs::option(const std::string& name, const std::string& fallback
 CommandRegistration::CommandRegistration(const char* name, const char* usage,
                                          CommandFunction function,
                                          const CommandOptions& options) {
-  registry()[name] = Command{usage, function, options};
-}
-
-CommandRegistration::CommandRegistration(const char* name, const char* usage,
-                                         CommandFunction function) {
-  CommandOptions options;
-  options.declared = false;
   registry()[name] = Command{usage, function, options};
 }
 
@@ -248,7 +233,7 @@ int main(int argc, char** argv) {
   if (parsed.args.flag("json")) context.json = true;
 
   if (dirGiven) {
-    if (!isDirectory(dir)) {
+    if (!fileSystem().isDirectory(dir)) {
       printError("Verzeichnis nicht gefunden: " + dir);
       return kExitUsage;
     }

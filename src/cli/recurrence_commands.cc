@@ -27,11 +27,6 @@ namespace {
 constexpr int kMaxPreviewCount = 1000;
 constexpr int kNoAppointmentsFoundText = 72;  // "Keine Termine gefunden!"
 
-// The loaded calendar; null when the directory has no usable definition
-// (the loader has said why): rules step over its holidays, and without it
-// every answer would quietly be wrong.
-Calendar* commandCalendar(CliContext& context) { return cliCalendar(context); }
-
 int usage(const char* text) {
   printError(std::string("Aufruf: lumo ") + text);
   return kExitUsage;
@@ -72,7 +67,7 @@ void printPlanReport(const CliContext& context, const PlanningReport& report) {
 
 int planCommand(CliContext& context, const CliArgs& args) {
   if (!args.has("until")) return usage(kPlanUsage);
-  Calendar* loaded = commandCalendar(context);
+  Calendar* loaded = cliCalendar(context);
   if (!loaded) return kExitUnusable;
   Calendar& calendar = *loaded;
   std::int32_t lastDay = 0;
@@ -116,7 +111,7 @@ constexpr const char* kPreviewUsage =
     "preview SATZNUMMER [--count N] | preview --rule REGEL --date DATUM [--count N]";
 
 int previewCommand(CliContext& context, const CliArgs& args) {
-  Calendar* loaded = commandCalendar(context);
+  Calendar* loaded = cliCalendar(context);
   if (!loaded) return kExitUnusable;
   Calendar& calendar = *loaded;
   int count = kPreviewOccurrences;
@@ -165,7 +160,7 @@ int describeCommand(CliContext& context, const CliArgs& args) {
   // A description touches no file and steps over no day: a plain calendar
   // serves where the directory has none.
   static Calendar plain;
-  Calendar* loaded = commandCalendar(context);
+  Calendar* loaded = cliCalendar(context);
   Calendar& calendar = loaded ? *loaded : plain;
   RecurrenceRule rule;
   if (!readRuleArgument(calendar, args.option("rule"), &rule)) return kExitUsage;
@@ -196,7 +191,7 @@ int searchCommand(CliContext& context, const CliArgs& args) {
   // Written as they go: a search that finds most of a large store adds no
   // second copy of its results as text.
   if (context.json) {
-    const Calendar* calendar = commandCalendar(context);
+    const Calendar* calendar = cliCalendar(context);
     std::fputs("[", stdout);
     for (int i = 0; i < list.count(); ++i) {
       const std::string entry =

@@ -79,7 +79,6 @@ struct StoreSession {
   std::unique_ptr<ScopedMasterData> scopedData;
   Calendar plainCalendar;
   const Calendar* calendar = nullptr;
-  bool calendarLoaded = false;
   StoreOpenFailure failure = StoreOpenFailure::none;
   std::unique_ptr<StoreLock> writerLock;
   std::unique_ptr<AppointmentStore> store;
@@ -107,7 +106,6 @@ void loadSession(CliContext& context) {
   loadLists(context.dataDir, &s.data);
   s.scopedData = std::make_unique<ScopedMasterData>(s.data);
   s.calendar = cliCalendar(context);
-  s.calendarLoaded = s.calendar != nullptr;
   if (!s.calendar) s.calendar = &s.plainCalendar;
 }
 

@@ -146,16 +146,6 @@ void Paste::skip(const Appointment& a, PasteEnd why) {
   if (end_ == PasteEnd::complete) end_ = why;
 }
 
-PasteOutcome Paste::stop(PasteEnd why) {
-  if (why == PasteEnd::cancelled || end_ == PasteEnd::complete) end_ = why;
-  PasteOutcome outcome{stored_, skipped_, end_};
-  stored_ = 0;
-  skipped_ = 0;
-  durationKept_ = false;
-  end_ = PasteEnd::complete;
-  return outcome;
-}
-
 PasteOutcome Paste::pasteLumorask(const std::string& block) {
   begin();
   feedLumorask(block);
@@ -181,7 +171,12 @@ void Paste::begin() {
 
 PasteOutcome Paste::finish() {
   ended_ = true;
-  return stop(PasteEnd::complete);
+  PasteOutcome outcome{stored_, skipped_, end_};
+  stored_ = 0;
+  skipped_ = 0;
+  durationKept_ = false;
+  end_ = PasteEnd::complete;
+  return outcome;
 }
 
 bool Paste::feedLumorask(const std::string& piece) {

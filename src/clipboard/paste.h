@@ -75,7 +75,6 @@ class Paste {
   // Stores the entry or skips it; either way the paste goes on.
   void store(Appointment* a);
   void skip(const Appointment& a, PasteEnd why);
-  PasteOutcome stop(PasteEnd why);
   // Ends the paste at a cancelled question; always false.
   bool cancel();
 

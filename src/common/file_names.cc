@@ -50,13 +50,6 @@ bool isPlainFile(const std::string& path) {
   return fileSystem().exists(path) && !fileSystem().isDirectory(path);
 }
 
-std::string executablePathOfProcess() {
-  char buffer[PATH_MAX];
-  const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (length <= 0) return std::string();
-  return std::string(buffer, static_cast<std::size_t>(length));
-}
-
 // The last path part of `name`.
 std::string lastPart(const std::string& name) {
   const std::size_t slash = name.rfind('/');
@@ -64,6 +57,13 @@ std::string lastPart(const std::string& name) {
 }
 
 }  // namespace
+
+std::string executablePathOfProcess() {
+  char buffer[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return std::string();
+  return std::string(buffer, static_cast<std::size_t>(length));
+}
 
 std::string upperAscii(std::string text) {
   for (char& c : text)
@@ -108,7 +108,7 @@ std::string shippedFileName(const std::string& name) {
   const std::string executableDir = directoryOf(executablePathOfProcess());
   if (executableDir.empty()) return std::string();
   for (const std::string& shipped :
-       {executableDir + name, executableDir + "../share/LumoRask/" + name}) {
+       {executableDir + name, executableDir + kShippedRelative + name}) {
     if (isPlainFile(shipped)) return shipped;
   }
   return std::string();

@@ -27,6 +27,10 @@ void setProgramDirectory(const std::string& directory);
 // The result ends in "/".
 std::string resolveProgramDirectory(const std::string& executablePath);
 
+// The running program's own file (symbolic links resolved); "" when the
+// system does not say.
+std::string executablePathOfProcess();
+
 // The copy of `name` (G_KAL.GK3, LumoRask.HLP) that ships with the program:
 // beside the executable or in ../share/LumoRask/ from it; "" when none.
 std::string shippedFileName(const std::string& name);

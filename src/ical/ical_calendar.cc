@@ -295,11 +295,15 @@ CalendarReading readCalendar(const std::string& text, const EventReadOptions& op
     if (!key.empty()) replaced[eventUid(p.event)].insert(key);
   }
   static const std::set<std::string> kNone;
+  // The store's zone is looked up once for the file, not once an event
+  // (it reads the system's zone files).
+  EventReadOptions eventOptions = options;
+  if (!eventOptions.localZone) eventOptions.localZone = localTimeZone();
   for (const Parsed& p : parsed) {
     const std::size_t before = result.reading.problems.size();
     auto it = replaced.find(eventUid(p.event));
-    appointmentsFromEvent(p.event, p.block->line, options, it == replaced.end() ? kNone : it->second,
-                          &result.reading);
+    appointmentsFromEvent(p.event, p.block->line, eventOptions,
+                          it == replaced.end() ? kNone : it->second, &result.reading);
     for (std::size_t i = before; i < result.reading.problems.size(); ++i) {
       EventProblem& problem = result.reading.problems[i];
       if (problem.text.find("property") != std::string::npos)

@@ -10,6 +10,7 @@
 #include "recurrence/recurrence_text.h"
 #include "recurrence/rule_syntax.h"
 #include "store/appointment_store.h"
+#include "store/store_change_run.h"
 
 namespace {
 
@@ -137,6 +138,8 @@ IcalImportSummary importCalendar(AppointmentStore& store, const MasterData& data
     ++summary.refused;
   };
 
+  // One run of changes for the open windows, as a paste is.
+  StoreChangeRun run(store);
   uids.beginBatch();
   for (EventAppointment& e : reading.reading.appointments) {
     Appointment a = e.appointment;

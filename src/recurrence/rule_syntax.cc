@@ -9,7 +9,7 @@
 #include "calendar/calendar.h"
 #include "calendar/holiday_rule.h"
 #include "common/codepage.h"
-#include "store/byte_order.h"
+#include "recurrence/recurrence_kind.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ std::string ruleSyntaxOf(const RecurrenceRule& rule, const Calendar* calendar) {
       }
     }
     if (name.empty()) name = "?";
-    text += ",holiday=" + name + ",offset=" + std::to_string(loadInt16(rule.parameters + 1));
+    text += ",holiday=" + name + ",offset=" + std::to_string(dayOffsetOf(rule));
   } else {
     text += ",p1=" + std::to_string(rule.param(1)) + ",p2=" + std::to_string(rule.param(2)) +
             ",p3=" + std::to_string(rule.param(3));
@@ -114,8 +114,7 @@ bool parseRuleSyntax(const std::string& utf8Text, const Calendar& calendar, Recu
     const std::string wanted = utf8ToAnsi(name->second);
     for (const Holiday& holiday : calendar.holidays()) {
       if (holiday.name != wanted) continue;
-      holidayRuleToBytes(holiday.rule, out.parameters);
-      storeInt16(out.parameters + 1, static_cast<std::int16_t>(offset));
+      setHolidayRule(out, holiday.rule, static_cast<std::int16_t>(offset));
       out.calendarLetter = static_cast<std::uint8_t>(calendar.kind());
       *rule = out;
       return true;

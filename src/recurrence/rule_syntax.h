@@ -13,8 +13,8 @@
 class Calendar;
 
 // The rule's text. A kind-10 rule whose holiday the calendar does not (or
-// no longer) hold names it by its rule letter ("holiday=?O+49"), which
-// parses as no holiday; `calendar` may be null for that form only.
+// no longer) hold names it as "holiday=?", which parses as no holiday;
+// `calendar` may be null for that form only.
 std::string ruleSyntaxOf(const RecurrenceRule& rule, const Calendar* calendar);
 
 // Reads a rule text with the checks of the rule dialogs. False with a

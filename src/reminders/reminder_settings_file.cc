@@ -4,10 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "common/atomic_write.h"
 #include "common/file_names.h"
-#include "common/file_system.h"
-#include "common/prompts.h"
 #include "settings/ini_file.h"
 #include "settings/ini_file_io.h"
 

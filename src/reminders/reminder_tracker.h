@@ -60,7 +60,6 @@ class ReminderTracker : public StoreListener {
 
   // New settings take effect at the next takeDue.
   void setSettings(const ReminderSettings& settings);
-  const ReminderSettings& settings() const { return settings_; }
   // Reads the coming reminders anew at the next takeDue (after packing,
   // which renumbers the records without telling the listeners).
   void reload();
@@ -73,7 +72,6 @@ class ReminderTracker : public StoreListener {
   // When takeDue next has something to do: the next reminder, or the end
   // of the stretch read, whichever is first.
   LocalMoment nextWake() const;
-  const std::vector<DueReminder>& pending() const { return pending_; }
 
   // StoreListener
   void appointmentRemoved(const Appointment& old) override;

@@ -7,7 +7,9 @@
 #include "common/atomic_write.h"
 #include "common/file_system.h"
 #include "common/prompts.h"
+#include "masterdata/master_file_format.h"
 #include "settings/settings_file.h"
+#include "store/appointment_store.h"
 #include "store/store_lock.h"
 
 namespace {
@@ -15,13 +17,13 @@ namespace {
 constexpr const char kFirstLine[] = "LumoRask Zeichensatz";
 
 bool isTarget(const std::string& name) {
-  return name == "LUMO.ABT" || name == "LUMO.BER" || name == "LUMO.TER";
+  return name == kDepartmentFileName || name == kAreaFileName || name == kDataFileName;
 }
 
 // Only the program's own temporary files, and only in the directory.
 bool isTemporaryName(const std::string& name) {
   return name.size() > 2 && name.compare(0, 2, "WG") == 0 &&
-         name.find('/') == std::string::npos && name != "." && name != "..";
+         name.find('/') == std::string::npos;
 }
 
 bool parseJournal(const std::string& text, CharacterSet* target, std::vector<JournalMove>* moves) {

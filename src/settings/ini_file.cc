@@ -99,6 +99,19 @@ bool IniFile::value(const std::string& section, const std::string& key,
   return true;
 }
 
+std::vector<std::string> IniFile::keys(const std::string& section) const {
+  std::vector<std::string> names;
+  const int header = findSection(section);
+  if (header < 0) return names;
+  std::string name;
+  for (std::size_t i = static_cast<std::size_t>(header) + 1; i < lines_.size(); ++i) {
+    if (sectionName(lines_[i].content, &name)) break;
+    std::size_t equals = 0;
+    if (keyLine(lines_[i].content, &name, &equals)) names.push_back(name);
+  }
+  return names;
+}
+
 std::string IniFile::newLineEnding() const {
   for (const Line& line : lines_)
     if (!line.ending.empty()) return line.ending;

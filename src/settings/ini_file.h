@@ -18,6 +18,8 @@ class IniFile {
 
   // The value of `key` in `section`; false when there is none.
   bool value(const std::string& section, const std::string& key, std::string* value) const;
+  // The names of the keys of `section`, in the file's order, as written.
+  std::vector<std::string> keys(const std::string& section) const;
 
   // Sets `key` in `section`: an existing line gets the new value behind its
   // "=", a new key goes after the last line of its section, and a new

@@ -26,6 +26,23 @@ bool readMinutes(const std::string& text, int* minutes) {
   return true;
 }
 
+// The area id of a key "Bereich<id>" (0..32766, no leading zero), or -1.
+int areaIdOfKey(const std::string& key) {
+  static const char kPrefix[] = "bereich";
+  constexpr std::size_t kPrefixLength = sizeof kPrefix - 1;
+  if (key.size() <= kPrefixLength || key.size() > kPrefixLength + 5) return -1;
+  for (std::size_t i = 0; i < kPrefixLength; ++i) {
+    char c = key[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kPrefix[i]) return -1;
+  }
+  const std::string digits = key.substr(kPrefixLength);
+  for (char c : digits)
+    if (c < '0' || c > '9') return -1;
+  const int id = std::atoi(digits.c_str());
+  return id <= kMaxAreaId && std::to_string(id) == digits ? id : -1;
+}
+
 SyncSettings syncSettingsOf(const IniFile& ini) {
   SyncSettings s;
   ini.value(kSyncSection, "Server", &s.serverUrl);
@@ -33,9 +50,13 @@ SyncSettings syncSettingsOf(const IniFile& ini) {
   std::string interval;
   if (ini.value(kSyncSection, "Intervall", &interval) && !readMinutes(interval, &s.intervalMinutes))
     s.intervalMinutes = 0;
-  for (int id = 0; id <= kMaxAreaId; ++id) {
+  // Only the keys the file has, instead of asking for every possible id:
+  // "Bereich" in any case and an id written as the program writes it.
+  for (const std::string& key : ini.keys(kSyncSection)) {
+    const int id = areaIdOfKey(key);
     std::string url;
-    if (ini.value(kSyncSection, "Bereich" + std::to_string(id), &url) && !url.empty())
+    if (id >= 0 && !s.collectionOf.count(static_cast<std::int16_t>(id)) &&
+        ini.value(kSyncSection, "Bereich" + std::to_string(id), &url) && !url.empty())
       s.collectionOf[static_cast<std::int16_t>(id)] = url;
   }
   return s;

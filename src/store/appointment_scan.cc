@@ -11,8 +11,6 @@
 
 namespace {
 
-// 480 records of 136 bytes: one 64 KB read.
-constexpr std::int32_t kRecordsPerRead = 480;
 // A pass that looks at a field or two of most records is bound by the
 // system calls and copies: 1 MB per read.
 constexpr std::int32_t kImagesPerRead = 7710;
@@ -21,27 +19,8 @@ constexpr std::int32_t kImagesPerRead = 7710;
 
 bool scanAppointments(AppointmentStore& store,
                       const std::function<bool(const Appointment&)>& visit) {
-  RecordFile& file = store.dataFile();
-  if (!file.isOpen()) return false;
-  const CharacterSet set = storedCharacterSet();
-  const std::int32_t count = file.recordCount();
-  const std::size_t size = AppointmentRecord::kSize;
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kRecordsPerRead) * size);
-  Appointment a;
-  for (std::int32_t first = 1; first < count;) {
-    const std::int32_t n = std::min(kRecordsPerRead, count - first);
-    if (file.readRecords(first, n, buffer.data()) != kIoOk) return false;
-    for (std::int32_t i = 0; i < n; ++i) {
-      a.recordNumber = first + i;
-      a.record.read(buffer.data() + static_cast<std::size_t>(i) * size);
-      if (a.record.status != 0) continue;
-      if (set == CharacterSet::ascii && a.record.textLength > 0)
-        oemToAnsiInPlace(a.record.text, static_cast<std::size_t>(a.record.usableTextLength()));
-      if (!visit(a)) return true;
-    }
-    first += n;
-  }
-  return true;
+  if (!store.dataFile().isOpen()) return false;
+  return store.forEachRecord(visit);
 }
 
 bool scanRecordImages(AppointmentStore& store,

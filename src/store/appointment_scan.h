@@ -10,10 +10,8 @@
 
 class AppointmentStore;
 
-// Calls `visit` for every record in use, in record order, with its text in
-// memory form; the appointment passed is valid only during the call. Stops
-// early when `visit` gives false. False when a read was declined (after the
-// retry question of the file layer).
+// AppointmentStore::forEachRecord of an open store; false also when the
+// store has no open LUMO.TER.
 bool scanAppointments(AppointmentStore& store,
                       const std::function<bool(const Appointment&)>& visit);
 

@@ -15,6 +15,7 @@
 #include "scheduling/free_slots.h"
 #include "scheduling/occupancy.h"
 #include "settings/character_set.h"
+#include "settings/character_set_journal.h"
 #include "store/appointment_io.h"
 #include "store/appointment_keys.h"
 #include "store/file_sync.h"
@@ -256,7 +257,7 @@ bool AppointmentStore::closeIndexes() {
 void AppointmentStore::removeCrashLeftovers() {
   FileSystem& fs = fileSystem();
   // A character-set switch still to be finished owns its copies.
-  if (fs.exists(fileName("LUMOZS.ALT"))) return;
+  if (fs.exists(fileName(kCharacterSetJournalName))) return;
   std::vector<std::string> names;
   if (fs.listFiles(directory_, &names) != kIoOk) return;
   for (const std::string& name : names) {
@@ -392,14 +393,32 @@ bool AppointmentStore::addNew(Appointment* appointment) {
 }
 
 bool AppointmentStore::forEachRecord(const std::function<bool(const Appointment&)>& visit) {
+  // Runs of records per file step, not one record per system call: the
+  // visit only reads, so nothing read ahead goes stale.
+  if (data_.isOpen() && data_.recordSize() != AppointmentRecord::kSize) return false;
   const CharacterSet set = storedCharacterSet();
   const std::int32_t count = data_.recordCount();
+  const std::size_t size = AppointmentRecord::kSize;
+  std::vector<std::uint8_t> buffer;
+  try {
+    buffer.resize(kScanRecordsPerRead * size);
+  } catch (const std::bad_alloc&) {
+    showOutOfMemory();
+    return false;
+  }
   Appointment a;
-  for (std::int32_t n = 1; n < count; ++n) {
-    a.recordNumber = n;
-    if (::readAppointment(data_, set, &a) != kIoOk) return false;
-    if (a.record.status != 0) continue;
-    if (!visit(a)) break;
+  for (std::int32_t first = 1; first < count;) {
+    const std::int32_t n = std::min(kScanRecordsPerRead, count - first);
+    if (data_.readRecords(first, n, buffer.data()) != kIoOk) return false;
+    for (std::int32_t i = 0; i < n; ++i) {
+      a.recordNumber = first + i;
+      a.record.read(buffer.data() + static_cast<std::size_t>(i) * size);
+      if (a.record.status != 0) continue;
+      if (set == CharacterSet::ascii && a.record.textLength > 0)
+        oemToAnsiInPlace(a.record.text, static_cast<std::size_t>(a.record.usableTextLength()));
+      if (!visit(a)) return true;
+    }
+    first += n;
   }
   return true;
 }
@@ -715,18 +734,6 @@ bool AppointmentStore::listByText(AppointmentList& list, const std::string& filt
   list.textFilter = filter;
   list.hasTextFilter = true;
   WaitCursor wait;
-  // The scan reads runs of records, not one record per file step: it visits
-  // every record in order and only reads, so nothing it holds goes stale.
-  const CharacterSet set = storedCharacterSet();
-  const std::int32_t count = data_.recordCount();
-  const std::size_t size = AppointmentRecord::kSize;
-  std::vector<std::uint8_t> buffer;
-  try {
-    buffer.resize(kScanRecordsPerRead * size);
-  } catch (const std::bad_alloc&) {
-    showOutOfMemory();
-    return false;
-  }
   // Hits come in record order, which is scattered against the list order;
   // inserting them one by one would shift the list on nearly every hit. They
   // are gathered, sorted stably (equal keys keep record order, as inserting
@@ -739,32 +746,26 @@ bool AppointmentStore::listByText(AppointmentList& list, const std::string& filt
     if (!list.takeSorted(std::move(hits))) return false;
     return ok;
   };
-  Appointment a;
-  for (std::int32_t first = 1; first < count;) {
-    const std::int32_t n = std::min(kScanRecordsPerRead, count - first);
-    if (data_.readRecords(first, n, buffer.data()) != kIoOk) return settle(false);
-    for (std::int32_t i = 0; i < n; ++i) {
-      a.recordNumber = first + i;
-      a.record.read(buffer.data() + static_cast<std::size_t>(i) * size);
-      if (a.record.status != 0) continue;
-      if (set == CharacterSet::ascii && a.record.textLength > 0) {
-        oemToAnsiInPlace(a.record.text, static_cast<std::size_t>(a.record.usableTextLength()));
-      }
-      const std::string_view text(a.record.text,
-                                  static_cast<std::size_t>(a.record.usableTextLength()));
-      if (!matches(text)) continue;
-      try {
-        hits.push_back(a);
-      } catch (const std::bad_alloc&) {
-        // What was gathered still goes into the list; a failed insert there
-        // has already given the message.
-        if (settle(true)) showOutOfMemory();
-        return false;
-      }
+  bool outOfMemory = false;
+  const bool read = forEachRecord([&](const Appointment& a) {
+    const std::string_view text(a.record.text,
+                                static_cast<std::size_t>(a.record.usableTextLength()));
+    if (!matches(text)) return true;
+    try {
+      hits.push_back(a);
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;
+      return false;
     }
-    first += n;
+    return true;
+  });
+  if (outOfMemory) {
+    // What was gathered still goes into the list; a failed insert there
+    // has already given the message.
+    if (settle(true)) showOutOfMemory();
+    return false;
   }
-  return settle(true);
+  return settle(read);
 }
 
 bool AppointmentStore::listByText(AppointmentList& list, const std::string& filter,

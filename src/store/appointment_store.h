@@ -164,8 +164,10 @@ class AppointmentStore {
   // inserts its keys; no check, no notification, no backup. The mass entry
   // of the planning run and of packing.
   bool addNew(Appointment* appointment);
-  // Calls `visit` for every record in use, in record order; stops early when
-  // `visit` gives false. False when a read was declined.
+  // Calls `visit` for every record in use, in record order, reading runs of
+  // records per file step; the appointment passed is valid only during the
+  // call. Stops early when `visit` gives false. False when a read was
+  // declined.
   bool forEachRecord(const std::function<bool(const Appointment&)>& visit);
 
   // --- The one entry for adding, changing and deleting --------------------

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <chrono>
-#include <cstdio>
 #include <memory>
 #include <new>
 

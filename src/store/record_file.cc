@@ -23,6 +23,17 @@ constexpr std::size_t kKeyCountEnd = RecordFile::kHeaderFieldBytes + 8;
 constexpr std::size_t kKindTagAt = kKeyCountEnd;
 constexpr std::size_t kIndexHeaderEnd = kKindTagAt + 2;
 
+// The key count and the kind tag of an index header, each with its
+// complement (no tag written for 0).
+void putIndexFields(std::uint8_t* image, std::int32_t keyCount, int kindTag) {
+  storeInt32(image + RecordFile::kHeaderFieldBytes, keyCount);
+  storeInt32(image + RecordFile::kHeaderFieldBytes + 4, ~keyCount);
+  if (kindTag > 0) {
+    image[kKindTagAt] = static_cast<std::uint8_t>(kindTag);
+    image[kKindTagAt + 1] = static_cast<std::uint8_t>(~kindTag);
+  }
+}
+
 }  // namespace
 
 template <typename Step>
@@ -64,14 +75,8 @@ IoCode RecordFile::writeHeaderNow() {
 IoCode RecordFile::writeHeader(std::int32_t firstFree, std::int32_t freeCount) {
   std::vector<std::uint8_t> image(recordSize_);
   buildHeader(image.data(), recordSize_, firstFree, freeCount, rootPage_);
-  if (kind_ == RecordFileKind::index && keyCount_ >= 0 && recordSize_ >= kIndexHeaderEnd) {
-    storeInt32(image.data() + kHeaderFieldBytes, keyCount_);
-    storeInt32(image.data() + kHeaderFieldBytes + 4, ~keyCount_);
-    if (kindTag_ > 0) {
-      image[kKindTagAt] = static_cast<std::uint8_t>(kindTag_);
-      image[kKindTagAt + 1] = static_cast<std::uint8_t>(~kindTag_);
-    }
-  }
+  if (kind_ == RecordFileKind::index && keyCount_ >= 0 && recordSize_ >= kIndexHeaderEnd)
+    putIndexFields(image.data(), keyCount_, kindTag_);
   return step([&] { return file_->writeAt(0, image.data(), image.size()); });
 }
 
@@ -86,14 +91,8 @@ IoCode RecordFile::create(const std::string& name, std::uint16_t recordSize) {
     if (IoCode createCode = fileSystem().create(name, &file)) return createCode;
     std::vector<std::uint8_t> image(recordSize);
     buildHeader(image.data(), recordSize, -1, 0, 0);
-    if (kind_ == RecordFileKind::index && recordSize >= kIndexHeaderEnd) {
-      storeInt32(image.data() + kHeaderFieldBytes, 0);
-      storeInt32(image.data() + kHeaderFieldBytes + 4, ~0);
-      if (kindTag_ > 0) {
-        image[kKindTagAt] = static_cast<std::uint8_t>(kindTag_);
-        image[kKindTagAt + 1] = static_cast<std::uint8_t>(~kindTag_);
-      }
-    }
+    if (kind_ == RecordFileKind::index && recordSize >= kIndexHeaderEnd)
+      putIndexFields(image.data(), 0, kindTag_);
     return file->writeAt(0, image.data(), image.size());
   });
   if (code != kIoOk) {

@@ -113,21 +113,6 @@ DavResult CalDavClient::findHome(const std::string& url, std::string* home) {
   return r;
 }
 
-DavResult CalDavClient::listCalendars(const std::string& home,
-                                      std::vector<Calendar>* calendars) {
-  Multistatus ms;
-  DavResult r = multistatus("PROPFIND", home, "1", propfindCollectionsBody(), &ms);
-  if (!r.ok) return r;
-  calendars->clear();
-  for (const DavEntry& e : ms.entries) {
-    if (!e.isCalendar) continue;
-    const std::string href = resolveHref(home, e.href);
-    if (href.empty() || hrefKey(href) == hrefKey(home)) continue;
-    calendars->push_back(Calendar{href, e.displayName});
-  }
-  return r;
-}
-
 DavResult CalDavClient::makeCalendar(const std::string& url, const std::string& displayName) {
   const HttpResponse r = send("MKCALENDAR", url, "", mkcalendarBody(displayName));
   if (r.ok() && is2xx(r.status)) return success(r.status);
@@ -213,11 +198,14 @@ DavResult CalDavClient::fetch(const std::string& collection,
     DavResult r = multistatus("REPORT", collection, "1", multigetBody(paths), &ms);
     if (!r.ok) return r;
     std::vector<bool> seen(end - start, false);
+    // Each href's key once per batch, not once per answer entry.
+    std::vector<std::string> keys;
+    for (std::size_t i = start; i < end; ++i) keys.push_back(hrefKey(hrefs[i]));
     for (const DavEntry& e : ms.entries) {
-      const std::string href = resolveHref(collection, e.href);
+      const std::string key = hrefKey(resolveHref(collection, e.href));
       std::size_t index = end;
       for (std::size_t i = start; i < end; ++i)
-        if (!seen[i - start] && hrefKey(hrefs[i]) == hrefKey(href)) index = i;
+        if (!seen[i - start] && keys[i - start] == key) index = i;
       if (index == end) continue;
       seen[index - start] = true;
       DavResource res;

@@ -46,12 +46,6 @@ class CalDavClient {
   // The calendar home behind `url`: its calendar-home-set; for the bare
   // server ("/") that of the current user's principal; else `url` itself.
   DavResult findHome(const std::string& url, std::string* home);
-  // The calendars directly under `home`.
-  struct Calendar {
-    std::string href;
-    std::string displayName;
-  };
-  DavResult listCalendars(const std::string& home, std::vector<Calendar>* calendars);
   // Creates a calendar collection; an existing one at that address counts
   // as made.
   DavResult makeCalendar(const std::string& url, const std::string& displayNameUtf8);

@@ -182,8 +182,7 @@ std::string mkcalendarBody(const std::string& displayNameUtf8) {
 
 std::string syncCollectionBody(const std::string& token) {
   Builder b(true, "sync-collection");
-  xmlNode* t = b.dav(b.root(), "sync-token", token);
-  (void)t;
+  b.dav(b.root(), "sync-token", token);
   b.dav(b.root(), "sync-level", "1");
   xmlNode* prop = b.dav(b.root(), "prop");
   b.dav(prop, "getetag");
@@ -199,14 +198,3 @@ std::string multigetBody(const std::vector<std::string>& hrefs) {
   return b.text();
 }
 
-std::string calendarQueryEtagsBody() {
-  Builder b(false, "calendar-query");
-  xmlNode* prop = b.dav(b.root(), "prop");
-  b.dav(prop, "getetag");
-  xmlNode* filter = b.cal(b.root(), "filter");
-  xmlNode* vcal = b.cal(filter, "comp-filter");
-  xmlNewProp(vcal, x("name"), x("VCALENDAR"));
-  xmlNode* vevent = b.cal(vcal, "comp-filter");
-  xmlNewProp(vevent, x("name"), x("VEVENT"));
-  return b.text();
-}

@@ -40,6 +40,3 @@ std::string mkcalendarBody(const std::string& displayNameUtf8);
 std::string syncCollectionBody(const std::string& token);
 // REPORT calendar-multiget of the given hrefs (paths).
 std::string multigetBody(const std::vector<std::string>& hrefs);
-// REPORT calendar-query for every VEVENT, etags only (for servers without
-// sync tokens that answer PROPFIND Depth 1 poorly).
-std::string calendarQueryEtagsBody();

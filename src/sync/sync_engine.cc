@@ -128,6 +128,8 @@ class SyncEngine::Run {
   bool sendOne(const Appointment& a, const std::string& uid, int* sends, bool retry = true);
   bool sendDeletes(const std::set<std::string>& seen);
 
+  // The record LUMO.UID names for `uid`, when it is in use.
+  Local liveRecordOf(const std::string& uid);
   Local findLocal(const std::string& uid);
   // After a cut between storing and the UID file: the appointment of the
   // area on that day with these contents and no UID yet.
@@ -154,7 +156,7 @@ class SyncEngine::Run {
   // Server versions met during the run, by href: what conflicts show.
   std::map<std::string, DecodedEvent> seen_;
   ClashRecorder clashes_;
-  // While a collection is fetched: the UIDs of the items of each href, so
+  // While the collections are fetched: the UIDs of the items of each href, so
   // that a first sync meeting many resources does not walk every item for
   // each. Entries are checked against the item before use.
   std::unordered_map<std::string, std::vector<std::string>> hrefIndex_;
@@ -199,10 +201,24 @@ bool SyncEngine::Run::go() {
   if (!applyResolutions()) return false;
   if (!ensureCollections()) return false;
   bool ok = true;
-  for (auto& [area, collection] : state_.collections) {
-    if (!e_.data_.areas.findById(area)) continue;
-    if (collection.token == "-") continue;  // not made (dry run)
-    ok = fetchCollection(area, collection) && ok;
+  {
+    // Built once for all collections; what the fetch adopts is added as it
+    // goes, and what it drops is checked out in itemsAt.
+    hrefIndex_.clear();
+    for (const auto& [uid, item] : state_.items) hrefIndex_[item.href].push_back(uid);
+    indexed_ = true;
+    struct Unindex {
+      Run& run;
+      ~Unindex() {
+        run.indexed_ = false;
+        run.hrefIndex_.clear();
+      }
+    } unindex{*this};
+    for (auto& [area, collection] : state_.collections) {
+      if (!e_.data_.areas.findById(area)) continue;
+      if (collection.token == "-") continue;  // not made (dry run)
+      ok = fetchCollection(area, collection) && ok;
+    }
   }
   if (!ok) {
     reportConflicts();
@@ -368,30 +384,27 @@ bool SyncEngine::Run::applyResolutions() {
   return !changed || save();
 }
 
-SyncEngine::Run::Local SyncEngine::Run::findLocal(const std::string& uid) {
+SyncEngine::Run::Local SyncEngine::Run::liveRecordOf(const std::string& uid) {
   Local out;
   const std::int32_t number = uids_.recordFor(uid);
   if (number <= 0) return out;
-  Appointment a;
-  a.recordNumber = number;
-  if (!e_.store_.readAppointment(&a) || a.record.status != 0) return out;
-  if (uids_.existingUid(a) != uid) return out;
+  out.appointment.recordNumber = number;
+  if (!e_.store_.readAppointment(&out.appointment) || out.appointment.record.status != 0)
+    return Local();
   out.found = true;
-  out.appointment = a;
+  return out;
+}
+
+SyncEngine::Run::Local SyncEngine::Run::findLocal(const std::string& uid) {
+  Local out = liveRecordOf(uid);
+  if (out.found && uids_.existingUid(out.appointment) != uid) return Local();
   return out;
 }
 
 SyncEngine::Run::Local SyncEngine::Run::recordOf(const std::string& uid,
                                                  std::uint64_t fingerprint) {
-  Local out;
-  const std::int32_t number = uids_.recordFor(uid);
-  if (number <= 0) return out;
-  Appointment a;
-  a.recordNumber = number;
-  if (!e_.store_.readAppointment(&a) || a.record.status != 0) return out;
-  if (syncFingerprint(a.record) != fingerprint) return out;
-  out.found = true;
-  out.appointment = a;
+  Local out = liveRecordOf(uid);
+  if (out.found && syncFingerprint(out.appointment.record) != fingerprint) return Local();
   return out;
 }
 
@@ -441,16 +454,6 @@ void SyncEngine::Run::addConflict(ConflictKind kind, std::int16_t area, const st
 }
 
 bool SyncEngine::Run::fetchCollection(std::int16_t area, SyncCollection& collection) {
-  hrefIndex_.clear();
-  for (const auto& [uid, item] : state_.items) hrefIndex_[item.href].push_back(uid);
-  indexed_ = true;
-  struct Unindex {
-    Run& run;
-    ~Unindex() {
-      run.indexed_ = false;
-      run.hrefIndex_.clear();
-    }
-  } unindex{*this};
   DavChanges changes;
   DavResult r = client_.changesSince(collection.href, collection.token, &changes);
   if (!r.ok) return fail(r.message);
@@ -561,7 +564,6 @@ bool SyncEngine::Run::applyResource(std::int16_t area, const DavResource& res) {
   state_.conflicts.erase(res.href);
   const bool pending = state_.pending.count(res.href) != 0;
 
-  bool problem = false;
   // Copies the server no longer has.
   for (SyncItem* item : itemsAt(res.href)) {
     if (taken.count(item->uid)) continue;
@@ -579,7 +581,6 @@ bool SyncEngine::Run::applyResource(std::int16_t area, const DavResource& res) {
       state_.items.erase(uid);
     } else {
       addConflict(ConflictKind::both, area, res.href, res.etag, uid);
-      problem = true;
     }
   }
 
@@ -626,11 +627,9 @@ bool SyncEngine::Run::applyResource(std::int16_t area, const DavResource& res) {
       // Changed on both sides (or met here without ever being synchronised):
       // the local version stays.
       addConflict(ConflictKind::both, area, res.href, res.etag, uid);
-      problem = true;
       continue;
     } else if (!local.found && item) {
       addConflict(ConflictKind::deletedHere, area, res.href, res.etag, uid);
-      problem = true;
       continue;
     }
 
@@ -654,14 +653,12 @@ bool SyncEngine::Run::applyResource(std::int16_t area, const DavResource& res) {
     if (!storeLocal(a, &clashed)) return false;
     if (clashed) {
       addConflict(ConflictKind::clash, area, res.href, res.etag, uid);
-      problem = true;
       continue;
     }
     if (!uids_.assign(a, uid)) return fail(uids_.problem());
     report_.applied.push_back({update ? "ge\xC3\xA4ndert" : "neu", uid, a.record});
     adopt(remote);
   }
-  (void)problem;
   return true;
 }
 

@@ -96,7 +96,6 @@ bool scanRows(AppointmentStore& store,
       const auto area = static_cast<std::uint16_t>(r.area);
       hit.firstTie = ties == RowTies::areaThenDepartment ? area : department;
       hit.secondTie = ties == RowTies::areaThenDepartment ? department : area;
-      if (ties == RowTies::recordOrder) hit.firstTie = hit.secondTie = 0;
       hit.textLength = static_cast<std::uint8_t>(r.usableTextLength());
       hit.text = texts.add(r.text, hit.textLength);
       hits.push_back(hit);

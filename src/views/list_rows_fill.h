@@ -17,9 +17,8 @@ class AppointmentStore;
 
 // How lines of the same date, time and text stand among each other: as the
 // date or department index walks them (department, then area, then record
-// number), as the area index does (area, department, record number), or in
-// record order (the text search's full scan).
-enum class RowTies { departmentThenArea, areaThenDepartment, recordOrder };
+// number), or as the area index does (area, department, record number).
+enum class RowTies { departmentThenArea, areaThenDepartment };
 
 // The lines of `list`, in its order.
 bool rowsFromList(const AppointmentList& list, const LineWidth& width, ListRows* rows);

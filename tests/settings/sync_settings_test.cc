@@ -3,6 +3,7 @@
 #include "settings/sync_settings.h"
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,23 @@ TEST(SyncSettingsFile, HandEditedIntervalReadsAsOff) {
     ASSERT_TRUE(readSyncSettings(ini, &s));
     EXPECT_EQ(s.intervalMinutes, 0) << value;
   }
+}
+
+// Hand-edited collection keys read as the program would look each id up:
+// the name in any case, the id without leading zeros and in range, the
+// first of two keys of one name, an empty value as no mapping.
+TEST(SyncSettingsFile, HandEditedCollectionKeys) {
+  TempDir dir;
+  const std::string ini = dir.path() + "LumoRask.INI";
+  std::ofstream(ini, std::ios::binary)
+      << "[Synchronisation]\nbereich5=/a/\nBEREICH7=/b/\nBereich007=/c/\nBereich32767=/d/\n"
+         "Bereich32766=/e/\nBereich12=\nBereich5=/zweite/\nBereichX=/f/\nBereich0=/g/\n"
+         "[Andere]\nBereich9=/h/\n";
+  SyncSettings s;
+  ASSERT_TRUE(readSyncSettings(ini, &s));
+  const std::map<std::int16_t, std::string> expected = {
+      {0, "/g/"}, {5, "/a/"}, {7, "/b/"}, {32766, "/e/"}};
+  EXPECT_EQ(s.collectionOf, expected);
 }
 
 }  // namespace

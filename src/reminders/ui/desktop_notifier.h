@@ -25,7 +25,6 @@ class DesktopNotifier : public QObject {
 
   DesktopNotifier(const QDBusConnection& bus, QObject* parent = nullptr);
 
-  bool connected() const { return bus_.isConnected(); }
   // Sends the notification; `body` is plain text (escaped for services
   // that read markup).
   void show(quint32 key, const QString& title, const QString& body);

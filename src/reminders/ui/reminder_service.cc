@@ -96,11 +96,9 @@ void ReminderService::show(const FiredReminder& reminder) {
   const AppointmentRecord& r = reminder.appointment.record;
   const QString title = toQt(reminderTitle(r, reminder.late));
   const QString body = toQt(reminderBody(r, nameOf(masterData().areas, r.area)));
-  if (notifier_->connected()) {
-    notifier_->show(key, title, body);
-  } else {
-    showFallback(key, title, body);
-  }
+  // Without a session bus the notifier says so through `failed`, which
+  // shows the program's own window instead.
+  notifier_->show(key, title, body);
 }
 
 void ReminderService::showFallback(quint32 key, const QString& title, const QString& body) {

@@ -70,7 +70,6 @@ class ReminderService : public QObject, public StoreListener {
 
   // For tests and the curious.
   int timerInterval() const;
-  bool timerActive() const { return timer_.isActive(); }
   ReminderWindow* window() const { return window_; }
   int jumpsSeen() const { return jumps_; }
 

@@ -51,7 +51,6 @@ void ReminderWindow::addReminder(quint32 key, const QString& title, const QStrin
   raise();
 }
 
-int ReminderWindow::count() const { return list_->count(); }
 
 void ReminderWindow::openSelected() {
   QListWidgetItem* item = list_->currentItem();

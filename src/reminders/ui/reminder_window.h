@@ -16,7 +16,6 @@ class ReminderWindow : public QWidget {
 
   // Adds the reminder on top, selects it and shows the window.
   void addReminder(quint32 key, const QString& title, const QString& body);
-  int count() const;
 
  signals:
   void activated(quint32 key);

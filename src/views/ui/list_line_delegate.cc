@@ -9,9 +9,6 @@
 
 namespace {
 
-// Room left and right of the text inside a line.
-constexpr int kTextMargin = 3;
-
 // Tab stops in quarters of a character width, as the list box of the first
 // edition counted them: 3, 6, 11 and 17 characters for the date and time
 // columns, and the text column behind symbol and department (kind 2), the
@@ -57,7 +54,7 @@ void ListLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   const bool selected = opt.state & QStyle::State_Selected;
   painter->setPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
   painter->setFont(opt.font);
-  painter->drawText(QRectF(opt.rect.adjusted(kTextMargin, 0, 0, 0)), text, textOption);
+  painter->drawText(QRectF(opt.rect.adjusted(kListTextMargin, 0, 0, 0)), text, textOption);
   painter->restore();
 }
 

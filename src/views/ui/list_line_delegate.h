@@ -16,6 +16,10 @@ std::vector<int> listTabStops(const QFontMetrics& metrics, int listKind);
 // The height of one line for `metrics`.
 int listLineHeight(const QFontMetrics& metrics);
 
+// Room left and right of the text inside a line, as it is drawn and as its
+// width is measured.
+inline constexpr int kListTextMargin = 3;
+
 class ListLineDelegate : public QStyledItemDelegate {
  public:
   explicit ListLineDelegate(QObject* parent) : QStyledItemDelegate(parent) {}

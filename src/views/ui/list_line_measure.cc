@@ -1,17 +1,13 @@
 #include "views/ui/list_line_measure.h"
 
+#include "views/ui/list_line_delegate.h"
+
 #include <algorithm>
 
 #include "calendar/calendar.h"
 #include "common/ui/qt_text.h"
 #include "views/list_line.h"
 
-namespace {
-
-// Room left and right of the text inside a line (list_line_delegate.cc).
-constexpr int kTextMargin = 3;
-
-}  // namespace
 
 ListLineMeasure::ListLineMeasure(const QFontMetrics& metrics, std::vector<int> stops,
                                  int listKind)
@@ -25,7 +21,7 @@ int ListLineMeasure::lineWidth(const QString& line) const {
   std::vector<int> array(stops_);
   array.push_back(0);
   return metrics_.size(Qt::TextExpandTabs | Qt::TextSingleLine, line, 0, array.data()).width() +
-         2 * kTextMargin;
+         2 * kListTextMargin;
 }
 
 std::uint16_t ListLineMeasure::width(const AppointmentRecord& record) {

@@ -100,12 +100,9 @@ bool ListWindow::fill() {
   ListRows lines;
   bool ok = false;
   if (store) {
-    const int kind = query_.listKind;
     ListLineMeasure* measure = measure_.get();
     ok = fillListRows(*store, query_,
                       [measure](const AppointmentRecord& r) { return measure->width(r); }, &lines);
-    query_.listKind = kind;
-    if (!ok) lines.clear();
   }
   model_->replaceRows(std::move(lines));
   updateWidth();

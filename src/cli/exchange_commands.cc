@@ -30,7 +30,7 @@
 #include "common/prompts.h"
 #include "masterdata/master_data.h"
 #include "masterdata/master_files.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 #include "settings/settings_file.h"
 #include "store/appointment_store.h"
 #include "views/list_line.h"

@@ -25,7 +25,7 @@
 #include "masterdata/master_data.h"
 #include "masterdata/master_deletion.h"
 #include "masterdata/master_files.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 #include "settings/character_set_change.h"
 #include "settings/character_set_journal.h"
 #include "settings/settings_file.h"

@@ -14,7 +14,7 @@
 #include "common/codepage.h"
 #include "common/prompts.h"
 #include "recurrence/recurrence_text.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 #include "scheduling/planning_run.h"
 #include "store/appointment_list.h"
 #include "store/appointment_store.h"

@@ -8,14 +8,7 @@
 
 #include <string>
 
-#include "settings/character_set.h"
-
-// The message for `utf8Text`, or "" when it can be stored under `set`.
-// `allowTab` lets a tab through (the columns of an imported list line).
-std::string textFault(const std::string& utf8Text, CharacterSet set, bool allowTab = false);
-// The same for a text already in Windows-1252 (read from a private
-// clipboard form or converted from a file).
-std::string ansiTextFault(const std::string& ansiText, CharacterSet set, bool allowTab = false);
+#include "common/storable_text.h"
 
 // Checks `utf8Text` under the character set in force; on success gives it
 // in Windows-1252, else prints the message and gives false.

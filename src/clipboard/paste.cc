@@ -6,7 +6,7 @@
 #include "clipboard/rasktk2_form.h"
 #include "clipboard/text_form.h"
 #include "common/prompts.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "common/file_system.h"
 #include "common/prompts.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "resources/string_table.h"
+#include "common/string_table.h"
 
 IoCode ioCodeFromErrno(int errnum, bool writing) {
   switch (errnum) {

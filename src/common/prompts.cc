@@ -2,7 +2,7 @@
 // process-wide Prompts.
 #include "common/prompts.h"
 
-#include "resources/string_table.h"
+#include "common/string_table.h"
 
 namespace {
 

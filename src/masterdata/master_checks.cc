@@ -2,7 +2,7 @@
 #include "masterdata/master_checks.h"
 
 #include "common/prompts.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 
 namespace {
 

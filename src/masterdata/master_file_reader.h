@@ -11,7 +11,7 @@
 #include <string>
 
 #include "masterdata/master_list.h"
-#include "settings/character_set.h"
+#include "common/character_set.h"
 
 enum class ListFileDamage {
   none,

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "masterdata/master_list.h"
-#include "settings/character_set.h"
+#include "common/character_set.h"
 
 std::string encodeDepartmentList(const DepartmentList& list, CharacterSet set);
 std::string encodeAreaList(const AreaList& list, CharacterSet set);

@@ -12,7 +12,7 @@
 #include "masterdata/master_file_format.h"
 #include "masterdata/master_file_reader.h"
 #include "masterdata/master_file_writer.h"
-#include "settings/character_set.h"
+#include "common/character_set.h"
 
 namespace {
 

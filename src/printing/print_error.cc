@@ -2,7 +2,7 @@
 #include "printing/print_error.h"
 
 #include "common/prompts.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 
 void showPrintError(PrintStatus status) {
   int kind = static_cast<int>(status);

@@ -7,7 +7,7 @@
 #include "common/codepage.h"
 #include "common/prompts.h"
 #include "common/time_text.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 #include "scheduling/working_hours.h"
 #include "store/appointment_keys.h"
 #include "store/appointment_store.h"

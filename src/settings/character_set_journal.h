@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/character_set.h"
+#include "common/character_set.h"
 
 constexpr const char* kCharacterSetJournalName = "LUMOZS.ALT";
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "settings/character_set.h"
+#include "common/character_set.h"
 
 // Minutes since midnight; -1 is "no time". Which pair applies to a day is
 // the scheduler's business.

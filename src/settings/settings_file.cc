@@ -8,7 +8,7 @@
 #include "common/file_names.h"
 #include "common/file_system.h"
 #include "common/prompts.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 #include "settings/character_set_journal.h"
 #include "settings/ini_file.h"
 #include "settings/ini_file_io.h"

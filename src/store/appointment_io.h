@@ -11,7 +11,7 @@
 // as it was before the call (its text still in Windows-1252).
 #pragma once
 
-#include "settings/character_set.h"
+#include "common/character_set.h"
 #include "store/appointment_record.h"
 #include "store/record_file.h"
 

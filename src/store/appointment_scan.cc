@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/codepage.h"
-#include "settings/character_set.h"
+#include "common/character_set.h"
 #include "store/appointment_store.h"
 
 namespace {

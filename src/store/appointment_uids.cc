@@ -9,7 +9,7 @@
 #include "common/atomic_write.h"
 #include "common/codepage.h"
 #include "common/file_system.h"
-#include "settings/character_set.h"
+#include "common/character_set.h"
 #include "store/appointment_record.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "common/codepage.h"
 #include "common/file_system.h"
 #include "common/prompts.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 #include "store/appointment_keys.h"
 #include "store/appointment_store.h"
 #include "store/byte_order.h"

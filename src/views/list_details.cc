@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "resources/string_table.h"
+#include "common/string_table.h"
 
 std::string detailsFirstLine(const std::string& ruleDescription) {
   return stringText(67) + ": " + ruleDescription;

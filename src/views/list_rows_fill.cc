@@ -8,7 +8,7 @@
 
 #include "common/codepage.h"
 #include "common/prompts.h"
-#include "settings/character_set.h"
+#include "common/character_set.h"
 #include "store/appointment_scan.h"
 #include "store/appointment_store.h"
 #include "views/list_selection.h"

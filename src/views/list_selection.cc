@@ -3,7 +3,7 @@
 
 #include "common/codepage.h"
 #include "common/prompts.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 
 bool listPeriodRange(const Calendar& calendar, int period, DayNumber date, DayNumber today,
                      DayRange* range) {

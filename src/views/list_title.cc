@@ -2,7 +2,7 @@
 #include "views/list_title.h"
 
 #include "calendar/date_text.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 #include "views/list_selection.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "common/file_copy.h"
 #include "common/file_system.h"
 #include "common/scripted_prompts.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 #include "support/temp_dir.h"
 
 namespace {

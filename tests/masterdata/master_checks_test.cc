@@ -3,7 +3,7 @@
 #include "common/scripted_prompts.h"
 #include "masterdata/master_checks.h"
 #include "masterdata/master_data.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 
 namespace {
 

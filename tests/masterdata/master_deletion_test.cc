@@ -8,7 +8,7 @@
 #include "masterdata/master_checks.h"
 #include "masterdata/master_deletion.h"
 #include "masterdata/master_files.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 #include "store/appointment_list.h"
 #include "store/appointment_store.h"
 #include "support/temp_dir.h"

@@ -9,7 +9,7 @@
 #include "masterdata/master_file_reader.h"
 #include "masterdata/master_file_writer.h"
 #include "masterdata/master_files.h"
-#include "settings/character_set.h"
+#include "common/character_set.h"
 #include "support/temp_dir.h"
 
 namespace {

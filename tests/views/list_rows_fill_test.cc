@@ -7,7 +7,7 @@
 
 #include <random>
 
-#include "settings/character_set.h"
+#include "common/character_set.h"
 #include "store/store_fixture.h"
 #include "views/list_rows.h"
 #include "views/list_rows_fill.h"

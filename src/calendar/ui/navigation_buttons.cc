@@ -9,7 +9,7 @@
 #include "calendar/date_text.h"
 #include "common/ui/input_dialog.h"
 #include "common/ui/resource_dialog.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "ical/ui/ical_commands.h"
 #include "masterdata/master_data.h"
 #include "masterdata/ui/master_selection.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 #include "store/appointment_store.h"
 #include "store/store_change_run.h"
 #include "views/list_line.h"

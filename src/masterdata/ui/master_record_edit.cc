@@ -14,7 +14,7 @@
 #include "common/ui/symbol_glyph.h"
 #include "masterdata/master_checks.h"
 #include "masterdata/master_data.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 
 namespace {
 

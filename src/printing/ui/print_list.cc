@@ -11,7 +11,7 @@
 #include "printing/ui/default_printer.h"
 #include "printing/ui/print_options_dialog.h"
 #include "printing/ui/qt_print_device.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "views/list_printout.h"

@@ -10,7 +10,7 @@
 #include "recurrence/ui/recurrence_dialogs.h"
 #include "recurrence/ui/rule_dialog.h"
 #include "recurrence/ui/year_rule_date.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 
 namespace {
 

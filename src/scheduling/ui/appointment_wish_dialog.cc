@@ -18,7 +18,7 @@
 #include "common/ui/resource_dialog.h"
 #include "masterdata/master_data.h"
 #include "masterdata/ui/master_selection.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 #include "scheduling/free_slots.h"
 #include "scheduling/ui/clash_dialogs.h"
 #include "store/appointment_store.h"

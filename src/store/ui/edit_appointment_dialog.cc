@@ -22,7 +22,7 @@
 #include "masterdata/ui/master_selection.h"
 #include "recurrence/recurrence_text.h"
 #include "recurrence/ui/recurrence_dialogs.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 #include "store/appointment_store.h"
 #include "store/ui/whole_number_text.h"
 

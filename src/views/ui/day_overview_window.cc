@@ -15,7 +15,7 @@
 #include "masterdata/master_data.h"
 #include "resources/command_ids.h"
 #include "resources/help_contexts.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 #include "store/appointment_list.h"
 #include "store/appointment_store.h"
 #include "views/day_overview_lookup.h"

@@ -13,7 +13,7 @@
 #include "common/ui/frame_host.h"
 #include "common/ui/qt_text.h"
 #include "common/ui/resource_dialog.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 #include "store/appointment_store.h"
 #include "views/list_selection.h"
 #include "views/text_search.h"

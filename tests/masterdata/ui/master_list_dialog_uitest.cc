@@ -22,7 +22,7 @@
 #include "masterdata/ui/master_list_dialog.h"
 #include "masterdata/ui/master_record_edit.h"
 #include "resources/command_ids.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 #include "store/appointment_store.h"
 #include "support/ui/stand_in_windows.h"
 

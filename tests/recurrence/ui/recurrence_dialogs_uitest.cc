@@ -19,7 +19,7 @@
 #include "recurrence/recurrence_kind.h"
 #include "recurrence/recurrence_text.h"
 #include "recurrence/ui/recurrence_dialogs.h"
-#include "resources/string_table.h"
+#include "common/string_table.h"
 
 namespace {
 

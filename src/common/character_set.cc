@@ -1,5 +1,5 @@
 // The program-wide character-set setting and the conversions it implies.
-#include "settings/character_set.h"
+#include "common/character_set.h"
 
 #include "common/codepage.h"
 

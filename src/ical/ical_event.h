@@ -65,6 +65,9 @@ icalcomponent* eventFromAppointment(const Appointment& a, const EventExtras& ext
                                     icaltimezone* zone, icaltimetype stamp);
 
 struct EventReadOptions {
+  // The window an open-ended series is expanded over (a finite one is
+  // taken whole); `from` 0 means from the series' start.
+  DayNumber from = 0;
   DayNumber until = 0;            // the last day a series is expanded to
   bool roundUp = true;            // --round up (true) or down
   icaltimezone* localZone = nullptr;  // the store's zone; null: localTimeZone()

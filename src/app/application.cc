@@ -32,17 +32,15 @@
 
 namespace {
 
-constexpr const char* kDefinitionName = "G_KAL.GK3";
-
 // The message of a missing calendar definition: the loader's own line, where
 // the program looked and what the user can do about it. Written in UTF-8
 // here, shown in Windows-1252 like every prompt.
 std::string missingDefinitionText(const std::string& directory) {
-  std::string text = std::string("Datei ") + kDefinitionName + " nicht gefunden!\n\n";
+  std::string text = std::string("Datei ") + kDefinitionFileName + " nicht gefunden!\n\n";
   text += "Gesucht wurde im aktuellen Verzeichnis (" + fileSystem().currentDirectory() +
           "), im Programmverzeichnis (" + directory +
           ") und in den Verzeichnissen der Umgebungsvariablen PATH.\n\n";
-  text += std::string("Kopieren Sie die Kalenderdefinition ") + kDefinitionName +
+  text += std::string("Kopieren Sie die Kalenderdefinition ") + kDefinitionFileName +
           " in das Programmverzeichnis";
   const std::string shipped = shippedDataDirectory();
   if (!shipped.empty()) text += " (sie liegt dem Programm in " + shipped + " bei)";
@@ -78,12 +76,12 @@ int Application::start() {
   frame_->setStarted(false);
   frame_->show();
 
-  if (findCalendarFile(kDefinitionName).empty()) {
+  if (findCalendarFile(kDefinitionFileName).empty()) {
     prompts().messageBox(missingDefinitionText(directory), "", MessageIcon::exclamation,
                          MessageButtons::ok);
     return 1;
   }
-  calendar_ = loadCalendar(kDefinitionName);
+  calendar_ = loadCalendar(kDefinitionFileName);
   if (!calendar_) return 1;
   setProgramCalendar(calendar_.get());
 

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "common/file_names.h"
+
 class AppointmentStore;
 class StoreLock;
 class Calendar;
@@ -55,5 +57,3 @@ class Application {
 
 // The message of a second instance.
 constexpr const char* kSingleInstanceMessage = "Diese Anwendung darf nur einmal gestartet werden!";
-// The lock file in the program directory that marks a running instance.
-constexpr const char* kInstanceLockName = "LumoRask.lck";

@@ -98,7 +98,7 @@ MainFrame::MainFrame(const QStringList& arguments, QWidget* parent) : QMainWindo
   // A first argument naming the appointment file opens a list window as soon
   // as the message loop runs; the test is a substring test, as before.
   if (!arguments.isEmpty() &&
-      upperAscii(arguments.first().toStdString()).find("LUMO.TER") != std::string::npos) {
+      upperAscii(arguments.first().toStdString()).find(kDataFileName) != std::string::npos) {
     // A message box during start-up runs the loop early; the command then
     // waits for the end of start-up instead of being lost.
     QTimer::singleShot(0, this, [this] {

@@ -15,7 +15,6 @@
 #include "scheduling/free_slots.h"
 #include "scheduling/occupancy.h"
 #include "common/character_set.h"
-#include "settings/character_set_journal.h"
 #include "store/appointment_io.h"
 #include "store/appointment_keys.h"
 #include "store/file_sync.h"

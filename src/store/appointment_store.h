@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_names.h"
 #include "common/file_system.h"
 #include "store/appointment_list.h"
 #include "store/appointment_record.h"
@@ -43,20 +44,6 @@ class Calendar;
 class StoreListener;
 class StoreQuestions;
 struct WorkingHours;
-
-// File names of the store inside the program directory.
-constexpr const char* kDataFileName = "LUMO.TER";
-constexpr const char* kDateIndexName = "LUMODAT.IDX";
-constexpr const char* kDepartmentIndexName = "LUMOABT.IDX";
-constexpr const char* kAreaIndexName = "LUMOBER.IDX";
-constexpr const char* kBackupExtension = ".TE~";
-constexpr const char* kBackupFileName = "LUMO.TE~";
-// Exists while the index files may lag behind LUMO.TER.
-constexpr const char* kIndexMarkerName = "LUMOIDX.ALT";
-// Held locked while a store is open: two programs (the desktop program and
-// lumo) that each cache index pages of one store would write stale pages
-// over each other's.
-constexpr const char* kStoreLockName = "LUMO.LCK";
 
 // The text match of a text search, applied to an appointment's text where
 // it lies in the scan's buffer (valid for the call only).

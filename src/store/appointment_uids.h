@@ -37,10 +37,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/file_names.h"
+
 struct Appointment;
 struct AppointmentRecord;
-
-constexpr const char* kUidFileName = "LUMO.UID";
 
 // The hash of an appointment's contents kept beside its UID. The text is
 // taken as it reads back from LUMO.TER under the current character set.

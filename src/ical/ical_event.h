@@ -36,6 +36,10 @@
 //
 // Ownership: the caller owns the component `eventFromAppointment` returns
 // and keeps `event` (and its parent VCALENDAR) alive during the call.
+//
+// The program's own resubmission series are expanded elsewhere, with
+// nextOccurrence (recurrence/next_occurrence.h): by the planning run
+// (scheduling/planning_run.h) and the preview (views/preview_text.h).
 #pragma once
 
 #include <cstdint>

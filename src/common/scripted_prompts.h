@@ -25,7 +25,6 @@ class ScriptedPrompts : public Prompts {
 
   void answer(MessageResult result) { answers_.push_back(result); }
   void answerRetry(RetryAnswer result);
-  void setFallback(MessageResult result) { fallback_ = result; }
 
   MessageResult messageBox(const std::string& text, const std::string& caption,
                            MessageIcon icon, MessageButtons buttons) override;
@@ -39,7 +38,6 @@ class ScriptedPrompts : public Prompts {
   int waitDepth() const { return waitDepth_; }
   int maxWaitDepth() const { return maxWaitDepth_; }
   int beeps() const { return beeps_; }
-  std::size_t pendingAnswers() const { return answers_.size(); }
 
  private:
   std::deque<MessageResult> answers_;

@@ -109,9 +109,3 @@ const MenuEntry* lumoMenu(std::size_t* count) {
   *count = std::size(kEntries);
   return kEntries;
 }
-
-const char* menuTextOf(int command) {
-  for (const MenuEntry& entry : kEntries)
-    if (entry.kind == MenuEntryKind::command && entry.command == command) return entry.text;
-  return "";
-}

@@ -115,7 +115,6 @@ class IndexFile : private PageStore {
   IoCode writeThrough();
   int keyLength() const { return keyLength_; }
   bool duplicatesAllowed() const { return duplicatesAllowed_; }
-  bool hasPosition() const { return depth_ > 0; }
   // The record file beneath (page count, free list).
   const RecordFile& recordFile() const { return file_; }
 

@@ -39,9 +39,6 @@ class PageCache {
   // appointments reads few pages back.
   static constexpr int kBufferCount = 16384;
   static constexpr std::size_t kPageBytes = 1525;
-  // What the original set-up needed: 42 buffers of 1534 bytes, their order,
-  // and the work buffer of the record layer.
-  static constexpr std::size_t kSetupBytes = 42 * 1534 + 84 + 1534;
 
   PageCache() = default;
   PageCache(const PageCache&) = delete;
@@ -50,7 +47,6 @@ class PageCache {
   // Takes the memory for the buffers. On failure: 1005, the out-of-memory
   // message, and no buffers. Setting up twice does nothing.
   IoCode setup();
-  bool isSetUp() const { return images_ != nullptr; }
 
   // The buffer holding `page` of `owner`, reading it in if needed (after
   // writing back the buffer it replaces). `hint` may name the buffer where
@@ -64,7 +60,6 @@ class PageCache {
 
   std::uint8_t* image(int buffer) { return images_.get() + buffer * kPageBytes; }
   void markDirty(int buffer) { slots_[buffer].dirty = true; }
-  std::int32_t pageOf(int buffer) const { return slots_[buffer].page; }
   // True when `buffer` still holds `page` of `owner`.
   bool holds(int buffer, const PageStore* owner, std::int32_t page) const {
     return buffer >= 0 && buffer < kBufferCount && slots_[buffer].owner == owner &&

@@ -8,8 +8,10 @@ sits above the logic beside it.
 With --check FILE, the arrows are checked against the layer table of FILE
 (ARCHITECTURE.md): a folder may include any folder of a lower layer, and
 folders of its own layer only where the layer's row says "each other"; the
-table of known exceptions names arrows that are allowed all the same. Every arrow against the table is
-printed, and the exit code is 1 when there is one.
+table of known exceptions names arrows that are allowed all the same. A
+header in the table of internal headers is included only from its own
+folder. Every arrow against the tables and every such include is printed,
+and the exit code is 1 when there is one.
 """
 import argparse
 import os
@@ -29,7 +31,10 @@ def folder_of(path):
 
 
 def graph(src):
+    """The arrows between folders with their counts, and every include of a
+    header from another folder as (including file, header)."""
     arrows = Counter()
+    foreign = []
     for root, _, files in os.walk(src):
         for name in files:
             if not name.endswith((".cc", ".h")):
@@ -45,7 +50,8 @@ def graph(src):
                 if target and target != origin and os.path.isdir(
                         os.path.join(src, target.split("/")[0])):
                     arrows[(origin, target)] += 1
-    return arrows
+                    foreign.append((os.path.relpath(path, src), included))
+    return arrows, foreign
 
 
 def cells(line):
@@ -66,7 +72,7 @@ def read_table(path):
     table is the one whose header starts with "From"; its first two columns
     name an arrow's ends.
     """
-    layers, webs, exceptions = {}, set(), set()
+    layers, webs, exceptions, internal = {}, set(), set(), set()
     kind = None
     with open(path, encoding="utf-8") as f:
         for line in f:
@@ -75,7 +81,8 @@ def read_table(path):
                 continue
             row = cells(line)
             if kind is None:
-                kind = {"Layer": "layer", "From": "exception"}.get(row[0], "other")
+                kind = {"Layer": "layer", "From": "exception",
+                        "Internal header": "internal"}.get(row[0], "other")
                 continue
             if set(row[0]) <= set("-: "):
                 continue
@@ -84,11 +91,13 @@ def read_table(path):
                     layers[name.rstrip("/")] = int(row[0])
                 if "each other" in row[2]:
                     webs.add(int(row[0]))
+            elif kind == "internal":
+                internal.update(folders_in(row[0]))
             elif kind == "exception":
                 for a in folders_in(row[0]):
                     for b in folders_in(row[1]):
                         exceptions.add((a.rstrip("/"), b.rstrip("/")))
-    return layers, webs, exceptions
+    return layers, webs, exceptions, internal
 
 
 def layer_of(layers, folder):
@@ -107,13 +116,13 @@ def main():
                         help="check the arrows against the layer table in FILE")
     args = parser.parse_args()
 
-    arrows = graph(args.src)
+    arrows, foreign = graph(args.src)
     if not args.check:
         for (a, b), n in sorted(arrows.items()):
             print(f"{a} -> {b} ({n})")
         return 0
 
-    layers, webs, exceptions = read_table(args.check)
+    layers, webs, exceptions, internal = read_table(args.check)
     bad = []
     for (a, b), n in sorted(arrows.items()):
         la, lb = layer_of(layers, a), layer_of(layers, b)
@@ -122,6 +131,9 @@ def main():
             bad.append(f"{a} -> {b} ({n}): {missing} is in no layer of {args.check}")
         elif (lb > la or (lb == la and la not in webs)) and (a, b) not in exceptions:
             bad.append(f"{a} -> {b} ({n}): layer {la} includes layer {lb}")
+    for path, header in foreign:
+        if header in internal:
+            bad.append(f"{path} includes {header}, internal to its folder")
     known = sorted(e for e in exceptions if e in arrows)
     for a, b in known:
         print(f"known exception: {a} -> {b} ({arrows[(a, b)]})")

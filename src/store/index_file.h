@@ -22,6 +22,9 @@
 //
 // The engine status (`status()`) is shared with the record file beneath and
 // carries `keyFound`.
+//
+// Internal to the store: code outside store/ asks AppointmentStore
+// (store/appointment_store.h) and does not include this header.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,9 @@
 // `newPage` that has to replace a buffer; since replacement takes the least
 // recently used one, the handful of pages one tree operation touches in a
 // row stay in place.
+//
+// Internal to the store: code outside store/ asks AppointmentStore
+// (store/appointment_store.h) and does not include this header.
 #pragma once
 
 #include <cstddef>

@@ -43,17 +43,18 @@ failed() {
 }
 
 # The first lines that say what went wrong in a test's output: the first
-# GoogleTest or Qt Test failure, sanitizer report or error with a few lines
-# after it; failing that, the output's last lines.
+# GoogleTest or Qt Test failure or sanitizer report with a few lines after
+# it; failing that, the first line that names an error; failing that, the
+# output's last lines.
 first_error_lines() {
   awk '
-    /: Failure$|^FAIL! |runtime error:|ERROR: |[Ee]rror:|Assertion .* failed|Segmentation fault|terminate called|Timeout/ {
-      if (!found) { found = 1; left = 5 }
-    }
-    found && left > 0 { print; left-- }
-    { tail[NR % 5] = $0 }
+    { line[NR] = $0 }
+    !strong && /: Failure$|^FAIL! |runtime error:|ERROR: [A-Za-z]*Sanitizer|Assertion .* failed|terminate called|Segmentation fault/ { strong = NR }
+    !weak && /[Ee]rror|FAILED|Timeout/ { weak = NR }
     END {
-      if (!found) for (i = NR - 4; i <= NR; i++) if (i > 0) print tail[i % 5]
+      from = strong ? strong : weak
+      if (!from) from = NR > 4 ? NR - 4 : 1
+      for (i = from; i < from + 5 && i <= NR; i++) print line[i]
     }'
 }
 

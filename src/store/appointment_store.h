@@ -151,11 +151,6 @@ class AppointmentStore {
   IndexFile& departmentIndex() { return *departmentIndex_; }
   IndexFile& areaIndex() { return *areaIndex_; }
 
-  // Keys into dateIndex, areaIndex, departmentIndex; out in the reverse
-  // order. A key already present (or already gone) is no failure.
-  bool insertKeys(const Appointment& appointment);
-  bool removeKeys(const Appointment& appointment);
-
   // --- Records -------------------------------------------------------------
   // Whether `recordNumber` names a record of LUMO.TER (1 up to the record
   // count), in use or free: a number from an index, a file or an argument is
@@ -169,8 +164,9 @@ class AppointmentStore {
   bool readAppointment(Appointment* appointment);
   // Adds the appointment as a new record (setting its record number) and
   // inserts its keys; no check, no notification, no backup: the last step
-  // of storeAppointment for an appointment not stored before, and the
-  // benchmark's unchecked bulk load. Everything else stores through
+  // of storeAppointment for an appointment not stored before, the
+  // benchmarks' unchecked bulk load, and tests that need appointments the
+  // check would refuse (overlapping ones). Everything else stores through
   // storeAppointment.
   bool addNew(Appointment* appointment);
   // Calls `visit` for every record in use, in record order, reading runs of
@@ -281,6 +277,10 @@ class AppointmentStore {
   void writeBackup();
   bool restoreBackup();
   bool resolveClash(Appointment& appointment, bool* goOn);
+  // Keys into dateIndex, areaIndex, departmentIndex; out in the reverse
+  // order. A key already present (or already gone) is no failure.
+  bool insertKeys(const Appointment& appointment);
+  bool removeKeys(const Appointment& appointment);
   void notifyRemoved(const Appointment& old);
   void notifyAdded(const Appointment& now);
   enum class RangeOutcome { ok, failed, damaged };

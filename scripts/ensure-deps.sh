@@ -26,8 +26,6 @@ case "$want" in
 esac
 # The iCalendar tests check exported files with an independent parser.
 [ "$want" = test ] && packages+=(python3-icalendar)
-# The check of the include arrows between src/ folders is a Python script.
-[ "$want" = test ] && packages+=(python3)
 
 missing=()
 for p in "${packages[@]}"; do

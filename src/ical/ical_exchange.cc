@@ -264,7 +264,7 @@ IcalImportSummary importCalendar(AppointmentStore& store, const MasterData& data
     if (const std::int32_t number = uids.recordFor(e.uid)) {
       Appointment old;
       old.recordNumber = number;
-      if (store.hasRecord(number) && store.readAppointment(&old) &&
+      if (number < store.dataFile().recordCount() && store.readAppointment(&old) &&
           old.record.status == 0 && uids.existingUid(old) == e.uid) {
         update = true;
         a.recordNumber = number;

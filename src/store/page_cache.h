@@ -50,6 +50,7 @@ class PageCache {
   // Takes the memory for the buffers. On failure: 1005, the out-of-memory
   // message, and no buffers. Setting up twice does nothing.
   IoCode setup();
+  bool isSetUp() const { return images_ != nullptr; }
 
   // The buffer holding `page` of `owner`, reading it in if needed (after
   // writing back the buffer it replaces). `hint` may name the buffer where

@@ -22,8 +22,8 @@
 
 int importIcsCommand(CliContext& context, const CliArgs& args) {
   if (args.positional.size() != 1) {
-    printError("Aufruf: lumo import --form ics [--area X] [--department X] [--until D] "
-               "[--round up|down] DATEI|-");
+    printError("Aufruf: lumo import --form ics [--area X] [--department X] [--from D] "
+               "[--until D] [--round up|down] DATEI|-");
     return kExitUsage;
   }
   if (args.has("date")) {
@@ -45,7 +45,12 @@ int importIcsCommand(CliContext& context, const CliArgs& args) {
 
   IcalImportOptions options;
   options.read.roundUp = round == "up";
+  // An open-ended series arrives from today to a year from today unless
+  // the user names the window.
+  options.read.from = Calendar::todayDayNumber();
   options.read.until = defaultExpansionEnd(Calendar::todayDayNumber());
+  if (args.has("from") && !readDateArgument(calendar, args.option("from"), &options.read.from))
+    return kExitUsage;
   if (args.has("until") && !readDateArgument(calendar, args.option("until"), &options.read.until))
     return kExitUsage;
   if (args.has("area")) {
@@ -67,9 +72,10 @@ int importIcsCommand(CliContext& context, const CliArgs& args) {
     std::string records;
     for (std::size_t i = 0; i < summary.records.size(); ++i)
       records += (i ? "," : "") + std::to_string(summary.records[i]);
-    std::printf("{\"events\":%d,\"stored\":%d,\"updated\":%d,\"refused\":%d,\"records\":[%s]}\n",
-                summary.events, summary.stored, summary.updated, summary.refused,
-                records.c_str());
+    std::printf("{\"events\":%d,\"stored\":%d,\"updated\":%d,\"removed\":%d,"
+                "\"refused\":%d,\"adapted\":%d,\"records\":[%s]}\n",
+                summary.events, summary.stored, summary.updated, summary.removed,
+                summary.refused, summary.adapted, records.c_str());
   } else {
     std::printf("%s\n", importSummaryLine(summary).c_str());
   }

@@ -72,6 +72,7 @@ struct FileParts {
   bool sawCalendar = false;
   std::vector<Block> events;
   std::string zones;  // every VTIMEZONE of the file, back to back
+  std::string method;  // METHOD of the (first) VCALENDAR, in capitals
 };
 
 FileParts cutIntoParts(const std::string& text) {
@@ -152,6 +153,10 @@ FileParts cutIntoParts(const std::string& text) {
       event->lines.push_back(l);
     }
     if (inZone) zone += l.raw;
+    if (!event && !inZone && stack.size() == 1 && parts.method.empty() &&
+        strncasecmp(l.text.c_str(), "METHOD:", 7) == 0) {
+      parts.method = upperName(l.text, 7);
+    }
   }
   if (event) breakEvent("END:VEVENT fehlt");
   return parts;
@@ -177,6 +182,16 @@ int lineOfProperty(const Block& block, const std::string& message) {
     }
   }
   return block.line;
+}
+
+// Whether `a` is a later version of the same event than `b`.
+bool laterVersion(icalcomponent* a, icalcomponent* b) {
+  const int sa = icalcomponent_get_sequence(a), sb = icalcomponent_get_sequence(b);
+  if (sa != sb) return sa > sb;
+  const icaltimetype ta = icalcomponent_get_dtstamp(a), tb = icalcomponent_get_dtstamp(b);
+  const bool hasA = !icaltime_is_null_time(ta), hasB = !icaltime_is_null_time(tb);
+  if (hasA && hasB && icaltime_compare(ta, tb) != 0) return icaltime_compare(ta, tb) > 0;
+  return true;  // the later in the file
 }
 
 }  // namespace
@@ -289,25 +304,67 @@ CalendarReading readCalendar(const std::string& text, const EventReadOptions& op
     parsed.push_back({&block, event});
   }
 
+  // One version of each event: of two with the same UID (and the same
+  // RECURRENCE-ID) the higher SEQUENCE wins, then the later DTSTAMP, then
+  // the later in the file. Events without a UID are never merged: those
+  // that would derive the same identity are numbered.
+  std::vector<std::string> uids(parsed.size());
+  std::vector<bool> superseded(parsed.size(), false);
+  {
+    std::map<std::string, std::size_t> newest;
+    std::map<std::string, int> derived;
+    for (std::size_t i = 0; i < parsed.size(); ++i) {
+      icalcomponent* event = parsed[i].event;
+      uids[i] = eventUid(event);
+      if (!hasOwnUid(event)) {
+        const int n = ++derived[uids[i]];
+        if (n > 1) uids[i] += "-" + std::to_string(n);
+        continue;
+      }
+      const std::string key = uids[i] + "#" + recurrenceIdKey(event);
+      auto found = newest.find(key);
+      if (found == newest.end()) {
+        newest[key] = i;
+        continue;
+      }
+      const std::size_t other = found->second;
+      if (laterVersion(event, parsed[other].event)) {
+        superseded[other] = true;
+        found->second = i;
+      } else {
+        superseded[i] = true;
+      }
+    }
+  }
   std::map<std::string, std::set<std::string>> replaced;
-  for (const Parsed& p : parsed) {
-    const std::string key = recurrenceIdKey(p.event);
-    if (!key.empty()) replaced[eventUid(p.event)].insert(key);
+  for (std::size_t i = 0; i < parsed.size(); ++i) {
+    if (superseded[i]) continue;
+    const std::string key = recurrenceIdKey(parsed[i].event);
+    if (!key.empty()) replaced[uids[i]].insert(key);
   }
   static const std::set<std::string> kNone;
   // The store's zone is looked up once for the file, not once an event
   // (it reads the system's zone files).
   EventReadOptions eventOptions = options;
   if (!eventOptions.localZone) eventOptions.localZone = localTimeZone();
-  for (const Parsed& p : parsed) {
+  eventOptions.cancelAll = eventOptions.cancelAll || parts.method == "CANCEL";
+  for (std::size_t i = 0; i < parsed.size(); ++i) {
+    const Parsed& p = parsed[i];
+    if (superseded[i]) {
+      result.reading.problems.push_back(
+          {p.block->line, "Ältere Fassung von " + uids[i] + " übergangen (SEQUENCE, DTSTAMP)",
+           false});
+      continue;
+    }
     const std::size_t before = result.reading.problems.size();
-    auto it = replaced.find(eventUid(p.event));
+    auto it = replaced.find(uids[i]);
     appointmentsFromEvent(p.event, p.block->line, eventOptions,
-                          it == replaced.end() ? kNone : it->second, &result.reading);
-    for (std::size_t i = before; i < result.reading.problems.size(); ++i) {
-      EventProblem& problem = result.reading.problems[i];
+                          it == replaced.end() ? kNone : it->second, &result.reading, uids[i]);
+    for (std::size_t k = before; k < result.reading.problems.size(); ++k) {
+      EventProblem& problem = result.reading.problems[k];
       if (problem.text.find("property") != std::string::npos)
         problem.line = lineOfProperty(*p.block, problem.text);
+      problem.text = germanIcalMessage(problem.text);
     }
   }
   icalcomponent_free(root);

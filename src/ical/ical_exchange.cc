@@ -2,6 +2,9 @@
 // the store's one entry for changes.
 #include "ical/ical_exchange.h"
 
+#include <map>
+#include <set>
+
 #include "calendar/calendar.h"
 #include "clipboard/duration_rounding.h"
 #include "clipboard/paste_questions.h"
@@ -9,6 +12,7 @@
 #include "masterdata/master_data.h"
 #include "recurrence/recurrence_text.h"
 #include "recurrence/rule_syntax.h"
+#include "store/appointment_list.h"
 #include "store/appointment_store.h"
 #include "store/store_change_run.h"
 
@@ -49,8 +53,7 @@ const Record* byName(const MasterList<Record>& list, const std::vector<std::stri
   return nullptr;
 }
 
-std::string labelOf(const EventAppointment& e) {
-  const AppointmentRecord& r = e.appointment.record;
+std::string labelOf(const AppointmentRecord& r) {
   int day, month, year;
   Calendar::dateOf(r.date, day, month, year);
   char date[32];
@@ -63,6 +66,8 @@ std::string labelOf(const EventAppointment& e) {
   }
   return label;
 }
+
+std::string labelOf(const EventAppointment& e) { return labelOf(e.appointment.record); }
 
 // The paste's "for further appointments" memory for one import.
 struct AskedChoices {
@@ -113,6 +118,321 @@ bool exportCalendar(AppointmentStore& store, const MasterData& data, const Calen
   return true;
 }
 
+namespace {
+
+// One import: the steps of importCalendar over one reading.
+class CalendarImport {
+ public:
+  CalendarImport(AppointmentStore& store, const MasterData& data, const Calendar& calendar,
+                 const IcalImportOptions& options, PasteQuestions* questions,
+                 IcalImportSummary* summary)
+      : store_(store), uids_(store.uids()), data_(data), calendar_(calendar), options_(options),
+        questions_(questions), summary_(*summary) {}
+
+  void run(EventReading& reading) {
+    // One run of changes for the open windows, as a paste is.
+    StoreChangeRun changes(store_);
+    uids_.beginBatch();
+    // Stale copies and cancelled events go first, so that a moved series
+    // does not clash with where it was.
+    removeCancelled(reading.cancels);
+    removeStale(reading);
+    for (EventAppointment& e : reading.appointments) {
+      if (!importOne(e)) break;
+    }
+    if (!uids_.commit()) summary_.problems.push_back({0, uids_.problem(), false});
+  }
+
+ private:
+  // The dated copies the store holds, by the UID of their event.
+  using CopyIndex = std::map<std::string, std::vector<std::pair<std::string, std::int32_t>>>;
+
+  const CopyIndex& copies() {
+    if (!indexed_) {
+      indexed_ = true;
+      uids_.forEachEntry([&](std::int32_t record, const std::string& uid) {
+        const std::string base = baseUidOf(uid);
+        copies_[base.empty() ? uid : base].push_back({uid, record});
+      });
+    }
+    return copies_;
+  }
+
+  // Deletes the stored appointment `record` when it still carries `uid`
+  // (and lies inside [from, until] when given).
+  void removeCopy(const std::string& uid, std::int32_t record, int line, DayNumber from = 0,
+                  DayNumber until = 0) {
+    Appointment old;
+    old.recordNumber = record;
+    if (record >= store_.dataFile().recordCount() || !store_.readAppointment(&old) ||
+        old.record.status != 0 || uids_.existingUid(old) != uid) {
+      return;
+    }
+    if (until > 0 && (old.record.date < from || old.record.date > until)) return;
+    old.deleteMark = 1;
+    if (store_.storeAppointment(old)) {
+      ++summary_.removed;
+    } else {
+      summary_.problems.push_back({line, labelOf(old.record) +
+                                             ": nicht gelöscht (Fehler)", true});
+      ++summary_.refused;
+    }
+  }
+
+  void removeCancelled(const std::vector<EventCancel>& cancels) {
+    for (const EventCancel& c : cancels) {
+      ++summary_.cancellations;
+      if (!c.whole) {
+        if (const std::int32_t record = uids_.recordFor(c.uid)) removeCopy(c.uid, record, c.line);
+        continue;
+      }
+      auto found = copies().find(c.uid);
+      if (found == copies().end()) continue;
+      for (const auto& [uid, record] : found->second) removeCopy(uid, record, c.line);
+    }
+  }
+
+  // A master event read in full replaces the copies it made before: those
+  // whose identity the file no longer gives go.
+  void removeStale(const EventReading& reading) {
+    if (reading.masters.empty()) return;
+    std::set<std::string> given;
+    for (const EventAppointment& e : reading.appointments) given.insert(e.uid);
+    for (const EventMaster& m : reading.masters) {
+      auto found = copies().find(m.uid);
+      if (found == copies().end()) continue;
+      for (const auto& [uid, record] : found->second) {
+        if (given.count(uid)) continue;
+        if (m.openEnded) removeCopy(uid, record, 0, m.from, m.until);
+        else removeCopy(uid, record, 0);
+      }
+    }
+  }
+
+  void refuse(const EventAppointment& e, const std::string& why) {
+    summary_.problems.push_back({e.line, labelOf(e) + ": " + why, true});
+    ++summary_.refused;
+  }
+
+  // The paste's "for further appointments" memory of one master list.
+  struct Asked {
+    bool forAll = false;
+    MasterId id = kNoId;
+  };
+
+  // Area or department: the fixed one, else the event's id, else a name,
+  // else `fallback`, else the paste's questions. False when the user
+  // cancelled; `*found` null when there is none.
+  template <typename Record, typename Ask>
+  bool choose(const MasterList<Record>& list, bool fixed, MasterId fixedId, bool hasOwn,
+              MasterId own, const std::vector<std::string>& names, MasterId fallback,
+              Asked& asked, int furtherQuestion, Ask ask, const Record** found) {
+    *found = nullptr;
+    if (fixed) {
+      *found = list.findById(fixedId);
+      return true;
+    }
+    if (hasOwn) *found = list.findById(own);
+    if (!*found) *found = byName(list, names);
+    if (!*found && fallback != kNoId) *found = list.findById(fallback);
+    if (*found || !questions_) return true;
+    MasterId chosen = asked.id;
+    if (!asked.forAll) {
+      chosen = ask();
+      if (chosen == kNoId) return false;
+      const MessageResult further = questions_->askUseForFurther(furtherQuestion);
+      if (further == MessageResult::cancel) return false;
+      if (further == MessageResult::yes) {
+        asked.forAll = true;
+        asked.id = chosen;
+      }
+    }
+    *found = list.findById(chosen);
+    return true;
+  }
+
+  // A length off the grid: the duration question, as a paste asks it.
+  bool roundOffGrid(const EventAppointment& e, AppointmentRecord& r) {
+    if (e.offGridMinutes <= 0 || !questions_) return true;
+    bool up = roundUp_;
+    if (!roundForAll_) {
+      const DurationChoice choice =
+          questions_->askDuration(r.textString().substr(0, AppointmentRecord::kMaxTextLength));
+      if (choice.action == DurationChoice::keep) {
+        refuse(e, "Dauer von " + std::to_string(e.offGridMinutes) +
+                      " Minuten passt nicht ins 5-Minuten-Raster");
+        return false;
+      }
+      up = choice.action == DurationChoice::roundUp;
+      if (choice.forAll) {
+        roundForAll_ = true;
+        roundUp_ = up;
+      }
+    }
+    r.duration = roundedDuration(static_cast<std::int16_t>(e.offGridMinutes), up);
+    if (r.startTime + r.duration > 24 * 60) {
+      refuse(e, "geht über Mitternacht");
+      return false;
+    }
+    return true;
+  }
+
+  // X-LUMORASK-RULE-DATA when it agrees with X-LUMORASK-RULE, else the
+  // syntax.
+  bool readRule(const EventAppointment& e, AppointmentRecord& r) {
+    if (e.ruleSyntax.empty() && e.ruleData.empty()) return true;
+    RecurrenceRule fromSyntax, fromData;
+    std::string why;
+    const bool syntaxOk =
+        !e.ruleSyntax.empty() && parseRuleSyntax(e.ruleSyntax, calendar_, &fromSyntax, &why);
+    const bool dataOk = ruleFromData(e.ruleData, &fromData);
+    if (dataOk && (e.ruleSyntax.empty() ||
+                   (syntaxOk && ruleSyntaxOf(fromData, &calendar_) ==
+                                    ruleSyntaxOf(fromSyntax, &calendar_)))) {
+      r.recurrence = fromData;
+    } else if (syntaxOk) {
+      r.recurrence = fromSyntax;
+    } else {
+      refuse(e, "Wiedervorlage nicht lesbar: " + (why.empty() ? e.ruleData : why));
+      return false;
+    }
+    return true;
+  }
+
+  // A stored appointment without UID equal to `a` in every field: what an
+  // import cut short stored before its UID reached LUMO.UID. It takes the
+  // UID instead of a second copy being stored.
+  std::int32_t orphanEqualTo(const Appointment& a) {
+    AppointmentList list;
+    if (!store_.listByDate(list, a.record.date, a.record.date)) return 0;
+    for (const Appointment& s : list.entries()) {
+      const AppointmentRecord& x = s.record;
+      const AppointmentRecord& y = a.record;
+      if (x.startTime == y.startTime && x.duration == y.duration && x.area == y.area &&
+          x.department == y.department && x.textString() == y.textString() &&
+          x.recurrence == y.recurrence && uids_.existingUid(s).empty()) {
+        return s.recordNumber;
+      }
+    }
+    return 0;
+  }
+
+  // Stores `a` under `uid`: an update of the appointment that has it, an
+  // adoption of an equal one without UID, else a new one.
+  void storeOne(const EventAppointment& e, Appointment& a) {
+    bool update = false;
+    if (const std::int32_t number = uids_.recordFor(e.uid)) {
+      Appointment old;
+      old.recordNumber = number;
+      if (number < store_.dataFile().recordCount() && store_.readAppointment(&old) &&
+          old.record.status == 0 && uids_.existingUid(old) == e.uid) {
+        update = true;
+        a.recordNumber = number;
+        a.record.reserved[0] = old.record.reserved[0];
+        a.record.reserved[1] = old.record.reserved[1];
+        if (uidFingerprint(old.record) == uidFingerprint(a.record)) {
+          counted(e, true, number);
+          return;
+        }
+      }
+    }
+    if (!update) {
+      if (const std::int32_t orphan = orphanEqualTo(a)) {
+        a.recordNumber = orphan;
+        if (!store_.readAppointment(&a) || !assignUid(e, a)) return;
+        counted(e, true, orphan);
+        return;
+      }
+    }
+    if (!store_.storeAppointment(a)) {
+      refuse(e, update ? "Änderung nicht gespeichert (belegt oder Fehler)"
+                       : "nicht gespeichert (belegt oder Fehler)");
+      return;
+    }
+    if (!update) assignUid(e, a);
+    counted(e, update, a.recordNumber);
+  }
+
+  bool assignUid(const EventAppointment& e, const Appointment& a) {
+    if (!uids_.assign(a, e.uid)) {
+      summary_.problems.push_back({e.line, labelOf(e) + ": " + uids_.problem(), false});
+      return false;
+    }
+    // The UIDs reach the file in short steps, so that an import cut short
+    // leaves few appointments for the next one to find without.
+    if (++sinceCommit_ >= kCommitEvery) {
+      sinceCommit_ = 0;
+      if (!uids_.commit()) summary_.problems.push_back({0, uids_.problem(), false});
+      uids_.beginBatch();
+    }
+    return true;
+  }
+
+  void counted(const EventAppointment& e, bool update, std::int32_t record) {
+    ++(update ? summary_.updated : summary_.stored);
+    if (e.textAdapted) ++summary_.adapted;
+    summary_.records.push_back(record);
+  }
+
+  // False when the user cancelled the import.
+  bool importOne(const EventAppointment& e) {
+    Appointment a = e.appointment;
+    AppointmentRecord& r = a.record;
+    const std::string shortText = r.textString().substr(0, 60);
+    const Area* area = nullptr;
+    if (!choose(data_.areas, options_.hasArea, options_.area, e.hasArea, e.area, e.names, kNoId,
+                askedArea_, 82, [&] { return questions_->selectArea(shortText); }, &area)) {
+      summary_.cancelled = true;
+      return false;
+    }
+    if (!area) {
+      std::string names;
+      for (const std::string& n : e.names) names += (names.empty() ? "" : ", ") + n;
+      refuse(e, names.empty()
+                    ? "kein Bereich angegeben (--area oder CATEGORIES mit dem Namen eines Bereichs)"
+                    : "kein Bereich dieses Namens vorhanden (" + names + ")");
+      return true;
+    }
+    r.area = area->id;
+    // An untimed appointment keeps the length it was exported with, else
+    // it gets the area's, as one entered without a duration does.
+    if (r.startTime < 0) r.duration = untimedDurationIn(e, area->normalDuration);
+    const Department* department = nullptr;
+    if (!choose(data_.departments, options_.hasDepartment, options_.department, e.hasDepartment,
+                e.department, e.names, area->departmentId, askedDepartment_, 83,
+                [&] { return questions_->selectDepartment(shortText); }, &department)) {
+      summary_.cancelled = true;
+      return false;
+    }
+    if (!department) {
+      refuse(e, "keine Abteilung (--department)");
+      return true;
+    }
+    r.department = department->id;
+    if (!roundOffGrid(e, r) || !readRule(e, r)) return true;
+    storeOne(e, a);
+    return true;
+  }
+
+  static constexpr int kCommitEvery = 64;
+
+  AppointmentStore& store_;
+  AppointmentUids& uids_;
+  const MasterData& data_;
+  const Calendar& calendar_;
+  const IcalImportOptions& options_;
+  PasteQuestions* questions_;
+  IcalImportSummary& summary_;
+  Asked askedArea_, askedDepartment_;
+  bool roundForAll_ = false;
+  bool roundUp_ = true;
+  int sinceCommit_ = 0;
+  bool indexed_ = false;
+  CopyIndex copies_;
+};
+
+}  // namespace
+
 IcalImportSummary importCalendar(AppointmentStore& store, const MasterData& data,
                                  const Calendar& calendar, const std::string& text,
                                  const IcalImportOptions& options, PasteQuestions* questions) {
@@ -131,175 +451,17 @@ IcalImportSummary importCalendar(AppointmentStore& store, const MasterData& data
     if (p.refused) ++summary.refused;
   }
   if (summary.unreadable) return summary;
-
-  AskedChoices asked;
-  auto refuse = [&](const EventAppointment& e, const std::string& why) {
-    summary.problems.push_back({e.line, labelOf(e) + ": " + why, true});
-    ++summary.refused;
-  };
-
-  // One run of changes for the open windows, as a paste is.
-  StoreChangeRun run(store);
-  uids.beginBatch();
-  for (EventAppointment& e : reading.reading.appointments) {
-    Appointment a = e.appointment;
-    AppointmentRecord& r = a.record;
-
-    // Area.
-    const Area* area = nullptr;
-    if (options.hasArea) area = data.areas.findById(options.area);
-    if (!area && !options.hasArea && e.hasArea) area = data.areas.findById(e.area);
-    if (!area && !options.hasArea) area = byName(data.areas, e.names);
-    if (!area && !options.hasArea && questions) {
-      MasterId chosen = asked.area;
-      if (!asked.areaForAll) {
-        chosen = questions->selectArea(r.textString().substr(0, 60));
-        if (chosen == kNoId) {
-          summary.cancelled = true;
-          break;
-        }
-        const MessageResult further = questions->askUseForFurther(82);
-        if (further == MessageResult::cancel) {
-          summary.cancelled = true;
-          break;
-        }
-        if (further == MessageResult::yes) {
-          asked.areaForAll = true;
-          asked.area = chosen;
-        }
-      }
-      area = data.areas.findById(chosen);
-    }
-    if (!area) {
-      std::string names;
-      for (const std::string& n : e.names) names += (names.empty() ? "" : ", ") + n;
-      refuse(e, names.empty()
-                    ? "kein Bereich angegeben (--area oder CATEGORIES mit dem Namen eines Bereichs)"
-                    : "kein Bereich dieses Namens vorhanden (" + names + ")");
-      continue;
-    }
-    r.area = area->id;
-    // An untimed appointment keeps the length it was exported with, else
-    // it gets the area's, as one entered without a duration does.
-    if (r.startTime < 0) r.duration = untimedDurationIn(e, area->normalDuration);
-
-    // Department.
-    const Department* department = nullptr;
-    if (options.hasDepartment) department = data.departments.findById(options.department);
-    if (!department && !options.hasDepartment && e.hasDepartment)
-      department = data.departments.findById(e.department);
-    if (!department && !options.hasDepartment) department = byName(data.departments, e.names);
-    if (!department && !options.hasDepartment) department = data.departments.findById(area->departmentId);
-    if (!department && !options.hasDepartment && questions) {
-      MasterId chosen = asked.department;
-      if (!asked.departmentForAll) {
-        chosen = questions->selectDepartment(r.textString().substr(0, 60));
-        if (chosen == kNoId) {
-          summary.cancelled = true;
-          break;
-        }
-        const MessageResult further = questions->askUseForFurther(83);
-        if (further == MessageResult::cancel) {
-          summary.cancelled = true;
-          break;
-        }
-        if (further == MessageResult::yes) {
-          asked.departmentForAll = true;
-          asked.department = chosen;
-        }
-      }
-      department = data.departments.findById(chosen);
-    }
-    if (!department) {
-      refuse(e, "keine Abteilung (--department)");
-      continue;
-    }
-    r.department = department->id;
-
-    // A length off the grid: the duration question, as a paste asks it.
-    if (e.offGridMinutes > 0 && questions) {
-      bool up = asked.roundUp;
-      if (!asked.roundForAll) {
-        const DurationChoice choice =
-            questions->askDuration(r.textString().substr(0, AppointmentRecord::kMaxTextLength));
-        if (choice.action == DurationChoice::keep) {
-          refuse(e, "Dauer von " + std::to_string(e.offGridMinutes) +
-                        " Minuten passt nicht ins 5-Minuten-Raster");
-          continue;
-        }
-        up = choice.action == DurationChoice::roundUp;
-        if (choice.forAll) {
-          asked.roundForAll = true;
-          asked.roundUp = up;
-        }
-      }
-      r.duration = roundedDuration(static_cast<std::int16_t>(e.offGridMinutes), up);
-      if (r.startTime + r.duration > 24 * 60) {
-        refuse(e, "geht über Mitternacht");
-        continue;
-      }
-    }
-
-    // Rule.
-    if (!e.ruleSyntax.empty() || !e.ruleData.empty()) {
-      RecurrenceRule fromSyntax, fromData;
-      std::string why;
-      const bool syntaxOk =
-          !e.ruleSyntax.empty() && parseRuleSyntax(e.ruleSyntax, calendar, &fromSyntax, &why);
-      const bool dataOk = ruleFromData(e.ruleData, &fromData);
-      if (dataOk && (e.ruleSyntax.empty() ||
-                     (syntaxOk && ruleSyntaxOf(fromData, &calendar) ==
-                                      ruleSyntaxOf(fromSyntax, &calendar)))) {
-        r.recurrence = fromData;
-      } else if (syntaxOk) {
-        r.recurrence = fromSyntax;
-      } else {
-        refuse(e, "Wiedervorlage nicht lesbar: " + (why.empty() ? e.ruleData : why));
-        continue;
-      }
-    }
-
-    // The same UID again: that appointment is changed.
-    bool update = false;
-    if (const std::int32_t number = uids.recordFor(e.uid)) {
-      Appointment old;
-      old.recordNumber = number;
-      if (number < store.dataFile().recordCount() && store.readAppointment(&old) &&
-          old.record.status == 0 && uids.existingUid(old) == e.uid) {
-        update = true;
-        a.recordNumber = number;
-        a.record.reserved[0] = old.record.reserved[0];
-        a.record.reserved[1] = old.record.reserved[1];
-        if (uidFingerprint(old.record) == uidFingerprint(a.record)) {
-          ++summary.updated;
-          summary.records.push_back(number);
-          continue;
-        }
-      }
-    }
-    if (!store.storeAppointment(a)) {
-      refuse(e, update ? "Änderung nicht gespeichert (belegt oder Fehler)"
-                       : "nicht gespeichert (belegt oder Fehler)");
-      continue;
-    }
-    if (update) {
-      ++summary.updated;
-    } else {
-      ++summary.stored;
-      if (!uids.assign(a, e.uid)) {
-        summary.problems.push_back({e.line, labelOf(e) + ": " + uids.problem(), false});
-      }
-    }
-    summary.records.push_back(a.recordNumber);
-  }
-  if (!uids.commit()) summary.problems.push_back({0, uids.problem(), false});
+  CalendarImport(store, data, calendar, options, questions, &summary).run(reading.reading);
   return summary;
 }
 
 std::string importSummaryLine(const IcalImportSummary& summary) {
-  return "Gespeichert: " + std::to_string(summary.stored) +
-         ", aktualisiert: " + std::to_string(summary.updated) +
-         ", abgelehnt: " + std::to_string(summary.refused);
+  std::string line = "Gespeichert: " + std::to_string(summary.stored) +
+                     ", aktualisiert: " + std::to_string(summary.updated);
+  if (summary.removed > 0) line += ", entfernt: " + std::to_string(summary.removed);
+  line += ", abgelehnt: " + std::to_string(summary.refused);
+  if (summary.adapted > 0) line += ", Texte angepasst: " + std::to_string(summary.adapted);
+  return line;
 }
 
 DayNumber defaultExpansionEnd(DayNumber today) {

@@ -26,8 +26,20 @@
 //     answers; "Abbruch" there refuses the appointment;
 //   - a UID that LUMO.UID already holds for a stored appointment updates
 //     that appointment (its record number stays) instead of adding one; a
-//     new appointment keeps the event's UID.
-// Nothing partial is stored: an appointment is stored whole or refused.
+//     new appointment keeps the event's UID;
+//   - an event read in full replaces the dated copies stored before under
+//     its UID: those it no longer gives are deleted first (of an
+//     open-ended series only those inside the window, the past stays);
+//   - a cancellation (METHOD:CANCEL, STATUS:CANCELLED) deletes what was
+//     stored for the event, or for the one occurrence of an override; it
+//     counts as done, not as refused;
+//   - a stored appointment without UID that equals a new one in every
+//     field (left by an import cut short before its UID was written) takes
+//     the UID instead of a second copy being stored, so importing the same
+//     file again after a crash adds nothing.
+// Texts the store's character set cannot hold arrive with stand-ins
+// (`adapted` counts them). Nothing partial is stored: an appointment is
+// stored whole or refused.
 // A damaged LUMO.UID stops the import before anything is stored.
 #pragma once
 
@@ -70,6 +82,9 @@ struct IcalImportSummary {
   int stored = 0;
   int updated = 0;
   int refused = 0;
+  int removed = 0;    // stale copies and cancelled appointments deleted
+  int cancellations = 0;  // cancellations read (each counts as done)
+  int adapted = 0;    // stored or updated appointments whose text was adapted
   // Every problem and remark, in file order (refusals carry refused).
   std::vector<EventProblem> problems;
   // The record numbers stored or updated, in file order.
@@ -84,5 +99,6 @@ IcalImportSummary importCalendar(AppointmentStore& store, const MasterData& data
                                  const IcalImportOptions& options,
                                  PasteQuestions* questions = nullptr);
 
-// "Gespeichert: 3, aktualisiert: 1, abgelehnt: 2" (UTF-8).
+// "Gespeichert: 3, aktualisiert: 1, abgelehnt: 2" (UTF-8), with "entfernt: N"
+// and "Texte angepasst: N" where those are not 0.
 std::string importSummaryLine(const IcalImportSummary& summary);

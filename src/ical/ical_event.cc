@@ -247,26 +247,35 @@ Occurrences occurrencesOf(icalcomponent* event, icaltimetype dtstart, const Wind
   return out;
 }
 
-// The instant of a zoned wall-clock time in UTC. A wall-clock time that the
-// zone skips (the hour the clocks go forward) takes the offset in force
-// before the gap, as RFC 5545 says, so 02:30 reads as 03:30 afterwards.
+// The instant of a zoned wall-clock time in UTC, as RFC 5545 reads it: a
+// wall-clock time the zone passes twice (the hour the clocks go back) is
+// the first of the two; one it skips (the hour they go forward) takes the
+// offset in force before the gap, so 02:30 reads as 03:30 afterwards.
 icaltimetype utcOf(icaltimetype t) {
   icaltimezone* utc = icaltimezone_get_utc_timezone();
   if (t.is_date || !t.zone || icaltime_is_utc(t)) return t;
   icaltimezone* zone = const_cast<icaltimezone*>(t.zone);
-  const icaltimetype instant = icaltime_convert_to_zone(t, utc);
-  const icaltimetype back = icaltime_convert_to_zone(instant, zone);
-  if (back.hour == t.hour && back.minute == t.minute && back.day == t.day) return instant;
-  icaltimetype before = t;
-  before.zone = nullptr;
-  icaltime_adjust(&before, 0, -3, 0, 0);
-  int daylight = 0;
-  const int offset = icaltimezone_get_utc_offset(zone, &before, &daylight);
-  icaltimetype out = t;
-  out.zone = nullptr;
-  icaltime_adjust(&out, 0, 0, 0, -offset);
-  out.zone = utc;
-  return out;
+  auto offsetNear = [&](int hours) {
+    icaltimetype near = t;
+    near.zone = nullptr;
+    icaltime_adjust(&near, 0, hours, 0, 0);
+    int daylight = 0;
+    return icaltimezone_get_utc_offset(zone, &near, &daylight);
+  };
+  auto withOffset = [&](int offset) {
+    icaltimetype out = t;
+    out.zone = nullptr;
+    icaltime_adjust(&out, 0, 0, 0, -offset);
+    out.zone = utc;
+    return out;
+  };
+  const int before = offsetNear(-3), after = offsetNear(3);
+  for (const int offset : {before, after}) {
+    const icaltimetype instant = withOffset(offset);
+    const icaltimetype back = icaltime_convert_to_zone(instant, zone);
+    if (back.hour == t.hour && back.minute == t.minute && back.day == t.day) return instant;
+  }
+  return withOffset(before);
 }
 
 // Seconds since the epoch of an instant; a floating time as if in UTC.
@@ -390,7 +399,7 @@ bool frameEvent(icalcomponent* event, int line, const EventReadOptions& options,
                              true});
     return false;
   }
-  f->dtstart = icalcomponent_get_dtstart(event);
+  f->dtstart = withZone(start, icalcomponent_get_dtstart(event), nullptr);
   const icaltimetype& dtstart = f->dtstart;
   if (icaltime_is_null_time(dtstart) || !icaltime_is_valid_time(dtstart) || !validDay(dtstart) ||
       !validClock(dtstart)) {
@@ -413,7 +422,8 @@ bool frameEvent(icalcomponent* event, int line, const EventReadOptions& options,
   const bool hasEnd = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY) != nullptr;
   const bool hasDuration = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY) != nullptr;
   if (hasEnd) {
-    const icaltimetype end = icalcomponent_get_dtend(event);
+    icaltimetype end = icalcomponent_get_dtend(event);
+    end = withZone(icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY), end, nullptr);
     if (!validClock(end)) {
       out->problems.push_back({line, "Termin " + f->label + " mit ungültigem Ende nicht übernommen",
                                true});
@@ -623,7 +633,9 @@ std::string occurrenceKey(icaltimetype start) {
 std::string recurrenceIdKey(icalcomponent* event) {
   icalproperty* p = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
   if (!p) return std::string();
+  icalproperty* start = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
   icaltimetype dtstart = icalcomponent_get_dtstart(event);
+  if (start) dtstart = withZone(start, dtstart, nullptr);
   return occurrenceKey(withZone(p, icalproperty_get_recurrenceid(p), dtstart.zone));
 }
 

@@ -10,6 +10,7 @@
 
 #include "common/ui/qt_text.h"
 #include "common/ui/resource_dialog.h"
+#include "common/ui/typed_text.h"
 
 bool inputText(QWidget* parent, const std::string& caption, const std::string& prompt,
                std::string* text, int maxLength) {
@@ -37,7 +38,12 @@ bool inputText(QWidget* parent, const std::string& caption, const std::string& p
   layout->addLayout(buttons);
   edit->setFocus();
 
-  if (dialog.exec() != QDialog::Accepted) return false;
-  *text = fromQt(edit->text());
-  return true;
+  // A character the store cannot hold is refused and the dialog stays
+  // open for the text to be mended.
+  while (dialog.exec() == QDialog::Accepted) {
+    if (!acceptTypedText(edit)) continue;
+    *text = fromQt(edit->text());
+    return true;
+  }
+  return false;
 }

@@ -6,7 +6,13 @@
 // refused; with --json the summary is one JSON object on stdout.
 #include "cli/ical_commands.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,8 +21,10 @@
 #include "cli/store_arguments.h"
 #include "cli/stream_arguments.h"
 #include "common/codepage.h"
+#include "common/io_error.h"
 #include "ical/ical_exchange.h"
 #include "masterdata/master_data.h"
+#include "store/appointment_list.h"
 #include "store/appointment_store.h"
 #include "views/list_selection.h"
 
@@ -84,6 +92,84 @@ int importIcsCommand(CliContext& context, const CliArgs& args) {
   return summary.refused > 0 ? kExitRefused : kExitOk;
 }
 
+namespace {
+
+// The export's target, written one piece at a time: a regular file (or a
+// new name) through a temporary file beside it that replaces it only when
+// everything is written, standard output as it comes, a named pipe or a
+// device directly.
+class IcsTarget {
+ public:
+  explicit IcsTarget(const std::string& name) : name_(name) {}
+  ~IcsTarget() {
+    if (file_ && file_ != stdout) std::fclose(file_);
+    if (!temporary_.empty()) std::remove(temporary_.c_str());
+  }
+
+  bool open() {
+    if (name_ == "-") {
+      file_ = stdout;
+      return true;
+    }
+    struct stat st;
+    if (::stat(name_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      file_ = std::fopen(name_.c_str(), "wb");
+    } else {
+      const std::size_t slash = name_.rfind('/');
+      std::string pattern =
+          (slash == std::string::npos ? std::string() : name_.substr(0, slash + 1)) + "WGXXXXXX";
+      const int fd = ::mkstemp(&pattern[0]);
+      if (fd >= 0) {
+        temporary_ = pattern;
+        file_ = ::fdopen(fd, "wb");
+        if (::stat(name_.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+        else ::fchmod(fd, 0644 & ~currentUmask());
+      }
+    }
+    if (!file_) printError(ansiToUtf8(ioErrorText(ioCodeFromErrno(errno, true))) + ": " + name_);
+    return file_ != nullptr;
+  }
+
+  bool write(const std::string& piece) {
+    if (std::fwrite(piece.data(), 1, piece.size(), file_) == piece.size()) return true;
+    failed_ = true;
+    return false;
+  }
+
+  bool finish() {
+    bool ok = !failed_ && std::fflush(file_) == 0;
+    if (ok && !temporary_.empty()) ok = ::fsync(::fileno(file_)) == 0;
+    if (file_ != stdout) {
+      ok = std::fclose(file_) == 0 && ok;
+      file_ = nullptr;
+    }
+    if (ok && !temporary_.empty()) {
+      ok = std::rename(temporary_.c_str(), name_.c_str()) == 0;
+      if (ok) temporary_.clear();
+    }
+    if (!ok) printError(ansiToUtf8(ioErrorText(kIoWriteFault)) + ": " + name_);
+    return ok;
+  }
+
+ private:
+  static mode_t currentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+  }
+
+  std::string name_;
+  std::string temporary_;
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+};
+
+// The days of [first, last] with appointments, a month's worth at a time,
+// so that an export of any size holds one piece of the list.
+constexpr DayNumber kPieceDays = 31;
+
+}  // namespace
+
 int exportIcsCommand(CliContext& context, const CliArgs& args) {
   if (args.positional.size() != 1) {
     printError("Aufruf: lumo export --form ics [--day|--week|--month|--all] [--date D] "
@@ -105,34 +191,66 @@ int exportIcsCommand(CliContext& context, const CliArgs& args) {
     showInvalidPeriod();
     return kExitUsage;
   }
-  AppointmentList list;
-  bool ok = false;
+  std::int16_t department = -1, area = -1;
   if (args.has("department")) {
     MasterId id = 0;
     if (!readDepartmentArgument(data, args.option("department"), &id)) return kExitUsage;
-    ok = store->listByDepartment(list, id, range.first, range.last);
+    department = id;
   } else if (args.has("area")) {
     MasterId id = 0;
     if (!readAreaArgument(data, args.option("area"), &id)) return kExitUsage;
-    ok = store->listByArea(list, id, range.first, range.last);
-  } else {
-    ok = store->listByDate(list, range.first, range.last);
+    area = id;
   }
-  if (!ok) return kExitUnusable;
+  auto listPiece = [&](AppointmentList& list, DayNumber first, DayNumber last) {
+    if (department >= 0) return store->listByDepartment(list, department, first, last);
+    if (area >= 0) return store->listByArea(list, area, first, last);
+    return store->listByDate(list, first, last);
+  };
+  int count = 0;
+  const AppointmentWalk walk = [&](const std::function<bool(const Appointment&)>& visit) {
+    count = 0;
+    DayNumber from = range.first;
+    while (from <= range.last) {
+      // Empty stretches are skipped by the index; a store read by scanning
+      // goes in fixed pieces.
+      std::int32_t next = from;
+      if (store->indexesInUse() && store->nextListedDay(department, area, from, &next)) {
+        if (next < 0 || next > range.last) return true;
+        from = next;
+      }
+      const DayNumber last =
+          range.last - from < kPieceDays ? range.last : static_cast<DayNumber>(from + kPieceDays);
+      AppointmentList list;
+      if (!listPiece(list, from, last)) return false;
+      for (const Appointment& a : list.entries()) {
+        ++count;
+        if (!visit(a)) return false;
+      }
+      if (last == range.last) break;
+      from = last + 1;
+    }
+    return true;
+  };
 
-  std::string text, problem;
-  const bool made = exportCalendar(*store, data, &calendar, list.entries(), &text, &problem);
+  IcsTarget target(args.positional[0]);
+  if (!target.open()) {
+    cliCloseStore();
+    return kExitRefused;
+  }
+  std::string problem;
+  const bool made = exportCalendarStream(
+      *store, data, &calendar, walk, [&](const std::string& piece) { return target.write(piece); },
+      &problem);
   cliCloseStore();
   if (!made) {
     printError(problem);
     return kExitUnusable;
   }
-  const std::string& target = args.positional[0];
-  if (!writeOutputArgument(target, text)) return kExitRefused;
-  if (target == "-") return kExitOk;
+  if (!target.finish()) return kExitRefused;
+  if (args.positional[0] == "-") return kExitOk;
   if (context.json)
-    std::printf("{\"count\":%d}\n", list.count());
+    std::printf("{\"count\":%d}\n", count);
   else
-    std::printf("%d\n", list.count());
+    std::printf("%d\n", count);
   return kExitOk;
 }

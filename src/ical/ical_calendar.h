@@ -44,6 +44,16 @@ struct CalendarEntry {
 std::string calendarText(const std::vector<CalendarEntry>& entries, icaltimezone* zone = nullptr,
                          icaltimetype stamp = icaltime_null_time());
 
+// The same in pieces, for writing a file of any size one event at a time:
+// the head (BEGIN:VCALENDAR, VERSION, PRODID, CALSCALE and the VTIMEZONE
+// from the year before `firstTimedYear` on; none when that is 0), the text
+// of one event, and the tail. head + events + tail is calendarText.
+std::string calendarHead(icaltimezone* zone, int firstTimedYear);
+std::string calendarEventText(const CalendarEntry& entry, icaltimezone* zone, icaltimetype stamp);
+std::string calendarTail();
+// The earlier of `soFar` (0: none yet) and the year of `a` when it is timed.
+int firstTimedYear(const Appointment& a, int soFar);
+
 struct CalendarReading {
   bool unreadable = false;    // no VCALENDAR in the text (or too large)
   int events = 0;             // VEVENTs found, broken ones included

@@ -9,6 +9,7 @@
 #include "clipboard/duration_rounding.h"
 #include "clipboard/paste_questions.h"
 #include "common/codepage.h"
+#include "ical/local_time_zone.h"
 #include "masterdata/master_data.h"
 #include "recurrence/recurrence_text.h"
 #include "recurrence/rule_syntax.h"
@@ -81,40 +82,85 @@ struct AskedChoices {
 
 }  // namespace
 
+namespace {
+
+CalendarEntry entryOf(const Appointment& a, const std::string& uid, const MasterData& data,
+                      const Calendar* calendar) {
+  CalendarEntry entry;
+  entry.appointment = a;
+  entry.extras.uid = uid;
+  if (const Area* area = data.areas.findById(a.record.area))
+    entry.extras.areaName = ansiToUtf8(area->name);
+  if (const Department* department = data.departments.findById(a.record.department))
+    entry.extras.departmentName = ansiToUtf8(department->name);
+  if (!a.record.recurrence.isEmpty()) {
+    entry.extras.ruleSyntax = ruleSyntaxOf(a.record.recurrence, calendar);
+    entry.extras.ruleDescription = ansiToUtf8(recurrenceText(a.record.recurrence, calendar));
+  }
+  return entry;
+}
+
+}  // namespace
+
 bool exportCalendar(AppointmentStore& store, const MasterData& data, const Calendar* calendar,
                     const std::vector<Appointment>& appointments, std::string* text,
                     std::string* problem) {
+  text->clear();
+  const AppointmentWalk walk = [&](const std::function<bool(const Appointment&)>& visit) {
+    for (const Appointment& a : appointments) {
+      if (!visit(a)) return false;
+    }
+    return true;
+  };
+  return exportCalendarStream(store, data, calendar, walk, [&](const std::string& piece) {
+    *text += piece;
+    return true;
+  }, problem);
+}
+
+bool exportCalendarStream(AppointmentStore& store, const MasterData& data,
+                          const Calendar* calendar, const AppointmentWalk& walk,
+                          const std::function<bool(const std::string&)>& write,
+                          std::string* problem) {
   AppointmentUids& uids = store.uids();
   if (!uids.load()) {
     *problem = uids.problem();
     return false;
   }
-  std::vector<CalendarEntry> entries;
-  entries.reserve(appointments.size());
+  // First every UID, written before any text goes out; then the events.
+  int firstYear = 0;
+  bool uidsOk = true;
   uids.beginBatch();
-  for (const Appointment& a : appointments) {
-    CalendarEntry entry;
-    entry.appointment = a;
-    if (!uids.uidFor(a, &entry.extras.uid)) {
-      uids.commit();
-      *problem = uids.problem();
-      return false;
-    }
-    if (const Area* area = data.areas.findById(a.record.area))
-      entry.extras.areaName = ansiToUtf8(area->name);
-    if (const Department* department = data.departments.findById(a.record.department))
-      entry.extras.departmentName = ansiToUtf8(department->name);
-    if (!a.record.recurrence.isEmpty()) {
-      entry.extras.ruleSyntax = ruleSyntaxOf(a.record.recurrence, calendar);
-      entry.extras.ruleDescription = ansiToUtf8(recurrenceText(a.record.recurrence, calendar));
-    }
-    entries.push_back(std::move(entry));
-  }
-  if (!uids.commit()) {
+  const bool walked = walk([&](const Appointment& a) {
+    std::string uid;
+    if (!uids.uidFor(a, &uid)) return uidsOk = false;
+    firstYear = firstTimedYear(a, firstYear);
+    return true;
+  });
+  if (!uids.commit() || !uidsOk) {
     *problem = uids.problem();
     return false;
   }
-  *text = calendarText(entries);
+  if (!walked) {
+    *problem = "Die Termine konnten nicht gelesen werden.";
+    return false;
+  }
+  icaltimezone* zone = localTimeZone();
+  const icaltimetype stamp = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
+  bool written = write(calendarHead(zone, firstYear));
+  const bool again = written && walk([&](const Appointment& a) {
+    std::string uid;
+    if (!uids.uidFor(a, &uid)) {
+      *problem = uids.problem();
+      return written = false;
+    }
+    return written = write(calendarEventText(entryOf(a, uid, data, calendar), zone, stamp));
+  });
+  if (written && again) written = write(calendarTail());
+  if (!written || !again) {
+    if (problem->empty()) *problem = "Die iCalendar-Datei konnte nicht geschrieben werden.";
+    return false;
+  }
   return true;
 }
 

@@ -44,6 +44,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,19 @@ struct MasterData;
 bool exportCalendar(AppointmentStore& store, const MasterData& data, const Calendar* calendar,
                     const std::vector<Appointment>& appointments, std::string* text,
                     std::string* problem);
+
+// Calls `visit` for each appointment to export, in file order; false when
+// the store could not be read or `visit` said stop. Called twice.
+using AppointmentWalk = std::function<bool(const std::function<bool(const Appointment&)>& visit)>;
+
+// The same for a selection of any size, one event at a time: the UIDs of
+// every appointment are made and written first, then `write` gets the
+// file's head, each event's text and the tail. False with `problem` when
+// the UIDs cannot be had, the store cannot be read or `write` fails.
+bool exportCalendarStream(AppointmentStore& store, const MasterData& data,
+                          const Calendar* calendar, const AppointmentWalk& walk,
+                          const std::function<bool(const std::string&)>& write,
+                          std::string* problem);
 
 // How far series are expanded when the user names no end: one year after
 // `today` (29 February gives 28 February), at most the calendar's last day.

@@ -28,6 +28,33 @@
 #include "store/appointment_store.h"
 #include "views/list_selection.h"
 
+namespace {
+
+// Standard input ("-"), a pipe or a device copied into an unnamed
+// temporary file, positioned at its start; null (errno set) on failure.
+std::FILE* copyToTemporary(const std::string& name) {
+  std::FILE* in = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
+  if (!in) return nullptr;
+  std::FILE* copy = std::tmpfile();
+  std::vector<char> buffer(1 << 20);
+  std::size_t n;
+  bool ok = copy != nullptr;
+  while (ok && (n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
+    ok = std::fwrite(buffer.data(), 1, n, copy) == n;
+  ok = ok && !std::ferror(in) && std::fflush(copy) == 0;
+  if (in != stdin) std::fclose(in);
+  if (!ok) {
+    const int error = errno;
+    if (copy) std::fclose(copy);
+    errno = error;
+    return nullptr;
+  }
+  std::rewind(copy);
+  return copy;
+}
+
+}  // namespace
+
 int importIcsCommand(CliContext& context, const CliArgs& args) {
   if (args.positional.size() != 1) {
     printError("Aufruf: lumo import --form ics [--area X] [--department X] [--from D] "
@@ -43,8 +70,21 @@ int importIcsCommand(CliContext& context, const CliArgs& args) {
     printError("--round: up oder down");
     return kExitUsage;
   }
-  std::string text;
-  if (!readInputArgument(args.positional[0], &text, kMaxIcalFileSize)) return kExitUsage;
+  // Read one event at a time, from the file itself, or for standard input
+  // and pipes from an unnamed temporary copy (the reader walks it thrice).
+  const std::string& name = args.positional[0];
+  struct stat st;
+  const bool regular = name != "-" && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  std::FILE* input = regular ? std::fopen(name.c_str(), "rb") : copyToTemporary(name);
+  if (!input) {
+    printError(ansiToUtf8(ioErrorText(ioCodeFromErrno(errno))) + ": " + name);
+    return kExitUsage;
+  }
+  struct Closer {
+    std::FILE* file;
+    ~Closer() { std::fclose(file); }
+  } closer{input};
+  FileSource source(input);
 
   AppointmentStore* store = cliStore(context);
   if (!store) return cliStoreFailure();
@@ -71,7 +111,8 @@ int importIcsCommand(CliContext& context, const CliArgs& args) {
     options.hasDepartment = true;
   }
 
-  const IcalImportSummary summary = importCalendar(*store, data, calendar, text, options);
+  const IcalImportSummary summary =
+      importCalendarStream(*store, data, calendar, source, options);
   cliCloseStore();
   for (const EventProblem& p : summary.problems) {
     printError((p.line > 0 ? "Zeile " + std::to_string(p.line) + ": " : std::string()) + p.text);

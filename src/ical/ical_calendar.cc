@@ -1,7 +1,9 @@
 // Writing a VCALENDAR, and cutting a file into its events for reading.
 #include "ical/ical_calendar.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <strings.h>
@@ -37,30 +39,6 @@ struct LogicalLine {
   std::string raw;   // as in the file, with its folds, ending in CR LF
 };
 
-std::vector<LogicalLine> logicalLines(const std::string& text) {
-  std::vector<LogicalLine> lines;
-  std::size_t pos = 0;
-  int number = 0;
-  // A UTF-8 byte-order mark before the first line is no content.
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
-  while (pos < text.size()) {
-    ++number;
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string physical = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (!physical.empty() && physical.back() == '\r') physical.pop_back();
-    if (!physical.empty() && (physical[0] == ' ' || physical[0] == '\t') && !lines.empty()) {
-      lines.back().text += physical.substr(1);
-      lines.back().raw += physical + "\r\n";
-      continue;
-    }
-    if (physical.empty()) continue;
-    lines.push_back(LogicalLine{number, physical, physical + "\r\n"});
-  }
-  return lines;
-}
-
 struct Block {
   int line = 0;
   std::string text;
@@ -68,102 +46,153 @@ struct Block {
   std::string broken;  // why it cannot be read; "" when whole
 };
 
-struct FileParts {
-  bool sawCalendar = false;
-  std::vector<Block> events;
-  std::string zones;  // every VTIMEZONE of the file, back to back
-  std::string method;  // METHOD of the (first) VCALENDAR, in capitals
-};
+// Cuts a file, fed one physical line at a time, into its VEVENTs (handed
+// to `onEvent` as each ends or breaks), its VTIMEZONEs and its METHOD.
+class Cutter {
+ public:
+  explicit Cutter(std::function<void(Block&)> onEvent) : onEvent_(std::move(onEvent)) {}
 
-FileParts cutIntoParts(const std::string& text) {
-  FileParts parts;
-  std::vector<std::string> stack;  // open components, outermost first
-  Block* event = nullptr;
-  std::size_t eventDepth = 0;
-  bool inZone = false;
-  std::size_t zoneDepth = 0;
-  std::string zone;
-  auto breakEvent = [&](const std::string& why) {
-    if (event && event->broken.empty()) event->broken = why;
-    event = nullptr;
-  };
-  for (const LogicalLine& l : logicalLines(text)) {
+  bool sawCalendar = false;
+  std::string zones;   // every VTIMEZONE of the file, back to back
+  std::string method;  // METHOD of the (first) VCALENDAR, in capitals
+
+  void physical(std::string physical) {
+    ++number_;
+    if (!physical.empty() && physical.back() == '\r') physical.pop_back();
+    // A UTF-8 byte-order mark before the first line is no content.
+    if (number_ == 1 && physical.compare(0, 3, "\xEF\xBB\xBF") == 0) physical.erase(0, 3);
+    if (!physical.empty() && (physical[0] == ' ' || physical[0] == '\t') && pending_) {
+      // Beyond the bound of one event a fold is not kept: the event breaks.
+      if (pendingLine_.raw.size() < kMaxIcalFileSize) {
+        pendingLine_.text.append(physical, 1, std::string::npos);
+        pendingLine_.raw += physical + "\r\n";
+      }
+      return;
+    }
+    flush();
+    if (physical.empty()) return;
+    pendingLine_ = LogicalLine{number_, physical, physical + "\r\n"};
+    pending_ = true;
+  }
+
+  void end() {
+    flush();
+    if (event_) breakEvent("END:VEVENT fehlt");
+  }
+
+ private:
+  void flush() {
+    if (!pending_) return;
+    pending_ = false;
+    logical(pendingLine_);
+  }
+
+  void breakEvent(const std::string& why) {
+    if (!event_) return;
+    if (block_.broken.empty()) block_.broken = why;
+    event_ = false;
+    deliver();
+  }
+
+  void deliver() {
+    onEvent_(block_);
+    block_ = Block();
+  }
+
+  void keep(const LogicalLine& l) {
+    if (event_) {
+      if (block_.text.size() + l.raw.size() > kMaxIcalFileSize) {
+        if (block_.broken.empty()) block_.broken = "Termin größer als 64 MB";
+      } else {
+        block_.text += l.raw;
+        block_.lines.push_back(l);
+      }
+    }
+    if (inZone_) zone_ += l.raw;
+  }
+
+  void logical(const LogicalLine& l) {
     std::string name;
     if (boundary(l.text, "BEGIN:", &name)) {
-      if (stack.empty() && name != "VCALENDAR") continue;  // text around the calendar
-      if (name == "VCALENDAR" && !stack.empty()) {
+      if (stack_.empty() && name != "VCALENDAR") return;  // text around the calendar
+      if (name == "VCALENDAR" && !stack_.empty()) {
         // A calendar inside a calendar: what is open is given up.
         breakEvent("BEGIN:VCALENDAR innerhalb eines Termins");
-        stack.clear();
-        inZone = false;
+        stack_.clear();
+        inZone_ = false;
       }
-      if (name == "VEVENT" && event) {
+      if (name == "VEVENT" && event_) {
         breakEvent("BEGIN:VEVENT ohne END:VEVENT");
-        stack.resize(eventDepth);
+        stack_.resize(eventDepth_);
       }
-      if (stack.size() >= static_cast<std::size_t>(kMaxDepth)) {
+      if (stack_.size() >= static_cast<std::size_t>(kMaxDepth)) {
         breakEvent("zu tief geschachtelt");
-        continue;
+        return;
       }
-      stack.push_back(name);
-      if (name == "VCALENDAR") parts.sawCalendar = true;
-      if (name == "VEVENT" && !inZone) {
-        parts.events.push_back(Block{l.line, std::string(), {}, std::string()});
-        event = &parts.events.back();
-        eventDepth = stack.size() - 1;
-      } else if (name == "VTIMEZONE" && !event && !inZone) {
-        inZone = true;
-        zoneDepth = stack.size() - 1;
-        zone.clear();
+      stack_.push_back(name);
+      if (name == "VCALENDAR") sawCalendar = true;
+      if (name == "VEVENT" && !inZone_) {
+        block_ = Block{l.line, std::string(), {}, std::string()};
+        event_ = true;
+        eventDepth_ = stack_.size() - 1;
+      } else if (name == "VTIMEZONE" && !event_ && !inZone_) {
+        inZone_ = true;
+        zoneDepth_ = stack_.size() - 1;
+        zone_.clear();
       }
-      if (event) {
-        event->text += l.raw;
-        event->lines.push_back(l);
-      }
-      if (inZone) zone += l.raw;
-      continue;
-    } else if (boundary(l.text, "END:", &name)) {
-      if (stack.empty()) continue;
-      if (stack.back() != name) {
+      keep(l);
+      return;
+    }
+    if (boundary(l.text, "END:", &name)) {
+      if (stack_.empty()) return;
+      if (stack_.back() != name) {
         // An END that closes nothing open: the event around it is broken.
-        if (event) breakEvent("END:" + name + " ohne passendes BEGIN");
+        if (event_) breakEvent("END:" + name + " ohne passendes BEGIN");
         bool open = false;
-        for (const std::string& s : stack) open = open || s == name;
-        if (!open) continue;
-        while (!stack.empty() && stack.back() != name) stack.pop_back();
+        for (const std::string& s : stack_) open = open || s == name;
+        if (!open) return;
+        while (!stack_.empty() && stack_.back() != name) stack_.pop_back();
       }
-      if (event) {
-        event->text += l.raw;
-        event->lines.push_back(l);
+      keep(l);
+      stack_.pop_back();
+      if (event_ && stack_.size() == eventDepth_) {
+        event_ = false;
+        deliver();
       }
-      if (inZone) zone += l.raw;
-      stack.pop_back();
-      if (event && stack.size() == eventDepth) event = nullptr;
-      if (inZone && stack.size() == zoneDepth) {
-        inZone = false;
-        parts.zones += zone;
+      if (inZone_ && stack_.size() == zoneDepth_) {
+        inZone_ = false;
+        zones += zone_;
       }
-      if (stack.empty()) {
-        breakEvent("END:VCALENDAR innerhalb eines Termins");
-      }
-      continue;
+      if (stack_.empty()) breakEvent("END:VCALENDAR innerhalb eines Termins");
+      return;
     }
-    if (event) {
-      event->text += l.raw;
-      event->lines.push_back(l);
-    }
-    if (inZone) zone += l.raw;
-    if (!event && !inZone && stack.size() == 1 && parts.method.empty() &&
+    keep(l);
+    if (!event_ && !inZone_ && stack_.size() == 1 && method.empty() &&
         strncasecmp(l.text.c_str(), "METHOD:", 7) == 0) {
-      parts.method = upperName(l.text, 7);
+      method = upperName(l.text, 7);
     }
   }
-  if (event) breakEvent("END:VEVENT fehlt");
-  return parts;
+
+  std::function<void(Block&)> onEvent_;
+  int number_ = 0;
+  bool pending_ = false;
+  LogicalLine pendingLine_;
+  std::vector<std::string> stack_;  // open components, outermost first
+  bool event_ = false;
+  Block block_;
+  std::size_t eventDepth_ = 0;
+  bool inZone_ = false;
+  std::size_t zoneDepth_ = 0;
+  std::string zone_;
+};
+
+// Feeds every physical line of `source` to `cutter`.
+bool cutSource(IcalSource& source, Cutter& cutter) {
+  const bool read = source.forEachLine([&](std::string& line) { cutter.physical(std::move(line)); });
+  cutter.end();
+  return read;
 }
 
-// The line of the property a libical message names ("... in DTEND
-// property ..." or "... property name: FOO"), else the event's line.
 int lineOfProperty(const Block& block, const std::string& message) {
   std::string name;
   std::size_t at = message.find("property name: ");
@@ -182,16 +211,6 @@ int lineOfProperty(const Block& block, const std::string& message) {
     }
   }
   return block.line;
-}
-
-// Whether `a` is a later version of the same event than `b`.
-bool laterVersion(icalcomponent* a, icalcomponent* b) {
-  const int sa = icalcomponent_get_sequence(a), sb = icalcomponent_get_sequence(b);
-  if (sa != sb) return sa > sb;
-  const icaltimetype ta = icalcomponent_get_dtstamp(a), tb = icalcomponent_get_dtstamp(b);
-  const bool hasA = !icaltime_is_null_time(ta), hasB = !icaltime_is_null_time(tb);
-  if (hasA && hasB && icaltime_compare(ta, tb) != 0) return icaltime_compare(ta, tb) > 0;
-  return true;  // the later in the file
 }
 
 }  // namespace
@@ -275,120 +294,219 @@ std::string calendarText(const std::vector<CalendarEntry>& entries, icaltimezone
   return out + calendarTail();
 }
 
-CalendarReading readCalendar(const std::string& text, const EventReadOptions& options) {
-  setUpIcal();
-  CalendarReading result;
-  if (text.size() > kMaxIcalFileSize) {
-    result.unreadable = true;
-    result.reading.problems.push_back(
-        {0, "Die Datei ist zu groß (mehr als " + std::to_string(kMaxIcalFileSize / 1024 / 1024) +
-                " MB).", true});
-    return result;
-  }
-  FileParts parts = cutIntoParts(text);
-  if (!parts.sawCalendar) {
-    result.unreadable = true;
-    result.reading.problems.push_back({0, "Keine iCalendar-Daten (BEGIN:VCALENDAR fehlt).", true});
-    return result;
-  }
-  result.events = static_cast<int>(parts.events.size());
+// --- Sources -------------------------------------------------------------------
 
-  // The events live as children of one calendar that holds the file's
-  // zones, so that their TZIDs find those zones.
-  const std::string zonesText =
-      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + parts.zones + "END:VCALENDAR\r\n";
+bool TextSource::forEachLine(const std::function<void(std::string& line)>& visit) {
+  std::size_t pos = 0;
+  while (pos < text_.size()) {
+    std::size_t end = text_.find('\n', pos);
+    if (end == std::string::npos) end = text_.size();
+    std::string line = text_.substr(pos, end - pos);
+    visit(line);
+    pos = end + 1;
+  }
+  return true;
+}
+
+bool FileSource::forEachLine(const std::function<void(std::string& line)>& visit) {
+  if (!file_ || std::fseek(file_, 0, SEEK_SET) != 0) return false;
+  std::vector<char> buffer(1 << 20);
+  std::string line;
+  std::size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), file_)) > 0) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (buffer[i] != '\n') continue;
+      // A line beyond the bound of one event is cut there: the event
+      // breaks on its size, and memory stays bounded.
+      if (line.size() < kMaxIcalFileSize) line.append(buffer.data() + start, i - start);
+      visit(line);
+      line.clear();
+      start = i + 1;
+    }
+    if (line.size() < kMaxIcalFileSize) line.append(buffer.data() + start, n - start);
+  }
+  if (!line.empty()) visit(line);
+  return !std::ferror(file_);
+}
+
+// --- Reading --------------------------------------------------------------------
+
+namespace {
+
+// What the first walk learns of one event, for the second to decide by.
+struct Identity {
+  std::string uid;
+  bool superseded = false;
+  bool parsed = false;
+};
+
+// The file's VTIMEZONEs as the root the events are parsed under.
+icalcomponent* zoneRoot(const std::string& zones, EventReading* out) {
+  const std::string zonesText = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + zones + "END:VCALENDAR\r\n";
   icalcomponent* root = icalparser_parse_string(zonesText.c_str());
   if (!root || icalcomponent_isa(root) != ICAL_VCALENDAR_COMPONENT) {
     if (root) icalcomponent_free(root);
     root = icalcomponent_new_vcalendar();
-    result.reading.problems.push_back({0, "Zeitzonen der Datei nicht lesbar; übergangen.", false});
+    if (out) out->problems.push_back({0, "Zeitzonen der Datei nicht lesbar; übergangen.", false});
   }
+  return root;
+}
 
-  struct Parsed {
-    const Block* block;
-    icalcomponent* event;
-  };
-  std::vector<Parsed> parsed;
-  for (const Block& block : parts.events) {
-    if (!block.broken.empty()) {
-      result.reading.problems.push_back(
-          {block.line, "Fehlerhafter Termin nicht übernommen: " + block.broken, true});
-      continue;
-    }
-    icalcomponent* event = icalparser_parse_string(block.text.c_str());
-    if (!event || icalcomponent_isa(event) != ICAL_VEVENT_COMPONENT) {
-      if (event) icalcomponent_free(event);
-      result.reading.problems.push_back(
-          {block.line, "Fehlerhafter Termin nicht übernommen: nicht lesbar", true});
-      continue;
-    }
-    icalcomponent_add_component(root, event);
-    parsed.push_back({&block, event});
+icalcomponent* parseEvent(const Block& block, icalcomponent* root) {
+  if (!block.broken.empty()) return nullptr;
+  icalcomponent* event = icalparser_parse_string(block.text.c_str());
+  if (!event || icalcomponent_isa(event) != ICAL_VEVENT_COMPONENT) {
+    if (event) icalcomponent_free(event);
+    return nullptr;
   }
+  icalcomponent_add_component(root, event);
+  return event;
+}
 
-  // One version of each event: of two with the same UID (and the same
+void dropEvent(icalcomponent* root, icalcomponent* event) {
+  icalcomponent_remove_component(root, event);
+  icalcomponent_free(event);
+}
+
+}  // namespace
+
+bool readCalendarStream(IcalSource& source, const EventReadOptions& options,
+                        CalendarReading* result,
+                        const std::function<bool(EventReading&)>& onEvent) {
+  setUpIcal();
+  *result = CalendarReading();
+  // First walk: the zones and the METHOD, which may stand anywhere.
+  Cutter scan([](Block&) {});
+  if (!cutSource(source, scan)) {
+    result->unreadable = true;
+    result->reading.problems.push_back({0, "Die Datei konnte nicht gelesen werden.", true});
+    return false;
+  }
+  if (!scan.sawCalendar) {
+    result->unreadable = true;
+    result->reading.problems.push_back({0, "Keine iCalendar-Daten (BEGIN:VCALENDAR fehlt).", true});
+    return false;
+  }
+  icalcomponent* root = zoneRoot(scan.zones, &result->reading);
+
+  // Second walk: the identity of every event. Of two with the same UID (and
   // RECURRENCE-ID) the higher SEQUENCE wins, then the later DTSTAMP, then
   // the later in the file. Events without a UID are never merged: those
   // that would derive the same identity are numbered.
-  std::vector<std::string> uids(parsed.size());
-  std::vector<bool> superseded(parsed.size(), false);
+  std::vector<Identity> identities;
+  std::map<std::string, std::set<std::string>> replaced;
   {
-    std::map<std::string, std::size_t> newest;
+    struct Newest {
+      std::size_t index;
+      int sequence;
+      icaltimetype stamp;
+    };
+    std::map<std::string, Newest> newest;
     std::map<std::string, int> derived;
-    for (std::size_t i = 0; i < parsed.size(); ++i) {
-      icalcomponent* event = parsed[i].event;
-      uids[i] = eventUid(event);
-      if (!hasOwnUid(event)) {
-        const int n = ++derived[uids[i]];
-        if (n > 1) uids[i] += "-" + std::to_string(n);
-        continue;
+    std::vector<std::pair<std::string, std::string>> overrides;  // uid, key
+    Cutter identify([&](Block& block) {
+      Identity id;
+      icalcomponent* event = parseEvent(block, root);
+      if (event) {
+        id.parsed = true;
+        id.uid = eventUid(event);
+        const std::size_t index = identities.size();
+        if (!hasOwnUid(event)) {
+          const int n = ++derived[id.uid];
+          if (n > 1) id.uid += "-" + std::to_string(n);
+        } else {
+          const std::string rid = recurrenceIdKey(event);
+          const Newest mine{index, icalcomponent_get_sequence(event),
+                            icalcomponent_get_dtstamp(event)};
+          auto found = newest.find(id.uid + "#" + rid);
+          if (found == newest.end()) {
+            newest.emplace(id.uid + "#" + rid, mine);
+          } else {
+            const Newest& other = found->second;
+            bool later = mine.sequence != other.sequence ? mine.sequence > other.sequence : true;
+            if (mine.sequence == other.sequence && !icaltime_is_null_time(mine.stamp) &&
+                !icaltime_is_null_time(other.stamp) &&
+                icaltime_compare(mine.stamp, other.stamp) != 0) {
+              later = icaltime_compare(mine.stamp, other.stamp) > 0;
+            }
+            if (later) {
+              identities[other.index].superseded = true;
+              found->second = mine;
+            } else {
+              id.superseded = true;
+            }
+          }
+        }
+        dropEvent(root, event);
       }
-      const std::string key = uids[i] + "#" + recurrenceIdKey(event);
-      auto found = newest.find(key);
-      if (found == newest.end()) {
-        newest[key] = i;
-        continue;
-      }
-      const std::size_t other = found->second;
-      if (laterVersion(event, parsed[other].event)) {
-        superseded[other] = true;
-        found->second = i;
-      } else {
-        superseded[i] = true;
-      }
+      identities.push_back(std::move(id));
+    });
+    cutSource(source, identify);
+    for (const auto& [key, n] : newest) {
+      const std::size_t hash = key.rfind('#');
+      if (hash + 1 < key.size()) replaced[key.substr(0, hash)].insert(key.substr(hash + 1));
     }
   }
-  std::map<std::string, std::set<std::string>> replaced;
-  for (std::size_t i = 0; i < parsed.size(); ++i) {
-    if (superseded[i]) continue;
-    const std::string key = recurrenceIdKey(parsed[i].event);
-    if (!key.empty()) replaced[uids[i]].insert(key);
-  }
+  result->events = static_cast<int>(identities.size());
+
+  // Third walk: each event read, expanded and handed on, one at a time.
   static const std::set<std::string> kNone;
+  EventReadOptions eventOptions = options;
   // The store's zone is looked up once for the file, not once an event
   // (it reads the system's zone files).
-  EventReadOptions eventOptions = options;
   if (!eventOptions.localZone) eventOptions.localZone = localTimeZone();
-  eventOptions.cancelAll = eventOptions.cancelAll || parts.method == "CANCEL";
-  for (std::size_t i = 0; i < parsed.size(); ++i) {
-    const Parsed& p = parsed[i];
-    if (superseded[i]) {
-      result.reading.problems.push_back(
-          {p.block->line, "Ältere Fassung von " + uids[i] + " übergangen (SEQUENCE, DTSTAMP)",
-           false});
-      continue;
+  eventOptions.cancelAll = eventOptions.cancelAll || scan.method == "CANCEL";
+  std::size_t index = 0;
+  bool goOn = true;
+  Cutter read([&](Block& block) {
+    const Identity& id = identities.at(index++);
+    if (!goOn) return;
+    EventReading one;
+    if (!block.broken.empty()) {
+      one.problems.push_back({block.line, "Fehlerhafter Termin nicht übernommen: " + block.broken,
+                              true});
+    } else if (!id.parsed) {
+      one.problems.push_back({block.line, "Fehlerhafter Termin nicht übernommen: nicht lesbar",
+                              true});
+    } else if (id.superseded) {
+      one.problems.push_back(
+          {block.line, "Ältere Fassung von " + id.uid + " übergangen (SEQUENCE, DTSTAMP)", false});
+    } else if (icalcomponent* event = parseEvent(block, root)) {
+      auto it = replaced.find(id.uid);
+      const std::set<std::string>& keys = it == replaced.end() ? kNone : it->second;
+      appointmentsFromEvent(event, block.line, eventOptions, keys, &one, id.uid);
+      for (EventMaster& m : one.masters) {
+        for (const std::string& key : keys) m.overrides.insert(m.uid + "#" + key);
+      }
+      for (EventProblem& problem : one.problems) {
+        if (problem.text.find("property") != std::string::npos)
+          problem.line = lineOfProperty(block, problem.text);
+        problem.text = germanIcalMessage(problem.text);
+      }
+      dropEvent(root, event);
     }
-    const std::size_t before = result.reading.problems.size();
-    auto it = replaced.find(uids[i]);
-    appointmentsFromEvent(p.event, p.block->line, eventOptions,
-                          it == replaced.end() ? kNone : it->second, &result.reading, uids[i]);
-    for (std::size_t k = before; k < result.reading.problems.size(); ++k) {
-      EventProblem& problem = result.reading.problems[k];
-      if (problem.text.find("property") != std::string::npos)
-        problem.line = lineOfProperty(*p.block, problem.text);
-      problem.text = germanIcalMessage(problem.text);
-    }
-  }
+    goOn = onEvent(one);
+  });
+  const bool whole = cutSource(source, read);
   icalcomponent_free(root);
+  return whole && goOn;
+}
+
+CalendarReading readCalendar(const std::string& text, const EventReadOptions& options) {
+  TextSource source(text);
+  CalendarReading result;
+  EventReading all;
+  readCalendarStream(source, options, &result, [&](EventReading& one) {
+    for (auto& a : one.appointments) all.appointments.push_back(std::move(a));
+    for (auto& p : one.problems) all.problems.push_back(std::move(p));
+    for (auto& c : one.cancels) all.cancels.push_back(std::move(c));
+    for (auto& m : one.masters) all.masters.push_back(std::move(m));
+    return true;
+  });
+  for (auto& p : all.problems) result.reading.problems.push_back(std::move(p));
+  result.reading.appointments = std::move(all.appointments);
+  result.reading.cancels = std::move(all.cancels);
+  result.reading.masters = std::move(all.masters);
   return result;
 }

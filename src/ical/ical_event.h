@@ -150,6 +150,9 @@ struct EventCancel {
 // they happened).
 struct EventMaster {
   std::string uid;
+  // The identities of the overrides (uid#key) the file gives for this
+  // UID: they are no stale copies either.
+  std::set<std::string> overrides;
   bool openEnded = false;
   DayNumber from = 0;
   DayNumber until = 0;

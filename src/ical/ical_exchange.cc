@@ -2,7 +2,9 @@
 // the store's one entry for changes.
 #include "ical/ical_exchange.h"
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "calendar/calendar.h"
@@ -175,18 +177,32 @@ class CalendarImport {
       : store_(store), uids_(store.uids()), data_(data), calendar_(calendar), options_(options),
         questions_(questions), summary_(*summary) {}
 
-  void run(EventReading& reading) {
-    // One run of changes for the open windows, as a paste is.
-    StoreChangeRun changes(store_);
+  // Opens the run of changes and the batch of UIDs.
+  void begin() {
+    changes_ = std::make_unique<StoreChangeRun>(store_);
     uids_.beginBatch();
-    // Stale copies and cancelled events go first, so that a moved series
-    // does not clash with where it was.
-    removeCancelled(reading.cancels);
-    removeStale(reading);
-    for (EventAppointment& e : reading.appointments) {
-      if (!importOne(e)) break;
+  }
+
+  // One event's reading: its problems, its cancellation, the stale copies
+  // of its UID (before its own appointments are stored, so that a moved
+  // series does not clash with where it was), then its appointments.
+  // False when the user cancelled.
+  bool event(EventReading& one) {
+    for (const EventProblem& p : one.problems) {
+      summary_.problems.push_back(p);
+      if (p.refused) ++summary_.refused;
     }
+    removeCancelled(one.cancels);
+    removeStale(one);
+    for (EventAppointment& e : one.appointments) {
+      if (!importOne(e)) return false;
+    }
+    return true;
+  }
+
+  void end() {
     if (!uids_.commit()) summary_.problems.push_back({0, uids_.problem(), false});
+    changes_.reset();
   }
 
  private:
@@ -248,7 +264,7 @@ class CalendarImport {
       auto found = copies().find(m.uid);
       if (found == copies().end()) continue;
       for (const auto& [uid, record] : found->second) {
-        if (given.count(uid)) continue;
+        if (given.count(uid) || m.overrides.count(uid)) continue;
         if (m.openEnded) removeCopy(uid, record, 0, m.from, m.until);
         else removeCopy(uid, record, 0);
       }
@@ -404,9 +420,10 @@ class CalendarImport {
       summary_.problems.push_back({e.line, labelOf(e) + ": " + uids_.problem(), false});
       return false;
     }
-    // The UIDs reach the file in short steps, so that an import cut short
-    // leaves few appointments for the next one to find without.
-    if (++sinceCommit_ >= kCommitEvery) {
+    // The UIDs reach the file in steps that grow with it (each rewrites
+    // the whole file), so that an import cut short leaves few appointments
+    // for the next one to find without.
+    if (++sinceCommit_ >= std::max<std::size_t>(kCommitEvery, uids_.size() / 4)) {
       sinceCommit_ = 0;
       if (!uids_.commit()) summary_.problems.push_back({0, uids_.problem(), false});
       uids_.beginBatch();
@@ -472,16 +489,18 @@ class CalendarImport {
   Asked askedArea_, askedDepartment_;
   bool roundForAll_ = false;
   bool roundUp_ = true;
-  int sinceCommit_ = 0;
+  std::size_t sinceCommit_ = 0;
+  std::unique_ptr<StoreChangeRun> changes_;
   bool indexed_ = false;
   CopyIndex copies_;
 };
 
 }  // namespace
 
-IcalImportSummary importCalendar(AppointmentStore& store, const MasterData& data,
-                                 const Calendar& calendar, const std::string& text,
-                                 const IcalImportOptions& options, PasteQuestions* questions) {
+IcalImportSummary importCalendarStream(AppointmentStore& store, const MasterData& data,
+                                       const Calendar& calendar, IcalSource& source,
+                                       const IcalImportOptions& options,
+                                       PasteQuestions* questions) {
   IcalImportSummary summary;
   AppointmentUids& uids = store.uids();
   if (!uids.load()) {
@@ -489,16 +508,28 @@ IcalImportSummary importCalendar(AppointmentStore& store, const MasterData& data
     summary.problems.push_back({0, uids.problem(), true});
     return summary;
   }
-  CalendarReading reading = readCalendar(text, options.read);
+  CalendarImport import(store, data, calendar, options, questions, &summary);
+  import.begin();
+  CalendarReading reading;
+  readCalendarStream(source, options.read, &reading,
+                     [&](EventReading& one) { return import.event(one); });
+  import.end();
   summary.unreadable = reading.unreadable;
   summary.events = reading.events;
+  // What concerns the file as a whole comes first.
   for (const EventProblem& p : reading.reading.problems) {
-    summary.problems.push_back(p);
     if (p.refused) ++summary.refused;
   }
-  if (summary.unreadable) return summary;
-  CalendarImport(store, data, calendar, options, questions, &summary).run(reading.reading);
+  summary.problems.insert(summary.problems.begin(), reading.reading.problems.begin(),
+                          reading.reading.problems.end());
   return summary;
+}
+
+IcalImportSummary importCalendar(AppointmentStore& store, const MasterData& data,
+                                 const Calendar& calendar, const std::string& text,
+                                 const IcalImportOptions& options, PasteQuestions* questions) {
+  TextSource source(text);
+  return importCalendarStream(store, data, calendar, source, options, questions);
 }
 
 std::string importSummaryLine(const IcalImportSummary& summary) {

@@ -113,6 +113,14 @@ IcalImportSummary importCalendar(AppointmentStore& store, const MasterData& data
                                  const IcalImportOptions& options,
                                  PasteQuestions* questions = nullptr);
 
+// The same for a file of any size, read one event at a time (at most one
+// event's appointments are held): each event's stale copies and
+// cancellations are dealt with just before its own appointments.
+IcalImportSummary importCalendarStream(AppointmentStore& store, const MasterData& data,
+                                       const Calendar& calendar, IcalSource& source,
+                                       const IcalImportOptions& options,
+                                       PasteQuestions* questions = nullptr);
+
 // "Gespeichert: 3, aktualisiert: 1, abgelehnt: 2" (UTF-8), with "entfernt: N"
 // and "Texte angepasst: N" where those are not 0.
 std::string importSummaryLine(const IcalImportSummary& summary);

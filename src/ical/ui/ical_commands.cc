@@ -203,6 +203,7 @@ int importIcalText(QWidget* owner, const std::string& text) {
   Calendar* calendar = programCalendar();
   if (!store || !calendar) return 0;
   IcalImportOptions options;
+  options.read.from = Calendar::todayDayNumber();
   options.read.until = defaultExpansionEnd(Calendar::todayDayNumber());
   DialogQuestions questions(owner);
   const IcalImportSummary summary =

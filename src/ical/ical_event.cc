@@ -126,7 +126,19 @@ struct Window {
   bool openEnded = false;
   DayNumber from = 0;
   DayNumber until = 0;
+  icaltimezone* local = nullptr;  // the store's zone, for the exact day
 };
+
+icaltimetype toLocal(icaltimetype t, icaltimezone* local);
+
+// Whether the occurrence's day in the store's zone lies in the window (an
+// occurrence of a series that ends of itself always does).
+bool insideWindow(const icaltimetype& t, const Window& w) {
+  if (!w.openEnded) return true;
+  const icaltimetype wall = toLocal(t, w.local);
+  if (!validDay(wall)) return false;
+  return dayOf(wall) >= w.from && dayOf(wall) <= w.until;
+}
 
 bool beforeWindow(const icaltimetype& t, const Window& w) {
   return w.openEnded && validDay(t) && dayOf(t) < w.from - 1;
@@ -189,7 +201,7 @@ void expandRule(icalproperty* p, icaltimetype dtstart, const Window& window, std
   for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t);
        t = icalrecur_iterator_next(it)) {
     if (++steps > 400000 || beyondWindow(t, window)) break;
-    if (sameStart(t, dtstart) || beforeWindow(t, window)) continue;
+    if (sameStart(t, dtstart) || beforeWindow(t, window) || !insideWindow(t, window)) continue;
     if (out->starts.size() >= limit) {
       out->truncated = true;
       break;
@@ -209,8 +221,7 @@ Occurrences occurrencesOf(icalcomponent* event, icaltimetype dtstart, const Wind
   }
   // Room for the excluded ones, so that the cap counts what is taken.
   const std::size_t limit = static_cast<std::size_t>(maxOccurrences) + excluded.size() + 1;
-  if (!beforeWindow(dtstart, window) && !beyondWindow(dtstart, window))
-    out.starts.push_back(dtstart);
+  if (insideWindow(dtstart, window)) out.starts.push_back(dtstart);
   for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); p;
        p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
     expandRule(p, dtstart, window, limit, &out);
@@ -222,7 +233,7 @@ Occurrences occurrencesOf(icalcomponent* event, icaltimetype dtstart, const Wind
     if (icaltime_is_null_time(t)) t = value.period.start;
     if (icaltime_is_null_time(t)) continue;
     t = withZone(p, t, dtstart.zone);
-    if (beforeWindow(t, window) || beyondWindow(t, window)) continue;
+    if (!insideWindow(t, window)) continue;
     if (out.starts.size() >= limit) {
       out.truncated = true;
       break;
@@ -685,6 +696,7 @@ void appointmentsFromEvent(icalcomponent* event, int line, const EventReadOption
   window.openEnded = f.series && !endsOfItself(event);
   window.from = options.from > 0 ? options.from : Calendar::firstDayNumber();
   window.until = options.until > 0 ? options.until : Calendar::lastDayNumber();
+  window.local = local;
   const int cap = options.maxOccurrences > 0 ? options.maxOccurrences : 1;
   Occurrences occurrences;
   if (f.series) {
@@ -761,8 +773,12 @@ std::string germanIcalMessage(const std::string& message) {
       {"Got a parameter of unknown kind for the following property",
        "Parameter unbekannter Art an der Eigenschaft"},
   };
-  std::string out = std::regex_replace(message, kValue, "$2 ist kein gültiger $1-Wert, übergangen:");
-  out = std::regex_replace(out, kNoValue, "$1 ohne Wert, übergangen:");
+  std::string out = std::regex_replace(message, kValue, "$2 ist kein gültiger $1-Wert:");
+  out = std::regex_replace(out, kNoValue, "$1 ohne Wert");
+  // libical names an X- property only as "X".
+  const std::size_t x = out.find(": X ohne Wert");
+  if (x != std::string::npos) out.replace(x, 13, ": eine X-Eigenschaft ohne Wert");
+  while (!out.empty() && (out.back() == ' ' || out.back() == ':')) out.pop_back();
   for (const Pattern& p : kFixed) {
     const std::size_t at = out.find(p.english);
     if (at != std::string::npos) out.replace(at, std::strlen(p.english), p.german);

@@ -47,6 +47,7 @@ class IcalImportTest : public StoreFixture {
     options.hasArea = withArea;
     options.area = 3;
     options.read.roundUp = roundUp;
+    options.read.from = Calendar::dayNumberOf(1, 6, 2025);
     options.read.until = Calendar::dayNumberOf(31, 12, 2025);
     options.read.localZone = zoneByName("Europe/Berlin");
     return importCalendar(*store_, data_, *calendar_, text, options);
@@ -184,7 +185,20 @@ INSTANTIATE_TEST_SUITE_P(
                        event("g2", "DTSTART:20250125T130000\r\nDURATION:PT1H\r\nSUMMARY:Gut 2\r\n"),
                    true, true,
                    {"2025-01-25 09:00 60 3/0 Gut 1", "2025-01-25 13:00 60 3/0 Gut 2"}, 2, 1,
-                   "DTEND", 15},
+                   "DTEND ist kein gültiger DATE-TIME-Wert", 15},
+        ImportCase{"EmptyValuesCostOnlyTheirProperties",
+                   event("e", "DTSTART:20250127T090000\r\nDURATION:PT1H\r\nURL;VALUE=URI:\r\n"
+                              "X-EMPTY:\r\nSUMMARY:Leere Felder\r\n"),
+                   true, true, {"2025-01-27 09:00 60 3/0 Leere Felder"}, 1, 0,
+                   "Eigenschaft übergangen: URL ohne Wert", 9},
+        ImportCase{"ANegativeHourIsRefused",
+                   event("n", "DTSTART:20250128T-90000\r\nDURATION:PT1H\r\nSUMMARY:Minus\r\n"),
+                   true, true, {}, 0, 1, "mit ungültigem Beginn", 4},
+        ImportCase{"AFiniteSeriesBeyondTheWindowIsTakenWhole",
+                   event("f", "DTSTART:20310106T083000Z\r\nDURATION:PT30M\r\n"
+                              "RRULE:FREQ=WEEKLY;COUNT=2\r\nSUMMARY:Weit\r\n"),
+                   true, true, {"2031-01-06 09:30 30 3/0 Weit", "2031-01-13 09:30 30 3/0 Weit"}, 2,
+                   0, "", 0},
         ImportCase{"AnEventWithoutEndBetweenTwoGoodOnes",
                    event("g1", "DTSTART:20250125T090000\r\nDURATION:PT1H\r\nSUMMARY:Gut 1\r\n") +
                        "BEGIN:VEVENT\r\nUID:x\r\nDTSTART:20250125T110000\r\n" +
@@ -206,6 +220,34 @@ INSTANTIATE_TEST_SUITE_P(
                     "2025-02-05 09:00 60 3/0 Serie"},
                    3, 0, "", 0}),
     [](const ::testing::TestParamInfo<ImportCase>& info) { return info.param.name; });
+
+// A daily series since 2020 without end: the cap (3 here) counts the days
+// of the window, so its first days arrive, and the cut is refused.
+TEST_F(IcalImportTest, TheCapOfAnOpenSeriesCountsInsideTheWindow) {
+  IcalImportOptions options;
+  options.hasArea = true;
+  options.area = 3;
+  options.read.from = Calendar::dayNumberOf(1, 6, 2025);
+  options.read.until = Calendar::dayNumberOf(31, 12, 2025);
+  options.read.localZone = zoneByName("Europe/Berlin");
+  options.read.maxOccurrences = 3;
+  const IcalImportSummary summary = importCalendar(
+      *store_, data_, *calendar_,
+      calendarOf(event("c", "DTSTART:20200101T233000Z\r\nDURATION:PT15M\r\n"
+                            "RRULE:FREQ=DAILY\r\nSUMMARY:Nachts\r\n")),
+      options);
+  // 23:30 UTC is 01:30 of the next day in Berlin's summer.
+  EXPECT_EQ(lines(), (std::vector<std::string>{"2025-06-01 01:30 15 3/0 Nachts",
+                                               "2025-06-02 01:30 15 3/0 Nachts",
+                                               "2025-06-03 01:30 15 3/0 Nachts"}))
+      << problems(summary);
+  EXPECT_EQ(summary.refused, 1);
+  ASSERT_FALSE(summary.problems.empty());
+  EXPECT_NE(summary.problems.back().text.find("mehr als 3 Wiederholungen von 01.06.2025 bis "
+                                              "31.12.2025"),
+            std::string::npos)
+      << problems(summary);
+}
 
 TEST_F(IcalImportTest, ASecondImportOfTheSameFileUpdatesInsteadOfDuplicating) {
   const std::string text = calendarOf(

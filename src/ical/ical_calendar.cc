@@ -334,11 +334,12 @@ bool FileSource::forEachLine(const std::function<void(std::string& line)>& visit
 
 namespace {
 
-// What the first walk learns of one event, for the second to decide by.
+// What the second walk learns of one event, for the third to decide by
+// (small: a file of a million events keeps one each).
 struct Identity {
-  std::string uid;
-  bool superseded = false;
   bool parsed = false;
+  bool superseded = false;
+  int number = 0;  // of a UID-less event that shares its derived UID (2, 3, ...)
 };
 
 // The file's VTIMEZONEs as the root the events are parsed under.
@@ -410,18 +411,18 @@ bool readCalendarStream(IcalSource& source, const EventReadOptions& options,
       icalcomponent* event = parseEvent(block, root);
       if (event) {
         id.parsed = true;
-        id.uid = eventUid(event);
+        const std::string uid = eventUid(event);
         const std::size_t index = identities.size();
         if (!hasOwnUid(event)) {
-          const int n = ++derived[id.uid];
-          if (n > 1) id.uid += "-" + std::to_string(n);
+          const int n = ++derived[uid];
+          if (n > 1) id.number = n;
         } else {
           const std::string rid = recurrenceIdKey(event);
           const Newest mine{index, icalcomponent_get_sequence(event),
                             icalcomponent_get_dtstamp(event)};
-          auto found = newest.find(id.uid + "#" + rid);
+          auto found = newest.find(uid + "#" + rid);
           if (found == newest.end()) {
-            newest.emplace(id.uid + "#" + rid, mine);
+            newest.emplace(uid + "#" + rid, mine);
           } else {
             const Newest& other = found->second;
             bool later = mine.sequence != other.sequence ? mine.sequence > other.sequence : true;
@@ -466,16 +467,19 @@ bool readCalendarStream(IcalSource& source, const EventReadOptions& options,
     if (!block.broken.empty()) {
       one.problems.push_back({block.line, "Fehlerhafter Termin nicht übernommen: " + block.broken,
                               true});
-    } else if (!id.parsed) {
-      one.problems.push_back({block.line, "Fehlerhafter Termin nicht übernommen: nicht lesbar",
-                              true});
-    } else if (id.superseded) {
-      one.problems.push_back(
-          {block.line, "Ältere Fassung von " + id.uid + " übergangen (SEQUENCE, DTSTAMP)", false});
-    } else if (icalcomponent* event = parseEvent(block, root)) {
-      auto it = replaced.find(id.uid);
+    } else if (icalcomponent* event = id.parsed ? parseEvent(block, root) : nullptr) {
+      std::string uid = eventUid(event);
+      if (id.number > 1) uid += "-" + std::to_string(id.number);
+      if (id.superseded) {
+        one.problems.push_back(
+            {block.line, "Ältere Fassung von " + uid + " übergangen (SEQUENCE, DTSTAMP)", false});
+        dropEvent(root, event);
+        goOn = onEvent(one);
+        return;
+      }
+      auto it = replaced.find(uid);
       const std::set<std::string>& keys = it == replaced.end() ? kNone : it->second;
-      appointmentsFromEvent(event, block.line, eventOptions, keys, &one, id.uid);
+      appointmentsFromEvent(event, block.line, eventOptions, keys, &one, uid);
       for (EventMaster& m : one.masters) {
         for (const std::string& key : keys) m.overrides.insert(m.uid + "#" + key);
       }
@@ -485,6 +489,9 @@ bool readCalendarStream(IcalSource& source, const EventReadOptions& options,
         problem.text = germanIcalMessage(problem.text);
       }
       dropEvent(root, event);
+    } else {
+      one.problems.push_back({block.line, "Fehlerhafter Termin nicht übernommen: nicht lesbar",
+                              true});
     }
     goOn = onEvent(one);
   });

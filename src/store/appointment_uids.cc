@@ -192,7 +192,12 @@ bool AppointmentUids::parse(const std::string& contents) {
 }
 
 std::string AppointmentUids::serialize() const {
-  std::string out = std::string(kHeader) + "\n";
+  // Sized once: growing by doubling held up to twice the file meanwhile.
+  std::size_t bytes = std::strlen(kHeader) + 1;
+  for (const auto& [number, entry] : byRecord_) bytes += entry.uid.size() + 21;
+  std::string out;
+  out.reserve(bytes);
+  out += std::string(kHeader) + "\n";
   char head[32];
   for (const auto& [number, entry] : byRecord_) {
     std::snprintf(head, sizeof head, "%d\t%08x\t", number, entry.fingerprint);

@@ -200,7 +200,7 @@ void expandRule(icalproperty* p, icaltimetype dtstart, const Window& window, std
   int steps = 0;
   for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t);
        t = icalrecur_iterator_next(it)) {
-    if (++steps > 400000 || beyondWindow(t, window)) break;
+    if (++steps > 100000 || beyondWindow(t, window)) break;
     if (sameStart(t, dtstart) || beforeWindow(t, window) || !insideWindow(t, window)) continue;
     if (out->starts.size() >= limit) {
       out->truncated = true;

@@ -332,11 +332,12 @@ std::string propertyOfMessage(const std::string& message) {
                         at - (start == std::string::npos ? 0 : start + 1));
 }
 
-// Properties whose loss changes when or whether the event takes place.
+// Properties whose loss changes when or whether the event takes place. An
+// empty SUMMARY, UID or SEQUENCE is no such loss: the event is then one
+// without title, without UID (never merged) or of the first version.
 bool meaningful(const std::string& property) {
-  static const char* const kNames[] = {"DTSTART", "DTEND",         "DURATION", "RRULE",
-                                       "RDATE",   "EXDATE",        "STATUS",   "UID",
-                                       "SEQUENCE", "RECURRENCE-ID", "SUMMARY",  "DTSTAMP"};
+  static const char* const kNames[] = {"DTSTART", "DTEND",  "DURATION", "RRULE",
+                                       "RDATE",   "EXDATE", "STATUS",   "RECURRENCE-ID"};
   for (const char* name : kNames) {
     if (strcasecmp(property.c_str(), name) == 0) return true;
   }

@@ -191,6 +191,10 @@ INSTANTIATE_TEST_SUITE_P(
                               "X-EMPTY:\r\nSUMMARY:Leere Felder\r\n"),
                    true, true, {"2025-01-27 09:00 60 3/0 Leere Felder"}, 1, 0,
                    "Eigenschaft übergangen: URL ohne Wert", 9},
+        ImportCase{"AnEmptySummaryIsAnEventWithoutTitle",
+                   event("t", "DTSTART:20250129T090000\r\nDURATION:PT1H\r\nSUMMARY:\r\n"
+                              "DESCRIPTION:\r\n"),
+                   true, true, {"2025-01-29 09:00 60 3/0 "}, 1, 0, "SUMMARY ohne Wert", 9},
         ImportCase{"ANegativeHourIsRefused",
                    event("n", "DTSTART:20250128T-90000\r\nDURATION:PT1H\r\nSUMMARY:Minus\r\n"),
                    true, true, {}, 0, 1, "mit ungültigem Beginn", 4},

@@ -253,6 +253,33 @@ TEST_F(IcalImportTest, TheCapOfAnOpenSeriesCountsInsideTheWindow) {
       << problems(summary);
 }
 
+// An open series moved later: the copies inside the new window follow the
+// move; the ones before it stay as they took place.
+TEST_F(IcalImportTest, AMovedOpenSeriesKeepsItsPast) {
+  IcalImportOptions options;
+  options.hasArea = true;
+  options.area = 3;
+  options.read.localZone = zoneByName("Europe/Berlin");
+  options.read.from = Calendar::dayNumberOf(2, 6, 2025);
+  options.read.until = Calendar::dayNumberOf(29, 6, 2025);
+  const std::string at9 = calendarOf(event(
+      "s", "DTSTART;TZID=Europe/Berlin:20250106T090000\r\nDURATION:PT1H\r\n"
+           "RRULE:FREQ=WEEKLY;BYDAY=MO\r\nSUMMARY:Runde\r\n"));
+  ASSERT_EQ(importCalendar(*store_, data_, *calendar_, at9, options).stored, 4);
+  std::string at14 = at9;
+  at14.replace(at14.find("T090000"), 7, "T140000");
+  options.read.from = Calendar::dayNumberOf(16, 6, 2025);
+  options.read.until = Calendar::dayNumberOf(6, 7, 2025);
+  const IcalImportSummary summary = importCalendar(*store_, data_, *calendar_, at14, options);
+  EXPECT_EQ(summary.refused, 0) << problems(summary);
+  EXPECT_EQ(summary.removed, 2) << problems(summary);
+  EXPECT_EQ(lines(), (std::vector<std::string>{
+                         "2025-06-02 09:00 60 3/0 Runde", "2025-06-09 09:00 60 3/0 Runde",
+                         "2025-06-16 14:00 60 3/0 Runde", "2025-06-23 14:00 60 3/0 Runde",
+                         "2025-06-30 14:00 60 3/0 Runde"}))
+      << problems(summary);
+}
+
 TEST_F(IcalImportTest, ASecondImportOfTheSameFileUpdatesInsteadOfDuplicating) {
   const std::string text = calendarOf(
       event("w", "DTSTART:20250106T090000\r\nDURATION:PT1H\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n"

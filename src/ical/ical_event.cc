@@ -741,7 +741,10 @@ void appointmentsFromEvent(icalcomponent* event, int line, const EventReadOption
                                        ", die weiteren nicht übernommen",
                              true});
   }
-  if (!f.isOverride) out->masters.push_back({uid, {}, window.openEnded, window.from, window.until});
+  // Only an event read without refusal replaces what it stored before: a
+  // copy is never removed for an occurrence that could not be taken.
+  if (!f.isOverride && refused == 0)
+    out->masters.push_back({uid, {}, window.openEnded, window.from, window.until});
   if (given == 0 && refused == 0 && replacedHere == 0 && !occurrences.truncated) {
     // Success must never be reported for an event that gave nothing.
     out->problems.push_back(

@@ -27,9 +27,10 @@
 //   - a UID that LUMO.UID already holds for a stored appointment updates
 //     that appointment (its record number stays) instead of adding one; a
 //     new appointment keeps the event's UID;
-//   - an event read in full replaces the dated copies stored before under
-//     its UID: those it no longer gives are deleted first (of an
-//     open-ended series only those inside the window, the past stays);
+//   - an event read in full (none of its occurrences refused by the
+//     reader) replaces the dated copies stored before under its UID: those
+//     it no longer gives are deleted first (of an open-ended series only
+//     those inside the window, the past stays);
 //   - a cancellation (METHOD:CANCEL, STATUS:CANCELLED) deletes what was
 //     stored for the event, or for the one occurrence of an override; it
 //     counts as done, not as refused;

@@ -679,9 +679,36 @@ bool hasOwnUid(icalcomponent* event) {
   return uid && *uid;
 }
 
+namespace {
+
+bool allDigits(const std::string& text, std::size_t from, std::size_t to) {
+  if (from >= to) return false;
+  for (std::size_t i = from; i < to; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
+
+// "YYYYMMDD", "YYYYMMDDTHHMMSS" or "YYYYMMDDTHHMMSSZ" (occurrenceKey).
+bool isOccurrenceKey(const std::string& text, std::size_t from) {
+  const std::size_t n = text.size() - from;
+  if (n == 8) return allDigits(text, from, text.size());
+  if (n != 15 && n != 16) return false;
+  return allDigits(text, from, from + 8) && text[from + 8] == 'T' &&
+         allDigits(text, from + 9, from + 15) && (n == 15 || text[from + 15] == 'Z');
+}
+
+}  // namespace
+
 std::string baseUidOf(const std::string& uid) {
-  const std::size_t hash = uid.rfind('#');
-  return hash == std::string::npos || hash == 0 ? std::string() : uid.substr(0, hash);
+  std::string rest = uid;
+  // The later days of an all-day event: "+1", "+2", ...
+  const std::size_t plus = rest.rfind('+');
+  if (plus != std::string::npos && plus > 0 && allDigits(rest, plus + 1, rest.size()))
+    rest.resize(plus);
+  const std::size_t hash = rest.rfind('#');
+  if (hash != std::string::npos && hash > 0 && isOccurrenceKey(rest, hash + 1)) rest.resize(hash);
+  return rest == uid ? std::string() : rest;
 }
 
 void appointmentsFromEvent(icalcomponent* event, int line, const EventReadOptions& options,

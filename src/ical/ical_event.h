@@ -17,7 +17,7 @@
 // appointments it stands for, each with the identity under which it is
 // stored, and reports what it could not take. It does not look at master
 // data or the store: choosing area and department and storing is the
-// importer's part (ical/ical_import.h).
+// importer's part (ical/ical_exchange.h).
 //   - RRULE, RDATE and EXDATE are expanded with libical's recurrence
 //     iterator; DTSTART counts as the first occurrence. A finite series
 //     (every RRULE with COUNT or UNTIL, or RDATEs only) is taken whole,
@@ -166,7 +166,8 @@ struct EventReading {
 };
 
 // The UID that an appointment's identity (EventAppointment::uid) belongs
-// to: the part before the occurrence's "#key" ("" when it has none).
+// to: the part before the occurrence's "#key" and a later day's "+N" (""
+// when it has neither).
 std::string baseUidOf(const std::string& uid);
 
 // The event's UID as the file gives it, or one derived from its start and

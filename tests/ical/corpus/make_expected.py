@@ -191,7 +191,8 @@ def version(ev):
 
 
 def base_of(identity):
-    return identity.split("#")[0]
+    """The UID an appointment belongs to (its occurrence and later day cut off)."""
+    return re.sub(r"\+\d+$", "", identity).split("#")[0]
 
 
 def import_file(path, store):

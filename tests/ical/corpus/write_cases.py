@@ -200,3 +200,5 @@ case("apple_moved_occurrence.2", ev("mv1@apple", "DTSTART;TZID=Europe/Berlin:202
      "RECURRENCE-ID;TZID=Europe/Berlin:20270412T090000\nSEQUENCE:1\n"), BERLIN_TZ)
 case("outlook_moved_half_hour.1", series("040000008200E00074C5B7101A82E00800000000C1", "DTSTART;TZID=W. Europe Standard Time:20270802T100000", "DTEND;TZID=W. Europe Standard Time:20270802T110000", "Abstimmung", "FREQ=WEEKLY;COUNT=3"), WEUROPE_TZ)
 case("outlook_moved_half_hour.2", series("040000008200E00074C5B7101A82E00800000000C1", "DTSTART;TZID=W. Europe Standard Time:20270802T103000", "DTEND;TZID=W. Europe Standard Time:20270802T113000", "Abstimmung", "FREQ=WEEKLY;COUNT=3", 1), WEUROPE_TZ)
+case("google_shortened_allday.1", ev("fair@google.com", "DTSTART;VALUE=DATE:20270920", "DTEND;VALUE=DATE:20270923", "Messe"))
+case("google_shortened_allday.2", ev("fair@google.com", "DTSTART;VALUE=DATE:20270920", "DTEND;VALUE=DATE:20270922", "Messe", "SEQUENCE:1\n"))

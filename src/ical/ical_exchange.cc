@@ -206,18 +206,45 @@ class CalendarImport {
   }
 
  private:
-  // The dated copies the store holds, by the UID of their event.
-  using CopyIndex = std::map<std::string, std::vector<std::pair<std::string, std::int32_t>>>;
+  // The records of the dated copies the store holds, by a hash of the UID
+  // of their event (16 bytes a copy, whatever the size of the store); a
+  // hit is confirmed against LUMO.UID before anything is done with it.
+  using CopyKey = std::pair<std::uint64_t, std::int32_t>;
 
-  const CopyIndex& copies() {
+  static std::uint64_t hashOf(const std::string& text) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : text) {
+      hash ^= c;
+      hash *= 1099511628211ull;
+    }
+    return hash;
+  }
+
+  // Every stored copy of event `uid`: (its identity, its record).
+  std::vector<std::pair<std::string, std::int32_t>> copiesOf(const std::string& uid) {
     if (!indexed_) {
       indexed_ = true;
-      uids_.forEachEntry([&](std::int32_t record, const std::string& uid) {
-        const std::string base = baseUidOf(uid);
-        copies_[base.empty() ? uid : base].push_back({uid, record});
+      copies_.reserve(uids_.size());
+      uids_.forEachEntry([&](std::int32_t record, const std::string& identity) {
+        const std::string base = baseUidOf(identity);
+        copies_.push_back({hashOf(base.empty() ? identity : base), record});
       });
+      std::sort(copies_.begin(), copies_.end());
     }
-    return copies_;
+    std::vector<std::pair<std::string, std::int32_t>> out;
+    const std::uint64_t hash = hashOf(uid);
+    auto it = std::lower_bound(copies_.begin(), copies_.end(), CopyKey{hash, 0});
+    for (; it != copies_.end() && it->first == hash; ++it) {
+      Appointment a;
+      a.recordNumber = it->second;
+      if (a.recordNumber >= store_.dataFile().recordCount() || !store_.readAppointment(&a) ||
+          a.record.status != 0)
+        continue;
+      const std::string identity = uids_.existingUid(a);
+      if (identity == uid || (!identity.empty() && baseUidOf(identity) == uid))
+        out.push_back({identity, a.recordNumber});
+    }
+    return out;
   }
 
   // Deletes the stored appointment `record` when it still carries `uid`
@@ -248,9 +275,7 @@ class CalendarImport {
         if (const std::int32_t record = uids_.recordFor(c.uid)) removeCopy(c.uid, record, c.line);
         continue;
       }
-      auto found = copies().find(c.uid);
-      if (found == copies().end()) continue;
-      for (const auto& [uid, record] : found->second) removeCopy(uid, record, c.line);
+      for (const auto& [uid, record] : copiesOf(c.uid)) removeCopy(uid, record, c.line);
     }
   }
 
@@ -261,9 +286,7 @@ class CalendarImport {
     std::set<std::string> given;
     for (const EventAppointment& e : reading.appointments) given.insert(e.uid);
     for (const EventMaster& m : reading.masters) {
-      auto found = copies().find(m.uid);
-      if (found == copies().end()) continue;
-      for (const auto& [uid, record] : found->second) {
+      for (const auto& [uid, record] : copiesOf(m.uid)) {
         if (given.count(uid) || m.overrides.count(uid)) continue;
         if (m.openEnded) removeCopy(uid, record, 0, m.from, m.until);
         else removeCopy(uid, record, 0);
@@ -492,7 +515,7 @@ class CalendarImport {
   std::size_t sinceCommit_ = 0;
   std::unique_ptr<StoreChangeRun> changes_;
   bool indexed_ = false;
-  CopyIndex copies_;
+  std::vector<CopyKey> copies_;
 };
 
 }  // namespace

@@ -302,4 +302,42 @@ TEST_F(IcalCommands, ImpossibleStartsAreRefusedAndChecked) {
   EXPECT_NE(run.all().find("Beginn -540 au"), std::string::npos) << run.all();
 }
 
+// A kill in the middle of an import, then the same file again: every event
+// once, nothing refused, wherever the kill fell.
+TEST_F(IcalCommands, AKilledImportThenTheSameFileAgainStoresEachEventOnce) {
+  ASSERT_EQ(runLumo(source_.path(), "demo").exitCode, 0);
+  ASSERT_EQ(runLumo(source_.path(), "delete $(" LUMO_CLI " --dir '" + source_.path() +
+                                        "' --json list --all | grep -o '\"record\":[0-9]*' | "
+                                        "cut -d: -f2)")
+                .exitCode,
+            0);
+  std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//EN\r\n";
+  for (int i = 0; i < 3000; ++i) {
+    char event[256];
+    std::snprintf(event, sizeof event,
+                  "BEGIN:VEVENT\r\nUID:kill-%d@test\r\nDTSTAMP:20270101T000000Z\r\n"
+                  "DTSTART:2027%02d%02dT%02d0000\r\nDURATION:PT30M\r\nSUMMARY:Termin %d\r\n"
+                  "END:VEVENT\r\n",
+                  i, 1 + i / 280, 1 + i / 10 % 28, 8 + i % 10, i);
+    text += event;
+  }
+  text += "END:VCALENDAR\r\n";
+  const std::string file = source_.path() + "viele.ics";
+  writeText(file, text);
+  const std::string import = "import --form ics --area 1 '" + file + "'";
+  for (const char* after : {"0.02", "0.04"}) {
+    std::system(("timeout -s KILL " + std::string(after) + " " LUMO_CLI " --dir '" +
+                 source_.path() + "' " + import + " >/dev/null 2>&1")
+                    .c_str());
+  }
+  const LumoRun again = runLumo(source_.path(), import);
+  EXPECT_EQ(again.exitCode, 0) << again.all();
+  EXPECT_NE(again.out.find("abgelehnt: 0"), std::string::npos) << again.out;
+  const LumoRun list = runLumo(source_.path(), "--json list --all");
+  JsonValue all;
+  ASSERT_TRUE(readJson(list.out, &all));
+  EXPECT_EQ(all.size(), 3000u);
+  EXPECT_EQ(runLumo(source_.path(), "check").exitCode, 0);
+}
+
 }  // namespace

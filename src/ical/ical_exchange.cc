@@ -3,7 +3,6 @@
 #include "ical/ical_exchange.h"
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <set>
 

@@ -334,7 +334,6 @@ bool readCalendarStream(IcalSource& source, const EventReadOptions& options,
     };
     std::map<std::string, Newest> newest;
     std::map<std::string, int> derived;
-    std::vector<std::pair<std::string, std::string>> overrides;  // uid, key
     Cutter identify([&](Block& block) {
       Identity id;
       icalcomponent* event = parseEvent(block, root);

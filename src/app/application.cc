@@ -13,6 +13,7 @@
 #include "common/file_system.h"
 #include "common/prompts.h"
 #include "ical/ui/ical_commands.h"
+#include "ical/ui/ical_handover.h"
 #include "masterdata/master_data.h"
 #include "masterdata/master_files.h"
 #include "masterdata/ui/master_commands.h"
@@ -65,6 +66,11 @@ int Application::start() {
     const bool otherInstance = lock_->error() == QLockFile::LockFailedError;
     lock_.reset();
     if (otherInstance) {
+      // `lumorask FILE.ics` goes to the program that runs.
+      if (!arguments_.isEmpty() && handIcsToRunningProgram(directory, arguments_.first())) {
+        handedOver_ = true;
+        return 1;
+      }
       prompts().messageBox(kSingleInstanceMessage, "", MessageIcon::stop, MessageButtons::ok);
       return 1;
     }
@@ -142,6 +148,7 @@ int Application::start() {
   installListCommands(*frame);
   installClipboardCommands(*frame);
   installIcalCommands(*frame, arguments_);
+  if (lock_) listenForHandedIcsFiles(*frame, directory);
   installPrintCommands(*frame);
   installDayOverviewCommands(*frame, *store, *calendar_, settings->workingHours);
   installReminderCommands(*frame, *store, settingsFilePath(directory));
@@ -154,6 +161,7 @@ int Application::start() {
 int Application::run() {
   int code = start();
   if (code == 0) code = QApplication::exec();
+  if (handedOver_) code = 0;
   shutdown();
   return code;
 }

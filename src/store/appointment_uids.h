@@ -109,6 +109,12 @@ class AppointmentUids {
   bool restoreSnapshot();
 
   std::size_t size() const { return byRecord_.size(); }
+  // Every entry as read (trusted or not; confirm with `existingUid`), in
+  // record order: for finding all dated copies of one event's UID.
+  template <typename Visit>
+  void forEachEntry(Visit visit) const {
+    for (const auto& [record, entry] : byRecord_) visit(record, entry.uid);
+  }
 
  private:
   struct Entry {

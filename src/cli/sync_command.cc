@@ -84,9 +84,9 @@ std::string jsonLines(const MasterData& data, const std::vector<SyncLine>& lines
   std::string out = "[";
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const SyncLine& l = lines[i];
-    out += (i ? "," : "") + std::string("{\"action\":") + jsonString(l.action) +
+    out += (i ? "," : "") + std::string("{\"action\":") + jsonString(syncActionText(l.action)) +
            ",\"uid\":" + jsonString(l.uid) + ",\"appointment\":" +
-           (l.action == "gel\xC3\xB6scht" && l.record.date == 0 ? "null" : jsonRecord(data, l.record)) +
+           (l.action == SyncAction::removed && l.record.date == 0 ? "null" : jsonRecord(data, l.record)) +
            "}";
   }
   return out + "]";
@@ -123,12 +123,12 @@ void printText(const MasterData& data, const SyncReport& r, bool dryRun) {
   for (const std::string& c : r.created) std::printf("%sSammlung angelegt: %s\n", prefix, c.c_str());
   std::printf("%sGesendet: %zu\n", prefix, r.sent.size());
   for (const SyncLine& l : r.sent)
-    std::printf("  %s  %s\n", l.action.c_str(),
+    std::printf("  %s  %s\n", syncActionText(l.action),
                 l.record.date ? lineOf(data, l.record).c_str() : l.uid.c_str());
   std::printf("%sAbgerufen: %d\n", prefix, r.fetched);
   std::printf("%s\xC3\x9C" "bernommen: %zu\n", prefix, r.applied.size());
   for (const SyncLine& l : r.applied)
-    std::printf("  %s  %s\n", l.action.c_str(), lineOf(data, l.record).c_str());
+    std::printf("  %s  %s\n", syncActionText(l.action), lineOf(data, l.record).c_str());
   std::printf("Konflikte: %zu\n", r.conflicts.size());
   for (const ConflictReport& c : r.conflicts) {
     std::printf("  %s (%s)\n", c.uid.c_str(), kindText(c.kind));
@@ -188,8 +188,8 @@ int syncCommand(CliContext& context, const CliArgs& args) {
     config.resolutions[uid] = Resolution::takeServer;
   }
 
-  AppointmentStore* store = cliStore(context);
-  if (!store) return kExitUnusable;
+  AppointmentStore* store = config.dryRun ? cliReadStore(context) : cliStore(context);
+  if (!store) return cliStoreFailure();
   MasterData& data = cliMasterData(context);
   IcalEventCodec codec(data, &cliScheduleCalendar(context));
   CurlOptions options;

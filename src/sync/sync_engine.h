@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "store/appointment_record.h"
+#include "sync/sync_fingerprint.h"
 #include "sync/sync_state.h"
 
 class AppointmentStore;
@@ -53,8 +54,12 @@ struct SyncConfig {
   std::map<std::string, Resolution> resolutions;
 };
 
+enum class SyncAction { added, changed, removed };
+// "neu", "geändert", "gelöscht" (UTF-8), as the reports show them.
+const char* syncActionText(SyncAction action);
+
 struct SyncLine {
-  std::string action;  // "neu", "ge\xC3\xA4ndert", "gel\xC3\xB6scht"
+  SyncAction action = SyncAction::added;
   std::string uid;
   AppointmentRecord record;
 };
@@ -81,13 +86,6 @@ struct SyncReport {
   bool completed = false;             // every step ran (conflicts may remain)
 };
 
-// The contents that decide whether an appointment changed: date, time,
-// duration (untimed ones too: it goes to the server as
-// X-LUMORASK-DURATION), area, department, text and rule.
-std::uint64_t syncFingerprint(const AppointmentRecord& record);
-// The fingerprint as the first version of LUMOSYNC.DAT kept it: an untimed
-// appointment's duration left out.
-std::uint64_t syncFingerprintOfFirstVersion(const AppointmentRecord& record);
 
 class SyncEngine {
  public:

@@ -1,0 +1,112 @@
+// The inside of one run of the sync (sync_engine.h): the state it works on
+// and its steps, each in a file of its own: the run and its collections
+// (sync_engine.cc), the user's resolutions (sync_resolutions.cc), the
+// fetch (sync_fetch.cc), the send (sync_send.cc), the store's side
+// (sync_local.cc) and the conflicts (sync_conflicts.cc). Only the engine's
+// own files include this header.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "store/appointment_record.h"
+#include "store/store_questions.h"
+#include "sync/caldav_client.h"
+#include "sync/event_codec.h"
+#include "sync/sync_engine.h"
+#include "sync/sync_state.h"
+
+class AppointmentUids;
+
+// Records the clash instead of asking: the store then refuses.
+class ClashRecorder : public StoreQuestions {
+ public:
+  ClashChoice askClash(const Appointment&, std::int16_t) override {
+    clashed = true;
+    return ClashChoice::giveUp;
+  }
+  int chooseFreeSlot(const Appointment&, const std::vector<FreeSlot>&) override { return -1; }
+  int chooseStartTime(const FreeSlot&) override { return -1; }
+  bool clashed = false;
+};
+
+
+// The area's name for messages (UTF-8).
+std::string syncAreaName(const MasterData& data, std::int16_t area);
+
+// One run of the sync, with everything it works on.
+class SyncEngine::Run {
+ public:
+  Run(SyncEngine& engine, const SyncConfig& config, SyncReport& report)
+      : e_(engine), config_(config), report_(report), client_(engine.transport_),
+        uids_(engine.store_.uids()) {}
+
+  bool go();
+
+ private:
+  struct Local {
+    bool found = false;
+    Appointment appointment;
+  };
+
+  bool fail(const std::string& message) {
+    report_.errors.push_back(message);
+    return false;
+  }
+  bool save() {
+    if (config_.dryRun) return true;
+    std::string why;
+    if (!saveSyncState(e_.statePath(), state_, &why)) return fail(why);
+    return true;
+  }
+  bool loadState();
+  void convertFirstVersionFingerprints();
+  bool ensureCollections();
+  bool applyResolutions();
+  bool fetchCollection(std::int16_t area, SyncCollection& collection);
+  bool applyResources(std::int16_t area, std::vector<DavResource>& resources);
+  bool applyResource(std::int16_t area, const DavResource& resource);
+  bool applyRemoval(const std::string& href);
+  bool send();
+  // `retry`: a failed precondition may be tried once more.
+  bool sendOne(const Appointment& a, const std::string& uid, int* sends, bool retry = true);
+  bool sendDeletes(const std::set<std::string>& seen);
+
+  // The record LUMO.UID names for `uid`, when it is in use.
+  Local liveRecordOf(const std::string& uid);
+  Local findLocal(const std::string& uid);
+  // After a cut between storing and the UID file: the appointment of the
+  // area on that day with these contents and no UID yet.
+  Local findByContents(const AppointmentRecord& wanted);
+  // The record the UID file names for `uid`, when it holds these contents.
+  Local recordOf(const std::string& uid, std::uint64_t fingerprint);
+  bool storeLocal(Appointment& a, bool* clashed);
+  bool deleteLocal(Appointment a);
+  void addConflict(ConflictKind kind, std::int16_t area, const std::string& href,
+                   const std::string& etag, const std::string& uid);
+  bool resolutionFor(const SyncConflict& c, Resolution* r) const;
+  std::string hrefFor(std::int16_t area, const std::string& uid) const;
+  void reportConflicts();
+  // The resource as the server has it now, for showing a conflict.
+  bool serverVersion(const SyncConflict& c, AppointmentRecord* record);
+
+  SyncEngine& e_;
+  const SyncConfig& config_;
+  SyncReport& report_;
+  CalDavClient client_;
+  AppointmentUids& uids_;
+  SyncState state_;
+  std::set<std::string> refetch_;
+  // Server versions met during the run, by href: what conflicts show.
+  std::map<std::string, DecodedEvent> seen_;
+  ClashRecorder clashes_;
+  // While the collections are fetched: the UIDs of the items of each href, so
+  // that a first sync meeting many resources does not walk every item for
+  // each. Entries are checked against the item before use.
+  std::unordered_map<std::string, std::vector<std::string>> hrefIndex_;
+  bool indexed_ = false;
+  std::vector<SyncItem*> itemsAt(const std::string& href);
+};

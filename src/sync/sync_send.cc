@@ -1,0 +1,179 @@
+#include <algorithm>
+#include <set>
+
+#include "common/codepage.h"
+#include "masterdata/master_data.h"
+#include "store/appointment_store.h"
+#include "store/appointment_uids.h"
+#include "sync/caldav_client.h"
+#include "sync/event_codec.h"
+#include "sync/sync_fingerprint.h"
+#include "sync/sync_run.h"
+#include "sync/sync_url.h"
+
+namespace {
+
+// State writes while sending: the cut between two is recovered from the
+// server's answers, so they need not follow every request.
+constexpr int kSendsPerStateWrite = 200;
+
+}  // namespace
+
+bool SyncEngine::Run::send() {
+  // Every UID first, in one write: a PUT must never reach the server under
+  // a UID that a cut could take back.
+  std::vector<std::pair<Appointment, std::string>> work;
+  std::set<std::string> seen;
+  uids_.beginBatch();
+  bool ok = e_.store_.forEachRecord([&](const Appointment& a) {
+    if (!state_.collections.count(a.record.area) || !e_.data_.areas.findById(a.record.area))
+      return true;
+    std::string uid;
+    if (config_.dryRun) {
+      uid = uids_.existingUid(a);
+      if (uid.empty()) {
+        report_.sent.push_back({SyncAction::added, "", a.record});
+        return true;
+      }
+    } else if (!uids_.uidFor(a, &uid)) {
+      return false;
+    }
+    seen.insert(uid);
+    auto item = state_.items.find(uid);
+    if (item == state_.items.end() || item->second.fingerprint != syncFingerprint(a.record) ||
+        item->second.area != a.record.area)
+      work.emplace_back(a, uid);
+    return true;
+  });
+  if (!config_.dryRun && !uids_.commit()) ok = false;
+  if (!ok) return fail(uids_.problem().empty() ? "Die Termindatei konnte nicht gelesen werden."
+                                               : uids_.problem());
+  int sends = 0;
+  for (auto& [a, uid] : work) {
+    if (!sendOne(a, uid, &sends)) {
+      save();
+      return false;
+    }
+  }
+  if (!sendDeletes(seen)) {
+    save();
+    return false;
+  }
+  return save();
+}
+
+bool SyncEngine::Run::sendOne(const Appointment& a, const std::string& uid, int* sends,
+                              bool retry) {
+  auto itemIt = state_.items.find(uid);
+  SyncItem* item = itemIt == state_.items.end() ? nullptr : &itemIt->second;
+  // Waiting for the user, or a copy of a server series.
+  for (const auto& [href, c] : state_.conflicts)
+    if (c.uid == uid) return true;
+  if (item && item->series) {
+    report_.refusals.push_back(
+        "\"" + ansiToUtf8(a.record.textString()) +
+        "\" geh\xC3\xB6rt zu einer Terminserie des Servers; die \xC3\x84nderung hier wird nicht "
+        "gesendet.");
+    return true;
+  }
+  const SyncAction action = item ? SyncAction::changed : SyncAction::added;
+  if (config_.dryRun) {
+    report_.sent.push_back({action, uid, a.record});
+    return true;
+  }
+  if (++*sends % kSendsPerStateWrite == 0 && !save()) return false;
+
+  if (item && item->area != a.record.area) {
+    // Moved to another area: out of the old collection, into the new one.
+    DavResult r = client_.remove(item->href, item->etag);
+    if (!r.ok && r.status == 412) {
+      addConflict(ConflictKind::both, item->area, item->href, "", uid);
+      return true;
+    }
+    if (!r.ok) return fail(r.message);
+    state_.items.erase(uid);
+    item = nullptr;
+    if (!save()) return false;
+  }
+  const std::string href = item ? item->href : hrefFor(a.record.area, uid);
+  const std::string ics = e_.codec_.encode(a.record, uid);
+  std::string etag;
+  DavResult r = client_.put(href, ics, item ? item->etag : "", &etag);
+  if (!r.ok && r.status == 412) {
+    // Someone (perhaps this program, cut off before it noted the answer)
+    // wrote there: the same contents are adopted, others are a conflict.
+    std::vector<DavResource> now;
+    DavResult f = client_.fetch(state_.collections[a.record.area].href, {href}, &now);
+    if (!f.ok) return fail(f.message);
+    DecodedEvent event;
+    std::string why;
+    if (!now.empty() && !now[0].missing &&
+        e_.codec_.decode(now[0].data, a.record.area, &event, &why) && !event.recurring &&
+        event.instances.size() == 1 &&
+        syncFingerprint(event.instances[0].record) == syncFingerprint(a.record)) {
+      SyncItem& i = state_.items[uid];
+      i = SyncItem{uid, a.record.area, href, now[0].etag, syncFingerprint(a.record), false, true};
+      return true;
+    }
+    if (!now.empty() && now[0].missing && item) {
+      addConflict(ConflictKind::deletedThere, a.record.area, href, "", uid);
+      return true;
+    }
+    if (!now.empty() && now[0].missing) return fail(r.message);
+    // Only the ETag moved (the server rewrote the resource without
+    // changing it): the local change goes out over it, once.
+    if (item && !now.empty() && event.instances.size() == 1 && !event.recurring &&
+        syncFingerprint(event.instances[0].record) == item->fingerprint) {
+      if (!retry) return fail(r.message);
+      item->etag = now[0].etag;
+      return sendOne(a, uid, sends, false);
+    }
+    if (!now.empty() && !now[0].missing) seen_[href] = event;
+    addConflict(ConflictKind::both, a.record.area, href, now.empty() ? "" : now[0].etag, uid);
+    return true;
+  }
+  if (!r.ok && r.status == 404 && item) {
+    addConflict(ConflictKind::deletedThere, a.record.area, href, "", uid);
+    return true;
+  }
+  if (!r.ok) return fail(r.message);
+  state_.items[uid] =
+      SyncItem{uid, a.record.area, href, etag, syncFingerprint(a.record), false, true};
+  report_.sent.push_back({action, uid, a.record});
+  return true;
+}
+
+bool SyncEngine::Run::sendDeletes(const std::set<std::string>& seen) {
+  std::vector<SyncItem> gone;
+  for (const auto& [uid, item] : state_.items) {
+    if (seen.count(uid)) continue;
+    if (!e_.data_.areas.findById(item.area)) continue;  // an area deleted here: its collection stays
+    gone.push_back(item);
+  }
+  for (const SyncItem& item : gone) {
+    bool waiting = false;
+    for (const auto& [href, c] : state_.conflicts) waiting = waiting || c.uid == item.uid;
+    if (waiting) continue;
+    if (item.series) {
+      report_.refusals.push_back(
+          "Ein Termin einer Terminserie des Servers wurde hier gel\xC3\xB6scht; die Serie auf "
+          "dem Server bleibt (" + pathOf(item.href) + ").");
+      continue;
+    }
+    AppointmentRecord none;
+    none.area = item.area;
+    if (config_.dryRun) {
+      report_.sent.push_back({SyncAction::removed, item.uid, none});
+      continue;
+    }
+    DavResult r = client_.remove(item.href, item.etag);
+    if (!r.ok && r.status == 412) {
+      addConflict(ConflictKind::deletedHere, item.area, item.href, "", item.uid);
+      continue;
+    }
+    if (!r.ok) return fail(r.message);
+    state_.items.erase(item.uid);
+    report_.sent.push_back({SyncAction::removed, item.uid, none});
+  }
+  return true;
+}

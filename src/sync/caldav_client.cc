@@ -73,12 +73,17 @@ DavResult CalDavClient::multistatus(const std::string& method, const std::string
                                     Multistatus* out) {
   const std::string what = method + " " + pathOf(url);
   const HttpResponse r = send(method, url, depth, body);
-  if (!r.ok() || r.status != 207) return failure(r, what);
+  if (!r.ok() || r.status != 207) {
+    DavResult bad = failure(r, what);
+    bad.unusableAnswer = r.error == TransportError::tooLarge;
+    return bad;
+  }
   std::string why;
   if (!parseMultistatus(r.body, out, &why)) {
     DavResult bad;
     bad.status = r.status;
     bad.message = what + ": " + why;
+    bad.unusableAnswer = true;
     return bad;
   }
   return success(r.status);
@@ -143,7 +148,11 @@ DavResult CalDavClient::listMembers(const std::string& collection, DavChanges* c
   for (const DavEntry& e : ms.entries) {
     if (e.isCollection || e.status != 200) continue;
     const std::string href = resolveHref(collection, e.href);
-    if (href.empty() || hrefKey(href) == hrefKey(collection)) continue;
+    if (!href.empty() && hrefKey(href) == hrefKey(collection)) continue;
+    if (!isMemberOf(collection, e.href)) {
+      changes->outside.push_back(e.href);
+      continue;
+    }
     changes->changed.push_back(DavMember{href, e.etag});
   }
   return r;
@@ -168,7 +177,11 @@ DavResult CalDavClient::changesSince(const std::string& collection, const std::s
     changes->complete = token.empty();
     for (const DavEntry& e : ms.entries) {
       const std::string href = resolveHref(collection, e.href);
-      if (href.empty() || hrefKey(href) == hrefKey(collection)) continue;
+      if (!href.empty() && hrefKey(href) == hrefKey(collection)) continue;
+      if (!isMemberOf(collection, e.href)) {
+        changes->outside.push_back(e.href);
+        continue;
+      }
       if (e.status == 404) changes->removed.push_back(href);
       else if (!e.isCollection) changes->changed.push_back(DavMember{href, e.etag});
     }

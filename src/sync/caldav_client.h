@@ -17,6 +17,9 @@ struct DavResult {
   bool ok = false;
   long status = 0;     // 0 when no answer came
   std::string message; // when !ok
+  // The server answered, but the answer could not be taken: over the size
+  // limit or not readable. Asking for fewer resources at once may help.
+  bool unusableAnswer = false;
 };
 
 // One member of a collection: where it lives and its current ETag.
@@ -30,6 +33,10 @@ struct DavChanges {
   std::vector<std::string> removed;  // absolute URLs
   std::string token;                 // "" when the server keeps none
   bool complete = false;             // a full listing: whatever is not in it is gone
+  // Hrefs of the answer (as the server gave them) that are not members of
+  // the collection: another path, "..", another host or scheme. Left out
+  // of `changed` and `removed`.
+  std::vector<std::string> outside;
 };
 
 struct DavResource {

@@ -102,10 +102,23 @@ bool SyncEngine::Run::go() {
     }
   }
   if (!ok) {
+    reportSkipped();
     reportConflicts();
     return false;
   }
   ok = send();
+  if (ok && !config_.dryRun) {
+    std::string why;
+    const std::map<std::string, ServerCopyRef> before = state_.copies;
+    if (!copies_.compact(&state_.copies, &why)) ok = fail(why);
+    else if (state_.copies.size() != before.size() ||
+             !std::equal(before.begin(), before.end(), state_.copies.begin(),
+                         [](const auto& x, const auto& y) {
+                           return x.first == y.first && x.second.offset == y.second.offset;
+                         }))
+      ok = save();
+  }
+  reportSkipped();
   reportConflicts();
   return ok;
 }

@@ -16,10 +16,16 @@ bool SyncEngine::Run::fetchCollection(std::int16_t area, SyncCollection& collect
   DavResult r = client_.changesSince(collection.href, collection.token, &changes);
   if (!r.ok) return fail(r.message);
 
+  for (const std::string& href : changes.outside)
+    report_.refusals.push_back(
+        "Der Server nennt in der Sammlung von " + syncAreaName(e_.data_, area) + " \"" + href +
+        "\", das nicht in ihr liegt; \xC3\xBC" "bergangen.");
+
   std::set<std::string> wanted;
   std::set<std::string> listed;
   for (const DavMember& m : changes.changed) {
     listed.insert(m.href);
+    if (auto k = state_.skipped.find(m.href); k != state_.skipped.end()) k->second.etag = m.etag;
     std::vector<SyncItem*> items = itemsAt(m.href);
     const bool known = !items.empty() && !m.etag.empty() &&
                        std::all_of(items.begin(), items.end(),
@@ -55,12 +61,22 @@ bool SyncEngine::Run::fetchCollection(std::int16_t area, SyncCollection& collect
     if (href.compare(0, collection.href.size(), collection.href) == 0) wanted.insert(href);
   for (const std::string& href : state_.pending)
     if (href.compare(0, collection.href.size(), collection.href) == 0) wanted.insert(href);
+  // What could not be taken is asked for again until it can.
+  for (const auto& [href, k] : state_.skipped)
+    if (k.area == area && !std::count(removed.begin(), removed.end(), href)) wanted.insert(href);
+  // Nothing outside the collection is fetched or deleted, whatever an
+  // older state holds.
+  for (auto it = wanted.begin(); it != wanted.end();)
+    it = isMemberOf(collection.href, *it) ? std::next(it) : wanted.erase(it);
+  removed.erase(std::remove_if(removed.begin(), removed.end(),
+                               [&](const std::string& h) { return !isMemberOf(collection.href, h); }),
+                removed.end());
 
   bool ok = true;
   std::vector<DavResource> resources;
   if (!wanted.empty()) {
     std::vector<std::string> hrefs(wanted.begin(), wanted.end());
-    r = client_.fetch(collection.href, hrefs, &resources);
+    r = fetchEach(area, collection.href, hrefs, &resources);
     if (!r.ok) return fail(r.message);
     report_.fetched += static_cast<int>(resources.size());
     ok = applyResources(area, resources);
@@ -103,14 +119,73 @@ bool SyncEngine::Run::applyResources(std::int16_t area, std::vector<DavResource>
   return ok && report_.errors.empty();
 }
 
+namespace {
+
+// Larger events (mostly attachments) are left on the server: the store
+// could hold nothing of the rest.
+constexpr std::size_t kMaxEventBytes = 4u << 20;
+
+}  // namespace
+
+DavResult SyncEngine::Run::fetchEach(std::int16_t area, const std::string& collection,
+                                     const std::vector<std::string>& hrefs,
+                                     std::vector<DavResource>* resources) {
+  std::vector<DavResource> got;
+  DavResult r = client_.fetch(collection, hrefs, &got);
+  if (r.ok || !r.unusableAnswer) {
+    for (DavResource& res : got) resources->push_back(std::move(res));
+    return r;
+  }
+  if (hrefs.size() == 1) {
+    skip(area, hrefs[0], "", "zu gro\xC3\x9F oder nicht lesbar (" + r.message + ")");
+    r.ok = true;
+    r.message.clear();
+    return r;
+  }
+  const std::size_t half = hrefs.size() / 2;
+  r = fetchEach(area, collection, {hrefs.begin(), hrefs.begin() + static_cast<long>(half)},
+                resources);
+  if (!r.ok) return r;
+  return fetchEach(area, collection, {hrefs.begin() + static_cast<long>(half), hrefs.end()},
+                   resources);
+}
+
+void SyncEngine::Run::skip(std::int16_t area, const std::string& href, const std::string& etag,
+                           const std::string& why) {
+  SkippedResource& k = state_.skipped[href];
+  k.area = area;
+  k.etag = etag;
+  k.why = why;
+}
+
+void SyncEngine::Run::reportSkipped() {
+  for (const auto& [href, k] : state_.skipped)
+    report_.refusals.push_back("Termin " + pathOf(href) + " im Bereich " +
+                               syncAreaName(e_.data_, k.area) + ": " + k.why +
+                               "; \xC3\xBC" "bergangen, er bleibt auf dem Server unver\xC3\xA4ndert.");
+}
+
 bool SyncEngine::Run::applyResource(std::int16_t area, const DavResource& res) {
   DecodedEvent event;
   std::string why;
-  if (!e_.codec_.decode(res.data, area, &event, &why)) {
-    // A resource the program cannot read stays on the server untouched.
-    report_.refusals.push_back(pathOf(res.href) + ": " + why);
+  if (res.data.size() > kMaxEventBytes) {
+    skip(area, res.href, res.etag,
+         "gr\xC3\xB6\xC3\x9F" "er als " + std::to_string(kMaxEventBytes >> 20) + " MB");
     return true;
   }
+  if (!e_.codec_.decode(res.data, area, &event, &why)) {
+    // A resource the program cannot read stays on the server untouched, and
+    // is named at every run until it can be read.
+    if (res.data.find("BEGIN:VEVENT") == std::string::npos) {
+      report_.refusals.push_back(pathOf(res.href) + ": " + why);
+      state_.skipped.erase(res.href);
+    } else {
+      skip(area, res.href, res.etag, why);
+    }
+    return true;
+  }
+  state_.skipped.erase(res.href);
+  if (!config_.dryRun) keepCopy(res.href, res.etag, res.data);
   // Dated copies of a series get UIDs of their own, after their day.
   std::vector<std::pair<std::string, AppointmentRecord>> desired;
   std::set<std::string> taken;
@@ -215,12 +290,19 @@ bool SyncEngine::Run::applyResource(std::int16_t area, const DavResource& res) {
     }
     if (!uids_.assign(a, uid)) return fail(uids_.problem());
     report_.applied.push_back({update ? SyncAction::changed : SyncAction::added, uid, a.record});
-    adopt(remote);
+    // What the store made of it is what the next run compares with: a
+    // character the store's set lacks or a field it has not is no change
+    // made here.
+    Appointment stored;
+    stored.recordNumber = a.recordNumber;
+    adopt(e_.store_.readAppointment(&stored) ? syncFingerprint(stored.record) : remote);
   }
   return true;
 }
 
 bool SyncEngine::Run::applyRemoval(const std::string& href) {
+  state_.copies.erase(href);
+  state_.skipped.erase(href);
   state_.conflicts.erase(href);
   state_.ignored.erase(href);
   state_.pending.erase(href);

@@ -30,6 +30,17 @@ bool SyncEngine::Run::resolutionFor(const SyncConflict& c, Resolution* r) const 
 bool SyncEngine::Run::applyResolutions() {
   if (config_.dryRun) return true;
   bool changed = false;
+  // A resource that could not be taken, left out by the user's word until
+  // it changes on the server.
+  for (auto it = state_.skipped.begin(); it != state_.skipped.end();) {
+    if (!config_.resolutions.count(it->first) && !config_.resolutions.count(pathOf(it->first))) {
+      ++it;
+      continue;
+    }
+    state_.ignored[it->first] = it->second.etag;
+    it = state_.skipped.erase(it);
+    changed = true;
+  }
   for (auto it = state_.conflicts.begin(); it != state_.conflicts.end();) {
     const SyncConflict c = it->second;
     Resolution r;

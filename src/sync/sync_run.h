@@ -16,6 +16,7 @@
 #include "store/store_questions.h"
 #include "sync/caldav_client.h"
 #include "sync/event_codec.h"
+#include "sync/server_copies.h"
 #include "sync/sync_engine.h"
 #include "sync/sync_state.h"
 
@@ -42,7 +43,7 @@ class SyncEngine::Run {
  public:
   Run(SyncEngine& engine, const SyncConfig& config, SyncReport& report)
       : e_(engine), config_(config), report_(report), client_(engine.transport_),
-        uids_(engine.store_.uids()) {}
+        uids_(engine.store_.uids()), copies_(engine.store_.fileName(kServerCopiesFileName)) {}
 
   bool go();
 
@@ -59,6 +60,8 @@ class SyncEngine::Run {
   bool save() {
     if (config_.dryRun) return true;
     std::string why;
+    // The copies the state names are durable before the state names them.
+    if (!copies_.sync(&why)) return fail(why);
     if (!saveSyncState(e_.statePath(), state_, &why)) return fail(why);
     return true;
   }
@@ -69,6 +72,28 @@ class SyncEngine::Run {
   bool fetchCollection(std::int16_t area, SyncCollection& collection);
   bool applyResources(std::int16_t area, std::vector<DavResource>& resources);
   bool applyResource(std::int16_t area, const DavResource& resource);
+  // Multiget that does not let one resource spoil the others: a batch
+  // whose answer is too large or unreadable is asked for in halves, and a
+  // single resource that still fails is skipped (`skip`).
+  DavResult fetchEach(std::int16_t area, const std::string& collection,
+                      const std::vector<std::string>& hrefs, std::vector<DavResource>* resources);
+  // A resource that could not be taken: reported now and at every later
+  // run until it can be read, goes away or the user resolves it.
+  void skip(std::int16_t area, const std::string& href, const std::string& etag,
+            const std::string& why);
+  void reportSkipped();
+  // The server's copy of what `href` holds now under `etag`, from
+  // LUMOSYNC.ICS or else from the server. False when neither has it.
+  bool serverCopy(std::int16_t area, const std::string& href, const std::string& etag,
+                  std::string* ics);
+  void keepCopy(const std::string& href, const std::string& etag, const std::string& ics);
+  // The text to send for `a`: the server's copy with what changed here
+  // replaced (event_patch.h), or our own encoding when there is no copy.
+  // False when a dated copy of a server series has nothing to go into.
+  bool textToSend(const Appointment& a, const std::string& uid, const SyncItem* item,
+                  std::string* ics, bool* patched);
+  // Gives every item of `href` the new ETag (a series shares one resource).
+  void moveEtag(const std::string& href, const std::string& etag);
   bool applyRemoval(const std::string& href);
   bool send();
   // `retry`: a failed precondition may be tried once more.
@@ -103,6 +128,7 @@ class SyncEngine::Run {
   // Server versions met during the run, by href: what conflicts show.
   std::map<std::string, DecodedEvent> seen_;
   ClashRecorder clashes_;
+  ServerCopies copies_;
   // While the collections are fetched: the UIDs of the items of each href, so
   // that a first sync meeting many resources does not walk every item for
   // each. Entries are checked against the item before use.

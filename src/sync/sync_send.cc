@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "common/codepage.h"
@@ -7,6 +8,7 @@
 #include "store/appointment_uids.h"
 #include "sync/caldav_client.h"
 #include "sync/event_codec.h"
+#include "sync/event_patch.h"
 #include "sync/sync_fingerprint.h"
 #include "sync/sync_run.h"
 #include "sync/sync_url.h"
@@ -69,13 +71,6 @@ bool SyncEngine::Run::sendOne(const Appointment& a, const std::string& uid, int*
   // Waiting for the user, or a copy of a server series.
   for (const auto& [href, c] : state_.conflicts)
     if (c.uid == uid) return true;
-  if (item && item->series) {
-    report_.refusals.push_back(
-        "\"" + ansiToUtf8(a.record.textString()) +
-        "\" geh\xC3\xB6rt zu einer Terminserie des Servers; die \xC3\x84nderung hier wird nicht "
-        "gesendet.");
-    return true;
-  }
   const SyncAction action = item ? SyncAction::changed : SyncAction::added;
   if (config_.dryRun) {
     report_.sent.push_back({action, uid, a.record});
@@ -96,7 +91,20 @@ bool SyncEngine::Run::sendOne(const Appointment& a, const std::string& uid, int*
     if (!save()) return false;
   }
   const std::string href = item ? item->href : hrefFor(a.record.area, uid);
-  const std::string ics = e_.codec_.encode(a.record, uid);
+  if (item && !isMemberOf(state_.collections[a.record.area].href, href)) {
+    report_.refusals.push_back("\"" + pathOf(href) +
+                               "\" liegt nicht in der Sammlung; nichts gesendet.");
+    return true;
+  }
+  std::string ics;
+  bool patched = false;
+  if (!textToSend(a, uid, item, &ics, &patched)) {
+    report_.refusals.push_back(
+        "\"" + ansiToUtf8(a.record.textString()) +
+        "\" geh\xC3\xB6rt zu einer Terminserie des Servers, deren Text hier fehlt; die "
+        "\xC3\x84nderung wird nicht gesendet.");
+    return true;
+  }
   std::string etag;
   DavResult r = client_.put(href, ics, item ? item->etag : "", &etag);
   if (!r.ok && r.status == 412) {
@@ -137,9 +145,90 @@ bool SyncEngine::Run::sendOne(const Appointment& a, const std::string& uid, int*
     return true;
   }
   if (!r.ok) return fail(r.message);
+  const bool series = item && item->series;
   state_.items[uid] =
-      SyncItem{uid, a.record.area, href, etag, syncFingerprint(a.record), false, true};
+      SyncItem{uid, a.record.area, href, etag, syncFingerprint(a.record), series, true};
+  if (series) moveEtag(href, etag);
+  if (patched) keepCopy(href, etag, ics);
+  else state_.copies.erase(href);
   report_.sent.push_back({action, uid, a.record});
+  return true;
+}
+
+void SyncEngine::Run::moveEtag(const std::string& href, const std::string& etag) {
+  for (SyncItem* i : itemsAt(href)) i->etag = etag;
+}
+
+void SyncEngine::Run::keepCopy(const std::string& href, const std::string& etag,
+                               const std::string& ics) {
+  auto known = state_.copies.find(href);
+  if (known != state_.copies.end() && known->second.etag == etag && !etag.empty()) return;
+  ServerCopyRef ref;
+  std::string why;
+  // Without a copy a later change here goes out as our own encoding of the
+  // appointment, after the server's text was fetched again; so a failed
+  // write only costs a request.
+  if (etag.empty() || !copies_.add(href, etag, ics, &ref, &why)) {
+    state_.copies.erase(href);
+    return;
+  }
+  state_.copies[href] = ref;
+}
+
+bool SyncEngine::Run::serverCopy(std::int16_t area, const std::string& href,
+                                 const std::string& etag, std::string* ics) {
+  auto known = state_.copies.find(href);
+  if (known != state_.copies.end() && known->second.etag == etag &&
+      copies_.read(href, known->second, ics))
+    return true;
+  std::vector<DavResource> now;
+  DavResult r = client_.fetch(state_.collections[area].href, {href}, &now);
+  if (!r.ok || now.size() != 1 || now[0].missing || now[0].etag != etag) return false;
+  *ics = now[0].data;
+  keepCopy(href, etag, *ics);
+  return true;
+}
+
+bool SyncEngine::Run::textToSend(const Appointment& a, const std::string& uid,
+                                 const SyncItem* item, std::string* ics, bool* patched) {
+  *patched = false;
+  const std::string ours = e_.codec_.encode(a.record, uid);
+  std::string server;
+  if (!item || item->etag.empty() || !serverCopy(item->area, item->href, item->etag, &server)) {
+    if (item && item->series) return false;
+    *ics = ours;
+    return true;
+  }
+  // What the server's text says of this appointment, as the store holds it.
+  EventChange change;
+  change.times = change.summary = change.categories = change.rule = true;
+  DecodedEvent event;
+  std::string why;
+  if (e_.codec_.decode(server, item->area, &event, &why)) {
+    for (const DecodedInstance& instance : event.instances) {
+      if (instance.uid != uid) continue;
+      const AppointmentRecord& was = instance.record;
+      const AppointmentRecord& now = a.record;
+      change.times = was.date != now.date || was.startTime != now.startTime ||
+                     was.duration != now.duration;
+      change.summary = was.textString() != now.textString();
+      change.categories = was.department != now.department;
+      std::uint8_t x[RecurrenceRule::kSize], y[RecurrenceRule::kSize];
+      was.recurrence.write(x);
+      now.recurrence.write(y);
+      change.rule = std::memcmp(x, y, sizeof x) != 0;
+      break;
+    }
+  }
+  const std::size_t hash = uid.find('#');
+  const std::string occurrence = item->series && hash != std::string::npos ? uid.substr(hash + 1) : "";
+  if (item->series && occurrence.empty()) return false;
+  if (!patchEvent(server, ours, occurrence, change, ics)) {
+    if (item->series) return false;
+    *ics = ours;
+    return true;
+  }
+  *patched = true;
   return true;
 }
 
@@ -154,15 +243,41 @@ bool SyncEngine::Run::sendDeletes(const std::set<std::string>& seen) {
     bool waiting = false;
     for (const auto& [href, c] : state_.conflicts) waiting = waiting || c.uid == item.uid;
     if (waiting) continue;
-    if (item.series) {
-      report_.refusals.push_back(
-          "Ein Termin einer Terminserie des Servers wurde hier gel\xC3\xB6scht; die Serie auf "
-          "dem Server bleibt (" + pathOf(item.href) + ").");
-      continue;
-    }
     AppointmentRecord none;
     none.area = item.area;
+    auto collection = state_.collections.find(item.area);
+    if (collection == state_.collections.end() || !isMemberOf(collection->second.href, item.href)) {
+      report_.refusals.push_back("\"" + pathOf(item.href) +
+                                 "\" liegt nicht in der Sammlung; nichts gel\xC3\xB6scht.");
+      if (!config_.dryRun) state_.items.erase(item.uid);
+      continue;
+    }
     if (config_.dryRun) {
+      report_.sent.push_back({SyncAction::removed, item.uid, none});
+      continue;
+    }
+    if (item.series) {
+      // One dated copy of a server series: an exception of the series.
+      const std::size_t hash = item.uid.find('#');
+      std::string server, ics;
+      const SyncItem now = state_.items[item.uid];  // an earlier one may have moved the ETag
+      if (hash == std::string::npos || !serverCopy(now.area, now.href, now.etag, &server) ||
+          !excludeOccurrence(server, item.uid.substr(hash + 1), &ics)) {
+        report_.refusals.push_back(
+            "Ein Termin einer Terminserie des Servers wurde hier gel\xC3\xB6scht; die Serie auf "
+            "dem Server bleibt (" + pathOf(item.href) + ").");
+        continue;
+      }
+      std::string etag;
+      DavResult r = client_.put(now.href, ics, now.etag, &etag);
+      if (!r.ok && r.status == 412) {
+        addConflict(ConflictKind::deletedHere, item.area, item.href, "", item.uid);
+        continue;
+      }
+      if (!r.ok) return fail(r.message);
+      state_.items.erase(item.uid);
+      moveEtag(now.href, etag);
+      keepCopy(now.href, etag, ics);
       report_.sent.push_back({SyncAction::removed, item.uid, none});
       continue;
     }
@@ -173,6 +288,7 @@ bool SyncEngine::Run::sendDeletes(const std::set<std::string>& seen) {
     }
     if (!r.ok) return fail(r.message);
     state_.items.erase(item.uid);
+    state_.copies.erase(item.href);
     report_.sent.push_back({SyncAction::removed, item.uid, none});
   }
   return true;

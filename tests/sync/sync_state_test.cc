@@ -64,7 +64,7 @@ TEST_P(DamagedStateFile, IsRefusedWithItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DamagedStateFile,
-    ::testing::Values(Damage{"", "leer"}, Damage{"LUMOSYNC 3\n", "Zeile 1"},
+    ::testing::Values(Damage{"", "leer"}, Damage{"LUMOSYNC 9\n", "Zeile 1"},
                       Damage{"LUMOSYNC 1\nserver\thttp://x/", "Zeile 2"},
                       Damage{"LUMOSYNC 1\nitem\tu\t3\th\te\t0123\t\n", "Zeile 2"},
                       Damage{"LUMOSYNC 1\nitem\tu\t99999\th\te\t0123456789abcdef\t\n", "Zeile 2"},

@@ -47,9 +47,17 @@ std::vector<Line> splitLines(const std::string& text) {
   return out;
 }
 
+// Lines end in CRLF, as iCalendar wants: the text came through XML,
+// which turns every CRLF into LF.
 std::string join(const std::vector<Line>& lines) {
   std::string out;
-  for (const Line& l : lines) out += l.raw;
+  for (const Line& l : lines) {
+    for (std::size_t i = 0; i < l.raw.size(); ++i) {
+      if (l.raw[i] == '\n' && (i == 0 || l.raw[i - 1] != '\r')) out += '\r';
+      out += l.raw[i];
+    }
+    if (!l.raw.empty() && l.raw.back() != '\n') out += "\r\n";
+  }
   return out;
 }
 
@@ -120,11 +128,7 @@ std::string occurrenceLine(const std::string& name, const std::string& key,
   return "";
 }
 
-std::string eolOf(const std::vector<Line>& lines) {
-  for (const Line& l : lines)
-    if (l.raw.size() >= 2 && l.raw.compare(l.raw.size() - 2, 2, "\r\n") == 0) return "\r\n";
-  return lines.empty() ? "\r\n" : "\n";
-}
+std::string eolOf(const std::vector<Line>&) { return "\r\n"; }
 
 std::string tzidOf(const std::string& raw) {
   std::string upper = raw;

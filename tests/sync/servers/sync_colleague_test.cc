@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <fstream>
 #include <string>
 
@@ -265,6 +267,42 @@ TEST_P(SyncMisbehavingServer, ForeignHrefsAreRefusedAndBadEventsSkippedUntilRead
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SyncMisbehavingServer, ::testing::Values(ServerKind::radicale),
+                         [](const auto& info) { return std::string(serverName(info.param)); });
+
+// A dry run says what a sync would do and leaves every file as it was,
+// its time included.
+class SyncDryRun : public SyncFixture {};
+
+TEST_P(SyncDryRun, ChangesNoFileAndNoFilesTime) {
+  ASSERT_NO_FATAL_FAILURE(startSmall());
+  ASSERT_EQ(put(collection(1) + "neu.ics",
+                foreignEvent("neu@example.org", quietDay(), 600, 30, "Neu")).status, 201);
+  for (const auto& [uid, e] : local()) {
+    if (e.record.area != 2) continue;
+    ASSERT_EQ(lumo("edit " + std::to_string(e.recordNumber) + " --text Anders").exitCode, 0);
+  }
+  auto files = [&] {
+    std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> out;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+      out[entry.path().filename().string()] = {entry.file_size(), entry.last_write_time()};
+    return out;
+  };
+  const auto before = files();
+  SyncResult dry = sync("--dry-run");
+  EXPECT_EQ(dry.run.exitCode, 0) << dry.run.all();
+  EXPECT_EQ(dry.json["sent"].size(), 1u) << dry.run.out;
+  EXPECT_EQ(dry.json["applied"].size(), 1u) << dry.run.out;
+  const auto after = files();
+  for (const auto& [name, state] : before) {
+    ASSERT_TRUE(after.count(name)) << name;
+    EXPECT_EQ(after.at(name).first, state.first) << name;
+    EXPECT_TRUE(after.at(name).second == state.second) << name;
+  }
+  EXPECT_EQ(after.size(), before.size());
+  expectSettled();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SyncDryRun, ::testing::Values(ServerKind::radicale),
                          [](const auto& info) { return std::string(serverName(info.param)); });
 
 }  // namespace

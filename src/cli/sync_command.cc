@@ -132,7 +132,8 @@ void printText(const MasterData& data, const SyncReport& r, bool dryRun) {
   std::printf("Konflikte: %zu\n", r.conflicts.size());
   for (const ConflictReport& c : r.conflicts) {
     std::printf("  %s (%s)\n", c.uid.c_str(), kindText(c.kind));
-    std::printf("    hier:   %s\n", c.hasLocal ? lineOf(data, c.local).c_str() : "(gel\xC3\xB6scht)");
+    std::printf("    hier:   %s\n", c.hasLocal ? lineOf(data, c.local).c_str()
+                                        : (c.kind == ConflictKind::clash ? "(noch nicht hier)" : "(gel\xC3\xB6scht)"));
     std::printf("    Server: %s\n", c.hasServer ? lineOf(data, c.server).c_str()
                                                 : (c.kind == ConflictKind::deletedThere ? "(gel\xC3\xB6scht)" : "(unbekannt)"));
   }

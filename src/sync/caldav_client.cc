@@ -199,6 +199,22 @@ DavResult CalDavClient::changesSince(const std::string& collection, const std::s
   return failure(response, what);
 }
 
+DavResult CalDavClient::collectionTokens(const std::string& home,
+                                         std::map<std::string, std::string>* tokens) {
+  tokens->clear();
+  Multistatus ms;
+  DavResult r = multistatus("PROPFIND", home, "1", propfindCollectionsBody(), &ms);
+  if (!r.ok) return r;
+  for (const DavEntry& e : ms.entries) {
+    if (!e.isCollection || e.syncToken.empty()) continue;
+    std::string href = resolveHref(home, e.href);
+    if (href.empty()) continue;
+    if (href.back() != '/') href += '/';
+    (*tokens)[href] = e.syncToken;
+  }
+  return r;
+}
+
 DavResult CalDavClient::fetch(const std::string& collection,
                               const std::vector<std::string>& hrefs,
                               std::vector<DavResource>* resources) {

@@ -7,6 +7,7 @@
 // (UTF-8) naming what failed, never the password.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ class CalDavClient {
   // knows, or a server without sync tokens) gives a complete listing.
   DavResult changesSince(const std::string& collection, const std::string& token,
                          DavChanges* changes);
+  // The sync token of every collection in `home` (one PROPFIND, depth 1),
+  // by absolute URL in the spelling of resolveHref; a collection without
+  // one is left out.
+  DavResult collectionTokens(const std::string& home, std::map<std::string, std::string>* tokens);
   // The resources, in batches; hrefs the server does not have come back
   // with `missing`.
   DavResult fetch(const std::string& collection, const std::vector<std::string>& hrefs,

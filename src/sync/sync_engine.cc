@@ -4,6 +4,7 @@
 #include <set>
 
 #include "common/codepage.h"
+#include "common/file_system.h"
 #include "masterdata/master_data.h"
 #include "store/appointment_store.h"
 #include "store/appointment_uids.h"
@@ -95,9 +96,36 @@ bool SyncEngine::Run::go() {
         run.hrefIndex_.clear();
       }
     } unindex{*this};
+    // One PROPFIND of the home tells which collections changed since their
+    // token; the others are not asked. An area with something to look at
+    // again (a conflict, a skipped or pending resource, what the user wants
+    // from the server, what was sent unconfirmed) is always fetched.
+    std::map<std::string, std::string> tokens;
+    bool anyToken = false;
+    for (const auto& [area, collection] : state_.collections)
+      anyToken = anyToken || (!collection.token.empty() && collection.token != "-");
+    if (anyToken) {
+      const DavResult r = client_.collectionTokens(state_.home, &tokens);
+      // A refused login or a server gone is the end of the run; a server
+      // that cannot list its tokens is asked collection by collection.
+      if (!r.ok && (r.status == 401 || (r.status == 0 && !r.unusableAnswer)))
+        return fail(r.message);
+      if (!r.ok) tokens.clear();
+    }
+    std::set<std::int16_t> busy;
+    for (const auto& [uid, item] : state_.items)
+      if (item.unconfirmed) busy.insert(item.area);
+    for (const auto& [href, c] : state_.conflicts) busy.insert(c.area);
+    for (const auto& [href, k] : state_.skipped) busy.insert(k.area);
+    const bool again = !state_.pending.empty() || !refetch_.empty();
     for (auto& [area, collection] : state_.collections) {
       if (!e_.data_.areas.findById(area)) continue;
       if (collection.token == "-") continue;  // not made (dry run)
+      const std::string href = resolveHref(state_.home, collection.href);
+      auto known = tokens.find(href.empty() || href.back() == '/' ? href : href + "/");
+      if (!again && !busy.count(area) && !collection.token.empty() && known != tokens.end() &&
+          known->second == collection.token)
+        continue;
       ok = fetchCollection(area, collection) && ok;
     }
   }
@@ -140,6 +168,7 @@ void SyncEngine::Run::convertFirstVersionFingerprints() {
 bool SyncEngine::Run::loadState() {
   std::string why;
   if (!loadSyncState(e_.statePath(), &state_, &why)) return fail(why);
+  if (fileSystem().exists(e_.statePath())) saved_ = serializeSyncState(state_);
   ParsedUrl url;
   if (!checkServerUrl(config_.serverUrl, &url, &why)) return fail(why);
   const std::string server = resolveHref(originOf(url) + "/", url.path);

@@ -95,7 +95,9 @@ bool SyncEngine::Run::fetchCollection(std::int16_t area, SyncCollection& collect
   for (const std::string& uid : confirmed)
     if (auto it = state_.items.find(uid); it != state_.items.end()) it->second.unconfirmed = false;
   if (!changes.token.empty()) collection.token = changes.token;
-  return save();
+  // Written once at the end of the run (or before the next local change):
+  // a cut before that only makes the next run look at this area again.
+  return true;
 }
 
 bool SyncEngine::Run::applyResources(std::int16_t area, std::vector<DavResource>& resources) {
@@ -112,10 +114,10 @@ bool SyncEngine::Run::applyResources(std::int16_t area, std::vector<DavResource>
     ok = applyResource(area, res) && ok;
     if (!report_.errors.empty()) break;
   }
-  if (!config_.dryRun && report_.errors.empty()) {
+  // Written with the rest of the run's state: should it not get there,
+  // the next run looks at these once more and finds what it stored.
+  if (!config_.dryRun && report_.errors.empty())
     for (const DavResource& res : resources) state_.pending.erase(res.href);
-    if (!save()) return false;
-  }
   return ok && report_.errors.empty();
 }
 

@@ -62,7 +62,10 @@ class SyncEngine::Run {
     std::string why;
     // The copies the state names are durable before the state names them.
     if (!copies_.sync(&why)) return fail(why);
-    if (!saveSyncState(e_.statePath(), state_, &why)) return fail(why);
+    std::string text = serializeSyncState(state_);
+    if (text == saved_) return true;  // nothing changed: no write, no new file time
+    if (!writeSyncState(e_.statePath(), text, &why)) return fail(why);
+    saved_ = std::move(text);
     return true;
   }
   bool loadState();
@@ -129,6 +132,7 @@ class SyncEngine::Run {
   std::map<std::string, DecodedEvent> seen_;
   ClashRecorder clashes_;
   ServerCopies copies_;
+  std::string saved_;  // the state as the file holds it
   // While the collections are fetched: the UIDs of the items of each href, so
   // that a first sync meeting many resources does not walk every item for
   // each. Entries are checked against the item before use.

@@ -259,7 +259,11 @@ bool loadSyncState(const std::string& path, SyncState* state, std::string* why) 
 }
 
 bool saveSyncState(const std::string& path, const SyncState& state, std::string* why) {
-  if (const IoCode code = writeFileAtomically(path, serializeSyncState(state)); code != kIoOk) {
+  return writeSyncState(path, serializeSyncState(state), why);
+}
+
+bool writeSyncState(const std::string& path, const std::string& text, std::string* why) {
+  if (const IoCode code = writeFileAtomically(path, text); code != kIoOk) {
     *why = path + ": " + ansiToUtf8(ioErrorText(code));
     return false;
   }

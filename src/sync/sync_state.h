@@ -112,3 +112,5 @@ bool parseSyncState(const std::string& text, SyncState* state, std::string* why)
 // is damaged.
 bool loadSyncState(const std::string& path, SyncState* state, std::string* why);
 bool saveSyncState(const std::string& path, const SyncState& state, std::string* why);
+// The same for a state already serialised.
+bool writeSyncState(const std::string& path, const std::string& text, std::string* why);

@@ -175,6 +175,36 @@ TEST_P(SyncColleagues, SeriesGetsOverrideAndExceptionReadBackByAnotherClient) {
   EXPECT_EQ(std::count(times.begin(), times.end(), 630), 1);
 }
 
+// A sync with nothing to do on either side costs one request and writes
+// nothing; a change on the server costs its collection's requests only.
+TEST_P(SyncColleagues, AnIdleSyncAsksOnceAndWritesNothing) {
+  ASSERT_NO_FATAL_FAILURE(startSmall());
+  ASSERT_EQ(sync().run.exitCode, 0);  // takes the tokens after its own sends
+  std::vector<std::string> asked;
+  serverFilter_ = [&](const HttpRequest& r,
+                      const std::function<HttpResponse(const HttpRequest&)>& real) {
+    asked.push_back(r.method + " " + pathOf(r.url));
+    return real(r);
+  };
+  const std::string state = dir_.path() + "LUMOSYNC.DAT";
+  const auto before = std::filesystem::last_write_time(state);
+  const SyncReport idle = syncInProcess(nullptr);
+  EXPECT_TRUE(idle.completed);
+  EXPECT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
+  EXPECT_TRUE(std::filesystem::last_write_time(state) == before);
+
+  ASSERT_EQ(put(collection(4) + "neu.ics",
+                foreignEvent("neu@example.org", quietDay(), 600, 30, "Neu")).status, 201);
+  asked.clear();
+  const SyncReport one = syncInProcess(nullptr);
+  EXPECT_EQ(one.applied.size(), 1u);
+  for (const std::string& request : asked)
+    EXPECT_TRUE(request.rfind("PROPFIND", 0) == 0 ||
+                request.find(pathOf(collection(4))) != std::string::npos)
+        << request;
+  serverFilter_ = nullptr;
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, SyncColleagues,
                          ::testing::Values(ServerKind::radicale, ServerKind::xandikos),
                          [](const auto& info) { return std::string(serverName(info.param)); });

@@ -146,5 +146,6 @@ bool IcalEventCodec::decode(const std::string& ics, std::int16_t area, DecodedEv
   const std::string& first = found.front().uid;
   event->uid = first.substr(0, first.find_first_of("#"));
   event->recurring = found.size() > 1 || first.find('#') != std::string::npos;
+  if (event->recurring) event->windowFrom = today;
   return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "calendar/calendar.h"
 #include "common/codepage.h"
 #include "common/file_system.h"
 #include "masterdata/master_data.h"
@@ -96,6 +97,21 @@ bool SyncEngine::Run::go() {
         run.hrefIndex_.clear();
       }
     } unindex{*this};
+    // A new day moves the window of the series: each is read again, from
+    // its copy where there is one, so that its copies reach as far ahead
+    // as the import's.
+    std::map<std::string, std::int16_t> moved;
+    const std::int32_t today = Calendar::todayDayNumber();
+    if (!config_.dryRun && state_.expandedOn != today) {
+      for (const auto& [uid, item] : state_.items) {
+        if (!item.series || moved.count(item.href)) continue;
+        auto copy = state_.copies.find(item.href);
+        if (copy != state_.copies.end() && copy->second.etag == item.etag)
+          moved[item.href] = item.area;
+        else
+          refetch_.insert(item.href);
+      }
+    }
     // One PROPFIND of the home tells which collections changed since their
     // token; the others are not asked. An area with something to look at
     // again (a conflict, a skipped or pending resource, what the user wants
@@ -128,6 +144,18 @@ bool SyncEngine::Run::go() {
         continue;
       ok = fetchCollection(area, collection) && ok;
     }
+    std::map<std::int16_t, std::vector<DavResource>> fromCopies;
+    for (const auto& [href, area] : moved) {
+      if (!ok || seen_.count(href)) continue;  // read from the server this run
+      auto copy = state_.copies.find(href);
+      DavResource res;
+      res.href = href;
+      res.etag = copy->second.etag;
+      if (copies_.read(href, copy->second, &res.data)) fromCopies[area].push_back(std::move(res));
+      else refetch_.insert(href);  // next run
+    }
+    for (auto& [area, resources] : fromCopies) ok = applyResources(area, resources) && ok;
+    if (ok && !config_.dryRun) state_.expandedOn = today;
   }
   if (!ok) {
     reportSkipped();

@@ -206,6 +206,8 @@ bool SyncEngine::Run::applyResource(std::int16_t area, const DavResource& res) {
     const std::string uid = item->uid;
     if (!local.found) {
       state_.items.erase(uid);
+    } else if (event.windowFrom && local.appointment.record.date < event.windowFrom) {
+      // Before the window the series was read over: still the server's.
     } else if (syncFingerprint(local.appointment.record) == item->fingerprint) {
       if (config_.dryRun) {
         report_.applied.push_back({SyncAction::removed, uid, local.appointment.record});

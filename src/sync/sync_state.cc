@@ -148,6 +148,7 @@ std::string serializeSyncState(const SyncState& s) {
   for (const std::string& href : s.pending) line(out, {"pending", href});
   for (const auto& [href, c] : s.copies)
     line(out, {"copy", href, c.etag, std::to_string(c.offset), std::to_string(c.length)});
+  if (s.expandedOn) line(out, {"window", std::to_string(s.expandedOn)});
   for (const auto& [href, k] : s.skipped)
     line(out, {"skipped", href, std::to_string(k.area), k.etag, k.why});
   return out;
@@ -229,6 +230,10 @@ bool parseSyncState(const std::string& text, SyncState* state, std::string* why)
         return fail("ung\xC3\xBCltiger Verweis");
       c.etag = f[2];
       s.copies[f[1]] = c;
+    } else if (kind == "window" && want(2)) {
+      std::uint64_t day = 0;
+      if (!readNumber(f[1], &day) || day > 10000000) return fail("ung\xC3\xBCltiger Tag");
+      s.expandedOn = static_cast<std::int32_t>(day);
     } else if (kind == "skipped" && want(5)) {
       SkippedResource k;
       if (f[1].empty() || !readArea(f[2], &k.area)) return fail("ung\xC3\xBCltiger Eintrag");

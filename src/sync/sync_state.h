@@ -27,6 +27,8 @@
 //   pending     URL                      being applied locally
 //   copy        URL  ETAG  OFFSET  LENGTH  where LUMOSYNC.ICS keeps the
 //               server's own text of that resource (server_copies.h)
+//   window      DAY                      the day the series were last expanded
+//               for (their window starts there)
 //   skipped     URL  AREA  ETAG  WHY     a resource that could not be taken
 //               (too large, unreadable): asked for again at every run
 // Unknown line kinds are an error: a newer program's file is not written over.
@@ -94,6 +96,7 @@ struct SyncState {
   std::set<std::string> pending;                  // hrefs
   std::map<std::string, ServerCopyRef> copies;    // by href
   std::map<std::string, SkippedResource> skipped; // by href
+  std::int32_t expandedOn = 0;                    // day number, 0 never
   // Read from a first-version file: the fingerprints are of the old form
   // (see syncFingerprintOfFirstVersion) until the sync converts them.
   bool firstVersionFingerprints = false;

@@ -335,4 +335,34 @@ TEST_P(SyncDryRun, ChangesNoFileAndNoFilesTime) {
 INSTANTIATE_TEST_SUITE_P(Servers, SyncDryRun, ::testing::Values(ServerKind::radicale),
                          [](const auto& info) { return std::string(serverName(info.param)); });
 
+// An open-ended series from the server comes over the window around today
+// that the import uses, not as its oldest occurrences.
+class SyncSeriesWindow : public SyncFixture {};
+
+TEST_P(SyncSeriesWindow, OpenEndedSeriesCoversTheWindowFromToday) {
+  ASSERT_NO_FATAL_FAILURE(startSmall());
+  const std::int32_t start = Calendar::dayNumberOf(3, 1, 2022);
+  ASSERT_EQ(put(collection(5) + "taeglich.ics",
+                foreignEvent("taeglich@example.org", start, 5 * 60, 5, "Rundgang",
+                             "RRULE:FREQ=DAILY\r\n")).status, 201);
+  SyncResult in = sync();
+  EXPECT_EQ(in.run.exitCode, 0) << in.run.all();
+  std::int32_t first = 0, last = 0;
+  int copies = 0;
+  for (const auto& [uid, e] : local()) {
+    if (uid.rfind("taeglich@example.org#", 0) != 0) continue;
+    ++copies;
+    first = first ? std::min(first, e.record.date) : e.record.date;
+    last = std::max(last, e.record.date);
+  }
+  const std::int32_t today = Calendar::todayDayNumber();
+  EXPECT_GE(first, today);
+  EXPECT_GE(last, today + 360);
+  EXPECT_LE(copies, 367);
+  expectSettled();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SyncSeriesWindow, ::testing::Values(ServerKind::radicale),
+                         [](const auto& info) { return std::string(serverName(info.param)); });
+
 }  // namespace

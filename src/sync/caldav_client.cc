@@ -275,6 +275,44 @@ DavResult CalDavClient::put(const std::string& href, const std::string& ics,
   return success(r.status);
 }
 
+void CalDavClient::putAllNew(const std::vector<std::pair<std::string, std::string>>& items,
+                             std::vector<DavResult>* results, std::vector<std::string>* etags) {
+  std::vector<HttpRequest> requests;
+  requests.reserve(items.size());
+  for (const auto& [href, ics] : items) {
+    HttpRequest request;
+    request.method = "PUT";
+    request.url = href;
+    request.headers = {{"Content-Type", "text/calendar; charset=utf-8"}, {"If-None-Match", "*"}};
+    request.body = ics;
+    requests.push_back(std::move(request));
+  }
+  const std::vector<HttpResponse> answers = transport_.performAll(requests);
+  results->assign(items.size(), DavResult());
+  etags->assign(items.size(), std::string());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const HttpResponse& r = answers[i];
+    const std::string& href = items[i].first;
+    if (!r.ok() || !is2xx(r.status)) {
+      (*results)[i] = failure(r, "PUT " + pathOf(href));
+      continue;
+    }
+    std::string etag = r.header("etag");
+    if (etag.empty() || etag.compare(0, 2, "W/") == 0) {
+      Multistatus ms;
+      DavResult check = multistatus("PROPFIND", href, "0", propfindEtagsBody(), &ms);
+      if (!check.ok) {
+        (*results)[i] = check;
+        continue;
+      }
+      for (const DavEntry& e : ms.entries)
+        if (!e.etag.empty()) etag = e.etag;
+    }
+    (*etags)[i] = etag;
+    (*results)[i] = success(r.status);
+  }
+}
+
 DavResult CalDavClient::remove(const std::string& href, const std::string& etag) {
   HttpHeaders extra;
   if (!etag.empty()) extra.emplace_back("If-Match", etag);

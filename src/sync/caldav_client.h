@@ -74,6 +74,10 @@ class CalDavClient {
   // is status 412 with ok false.
   DavResult put(const std::string& href, const std::string& ics, const std::string& etag,
                 std::string* newEtag);
+  // New resources (If-None-Match: *), sent through the transport's
+  // performAll; results and ETags in the order of `items` (href, text).
+  void putAllNew(const std::vector<std::pair<std::string, std::string>>& items,
+                 std::vector<DavResult>* results, std::vector<std::string>* etags);
   // DELETE with If-Match (`etag` empty: unconditionally). 404 counts as done.
   DavResult remove(const std::string& href, const std::string& etag);
 

@@ -102,6 +102,8 @@ class SyncEngine::Run {
   // `retry`: a failed precondition may be tried once more.
   bool sendOne(const Appointment& a, const std::string& uid, int* sends, bool retry = true);
   bool sendDeletes(const std::set<std::string>& seen);
+  // Appointments never sent: PUT in batches, several at once.
+  bool sendNew(std::vector<std::pair<Appointment, std::string>>& fresh, int* sends);
 
   // The record LUMO.UID names for `uid`, when it is in use.
   Local liveRecordOf(const std::string& uid);

@@ -18,6 +18,8 @@ namespace {
 // State writes while sending: the cut between two is recovered from the
 // server's answers, so they need not follow every request.
 constexpr int kSendsPerStateWrite = 200;
+// New resources go out in batches over the transport's few connections.
+constexpr std::size_t kNewPerBatch = 64;
 
 }  // namespace
 
@@ -51,7 +53,19 @@ bool SyncEngine::Run::send() {
   if (!ok) return fail(uids_.problem().empty() ? "Die Termindatei konnte nicht gelesen werden."
                                                : uids_.problem());
   int sends = 0;
-  for (auto& [a, uid] : work) {
+  std::vector<std::pair<Appointment, std::string>> fresh, others;
+  std::set<std::string> waiting;
+  for (const auto& [href, c] : state_.conflicts) waiting.insert(c.uid);
+  for (auto& entry : work) {
+    const bool isNew = !config_.dryRun && !state_.items.count(entry.second) &&
+                       !waiting.count(entry.second);
+    (isNew ? fresh : others).push_back(std::move(entry));
+  }
+  if (!sendNew(fresh, &sends)) {
+    save();
+    return false;
+  }
+  for (auto& [a, uid] : others) {
     if (!sendOne(a, uid, &sends)) {
       save();
       return false;
@@ -152,6 +166,41 @@ bool SyncEngine::Run::sendOne(const Appointment& a, const std::string& uid, int*
   if (patched) keepCopy(href, etag, ics);
   else state_.copies.erase(href);
   report_.sent.push_back({action, uid, a.record});
+  return true;
+}
+
+bool SyncEngine::Run::sendNew(std::vector<std::pair<Appointment, std::string>>& fresh,
+                              int* sends) {
+  for (std::size_t start = 0; start < fresh.size(); start += kNewPerBatch) {
+    const std::size_t end = std::min(fresh.size(), start + kNewPerBatch);
+    std::vector<std::pair<std::string, std::string>> items;
+    for (std::size_t i = start; i < end; ++i) {
+      const Appointment& a = fresh[i].first;
+      items.emplace_back(hrefFor(a.record.area, fresh[i].second),
+                         e_.codec_.encode(a.record, fresh[i].second));
+    }
+    std::vector<DavResult> results;
+    std::vector<std::string> etags;
+    client_.putAllNew(items, &results, &etags);
+    for (std::size_t i = start; i < end; ++i) {
+      const Appointment& a = fresh[i].first;
+      const std::string& uid = fresh[i].second;
+      const DavResult& r = results[i - start];
+      if (!r.ok && r.status == 412) {
+        // Already there (a run cut off before it noted the answer, or
+        // someone else): the one-by-one way sorts it out.
+        if (!sendOne(a, uid, sends)) return false;
+        continue;
+      }
+      if (!r.ok) return fail(r.message);
+      state_.items[uid] = SyncItem{uid, a.record.area, items[i - start].first, etags[i - start],
+                                   syncFingerprint(a.record), false, true};
+      report_.sent.push_back({SyncAction::added, uid, a.record});
+    }
+    const int before = *sends;
+    *sends += static_cast<int>(end - start);
+    if (before / kSendsPerStateWrite != *sends / kSendsPerStateWrite && !save()) return false;
+  }
   return true;
 }
 

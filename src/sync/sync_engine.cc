@@ -5,7 +5,6 @@
 
 #include "calendar/calendar.h"
 #include "common/codepage.h"
-#include "common/file_system.h"
 #include "masterdata/master_data.h"
 #include "store/appointment_store.h"
 #include "store/appointment_uids.h"
@@ -195,8 +194,7 @@ void SyncEngine::Run::convertFirstVersionFingerprints() {
 
 bool SyncEngine::Run::loadState() {
   std::string why;
-  if (!loadSyncState(e_.statePath(), &state_, &why)) return fail(why);
-  if (fileSystem().exists(e_.statePath())) saved_ = serializeSyncState(state_);
+  if (!loadSyncState(e_.statePath(), &state_, &why, &saved_)) return fail(why);
   ParsedUrl url;
   if (!checkServerUrl(config_.serverUrl, &url, &why)) return fail(why);
   const std::string server = resolveHref(originOf(url) + "/", url.path);

@@ -21,6 +21,15 @@ constexpr int kSendsPerStateWrite = 200;
 // New resources go out in batches over the transport's few connections.
 constexpr std::size_t kNewPerBatch = 64;
 
+// The second or a later day of a multi-day all-day event ("UID+1",
+// "UID#occurrence+1"): no occurrence of its own on the server.
+bool isDayOfLongerEvent(const std::string& uid) {
+  const std::size_t plus = uid.rfind('+');
+  if (plus == std::string::npos || plus + 1 == uid.size()) return false;
+  return std::all_of(uid.begin() + static_cast<long>(plus) + 1, uid.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
 
 bool SyncEngine::Run::send() {
@@ -113,10 +122,13 @@ bool SyncEngine::Run::sendOne(const Appointment& a, const std::string& uid, int*
   std::string ics;
   bool patched = false;
   if (!textToSend(a, uid, item, &ics, &patched)) {
+    const std::string text = "\"" + ansiToUtf8(a.record.textString()) + "\" ";
     report_.refusals.push_back(
-        "\"" + ansiToUtf8(a.record.textString()) +
-        "\" geh\xC3\xB6rt zu einer Terminserie des Servers, deren Text hier fehlt; die "
-        "\xC3\x84nderung wird nicht gesendet.");
+        isDayOfLongerEvent(uid)
+            ? text + "ist ein Tag eines mehrt\xC3\xA4gigen Termins des Servers; ein einzelner Tag "
+                     "kann dort nicht ge\xC3\xA4ndert werden, die \xC3\x84nderung wird nicht gesendet."
+            : text + "geh\xC3\xB6rt zu einer Terminserie des Servers, deren Text weder hier noch "
+                     "auf dem Server zu finden ist; die \xC3\x84nderung wird nicht gesendet.");
     return true;
   }
   std::string etag;
@@ -313,8 +325,12 @@ bool SyncEngine::Run::sendDeletes(const std::set<std::string>& seen) {
       if (hash == std::string::npos || !serverCopy(now.area, now.href, now.etag, &server) ||
           !excludeOccurrence(server, item.uid.substr(hash + 1), &ics)) {
         report_.refusals.push_back(
-            "Ein Termin einer Terminserie des Servers wurde hier gel\xC3\xB6scht; die Serie auf "
-            "dem Server bleibt (" + pathOf(item.href) + ").");
+            isDayOfLongerEvent(item.uid)
+                ? "Ein Tag eines mehrt\xC3\xA4gigen Termins des Servers wurde hier gel\xC3\xB6scht; "
+                  "ein einzelner Tag kann dort nicht gel\xC3\xB6scht werden, der Termin bleibt (" +
+                      pathOf(item.href) + ")."
+                : "Ein Termin einer Terminserie des Servers wurde hier gel\xC3\xB6scht; die Serie "
+                  "auf dem Server bleibt (" + pathOf(item.href) + ").");
         continue;
       }
       std::string etag;

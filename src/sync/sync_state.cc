@@ -249,18 +249,21 @@ bool parseSyncState(const std::string& text, SyncState* state, std::string* why)
   return true;
 }
 
-bool loadSyncState(const std::string& path, SyncState* state, std::string* why) {
+bool loadSyncState(const std::string& path, SyncState* state, std::string* why,
+                   std::string* text) {
+  std::string own;
+  if (!text) text = &own;
+  text->clear();
   FileSystem& fs = fileSystem();
   if (!fs.exists(path)) {
     *state = SyncState();
     return true;
   }
-  std::string text;
-  if (const IoCode code = readWholeFile(path, &text); code != kIoOk) {
+  if (const IoCode code = readWholeFile(path, text); code != kIoOk) {
     *why = path + ": " + ansiToUtf8(ioErrorText(code));
     return false;
   }
-  return parseSyncState(text, state, why);
+  return parseSyncState(*text, state, why);
 }
 
 bool saveSyncState(const std::string& path, const SyncState& state, std::string* why) {

@@ -113,7 +113,9 @@ bool parseSyncState(const std::string& text, SyncState* state, std::string* why)
 
 // A missing file is an empty state. False when the file cannot be read or
 // is damaged.
-bool loadSyncState(const std::string& path, SyncState* state, std::string* why);
+// `text` (when given) gets the file's contents ("" for a missing file).
+bool loadSyncState(const std::string& path, SyncState* state, std::string* why,
+                   std::string* text = nullptr);
 bool saveSyncState(const std::string& path, const SyncState& state, std::string* why);
 // The same for a state already serialised.
 bool writeSyncState(const std::string& path, const std::string& text, std::string* why);

@@ -6,6 +6,7 @@
 
 #include <libical/ical.h>
 
+#include "calendar/calendar.h"
 #include "ical/ical_event.h"
 
 namespace {
@@ -338,5 +339,86 @@ bool excludeOccurrence(const std::string& server, const std::string& occurrence,
     }
   }
   *out = join(result);
+  return true;
+}
+
+std::string dayKey(std::int32_t day) {
+  int d = 0, m = 0, y = 0;
+  Calendar::dateOf(day, d, m, y);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", y, m, d);
+  return text;
+}
+
+namespace {
+
+// The date of a DATE value ("YYYYMMDD" behind the last ':'), 0 when it is
+// none.
+std::int32_t dateValue(const std::string& raw) {
+  std::string value = raw.substr(raw.rfind(':') + 1);
+  while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+  if (value.size() != 8 ||
+      !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return 0;
+  const int y = std::stoi(value.substr(0, 4)), m = std::stoi(value.substr(4, 2)),
+            d = std::stoi(value.substr(6, 2));
+  if (y < Calendar::firstYear() || y > Calendar::lastYear() || m < 1 || m > 12 || d < 1 ||
+      d > 31)
+    return 0;
+  return Calendar::dayNumberOf(d, m, y);
+}
+
+// Days of a DURATION value in whole days or weeks ("P3D", "P1W"), 0 else.
+int durationDays(const std::string& raw) {
+  std::string value = raw.substr(raw.rfind(':') + 1);
+  while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+  if (value.size() < 3 || value[0] != 'P') return 0;
+  const char unit = value.back();
+  const std::string number = value.substr(1, value.size() - 2);
+  if (number.empty() || number.size() > 4 ||
+      !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return 0;
+  if (unit == 'D') return std::stoi(number);
+  if (unit == 'W') return 7 * std::stoi(number);
+  return 0;
+}
+
+}  // namespace
+
+bool asDailySeries(const std::string& server, std::string* out, std::int32_t* firstDay,
+                   int* days) {
+  std::vector<Line> lines = splitLines(server);
+  std::vector<Span> events;
+  for (const Span& s : topLevel(lines))
+    if (s.kind == "VEVENT") events.push_back(s);
+  if (events.size() != 1) return false;
+  const Span& e = events[0];
+  std::size_t start = lines.size(), end = lines.size();
+  bool rule = false;
+  forOwnLines(lines, e, [&](std::size_t i) {
+    const std::string& name = lines[i].name;
+    if (name == "DTSTART") start = i;
+    if (name == "DTEND" || name == "DURATION") end = i;
+    if (name == "RRULE" || name == "RDATE" || name == "RECURRENCE-ID") rule = true;
+  });
+  if (rule || start == lines.size() || end == lines.size()) return false;
+  const std::int32_t first = dateValue(lines[start].raw);
+  if (!first) return false;
+  int count = 0;
+  if (lines[end].name == "DTEND") {
+    const std::int32_t last = dateValue(lines[end].raw);
+    count = last ? last - first : 0;
+  } else {
+    count = durationDays(lines[end].raw);
+  }
+  if (count < 2 || count > 366) return false;
+  lines[end] = Line{lines[end].name == "DTEND" ? "DTEND;VALUE=DATE:" + dayKey(first + 1) + "\r\n"
+                                               : std::string("DURATION:P1D\r\n"),
+                    lines[end].name, ""};
+  lines.insert(lines.begin() + static_cast<long>(start) + 1,
+               Line{"RRULE:FREQ=DAILY;COUNT=" + std::to_string(count) + "\r\n", "RRULE", ""});
+  *out = join(lines);
+  *firstDay = first;
+  *days = count;
   return true;
 }

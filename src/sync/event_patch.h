@@ -13,9 +13,13 @@
 // A dated copy of a server series is changed as an override of its
 // occurrence (RECURRENCE-ID; an existing override is changed, else one is
 // made from the series' event), and deleted as an EXDATE of the series'
-// event (its override removed).
+// event (its override removed). One day of a multi-day all-day event can
+// only be told apart on the server as an occurrence: the event becomes the
+// daily series of its days (asDailySeries), whose occurrence is then
+// changed or excluded.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct EventChange {
@@ -32,3 +36,12 @@ bool patchEvent(const std::string& server, const std::string& ours, const std::s
                 const EventChange& change, std::string* out);
 bool excludeOccurrence(const std::string& server, const std::string& occurrence,
                        std::string* out);
+// A multi-day all-day event (DTSTART and DTEND dates, or DURATION in days
+// or weeks; no RRULE) written as the daily series of its days: DTEND one
+// day after DTSTART, RRULE:FREQ=DAILY;COUNT=<days>, everything else as it
+// was. `firstDay` gets the first day's occurrence key ("YYYYMMDD"), `days`
+// their number. False for any other event.
+bool asDailySeries(const std::string& server, std::string* out, std::int32_t* firstDay,
+                   int* days);
+// The occurrence key of a day ("YYYYMMDD").
+std::string dayKey(std::int32_t day);

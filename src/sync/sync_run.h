@@ -95,6 +95,10 @@ class SyncEngine::Run {
   // False when a dated copy of a server series has nothing to go into.
   bool textToSend(const Appointment& a, const std::string& uid, const SyncItem* item,
                   std::string* ics, bool* patched);
+  // One day of a multi-day all-day event from the server, changed here
+  // (`a`) or deleted (null): the event becomes the daily series of its
+  // days on the server, with an override or an exception for that day.
+  bool sendDayOfLongerEvent(const Appointment* a, const std::string& uid);
   // Gives every item of `href` the new ETag (a series shares one resource).
   void moveEtag(const std::string& href, const std::string& etag);
   bool applyRemoval(const std::string& href);

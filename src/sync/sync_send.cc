@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -100,7 +101,38 @@ bool SyncEngine::Run::sendOne(const Appointment& a, const std::string& uid, int*
     return true;
   }
   if (++*sends % kSendsPerStateWrite == 0 && !save()) return false;
+  // Given another UID earlier in this run (a day of a multi-day event that
+  // became an occurrence): the next run sends it under that one.
+  if (!item && uids_.existingUid(a) != uid) return true;
+  // One day of a multi-day all-day event from the server.
+  if (item && item->series && uid.find('#') == std::string::npos)
+    return sendDayOfLongerEvent(&a, uid);
 
+  if (item && item->series && item->area != a.record.area) {
+    // One copy of a server series moved to another area: an exception of
+    // the series there, a new event of its own in the new collection.
+    const std::size_t hash = uid.find('#');
+    std::string server, ics, etag;
+    if (!serverCopy(item->area, item->href, item->etag, &server) ||
+        !excludeOccurrence(server, uid.substr(hash + 1), &ics)) {
+      report_.refusals.push_back("\"" + ansiToUtf8(a.record.textString()) +
+                                 "\" geh\xC3\xB6rt zu einer Terminserie des Servers und bleibt dort "
+                                 "in ihrem Bereich.");
+      return true;
+    }
+    const std::string oldHref = item->href;
+    DavResult r = client_.put(oldHref, ics, item->etag, &etag);
+    if (!r.ok && r.status == 412) {
+      addConflict(ConflictKind::both, item->area, oldHref, "", uid);
+      return true;
+    }
+    if (!r.ok) return fail(r.message);
+    state_.items.erase(uid);
+    moveEtag(oldHref, etag);
+    keepCopy(oldHref, etag, ics);
+    item = nullptr;
+    if (!save()) return false;
+  }
   if (item && item->area != a.record.area) {
     // Moved to another area: out of the old collection, into the new one.
     DavResult r = client_.remove(item->href, item->etag);
@@ -216,6 +248,83 @@ bool SyncEngine::Run::sendNew(std::vector<std::pair<Appointment, std::string>>& 
   return true;
 }
 
+bool SyncEngine::Run::sendDayOfLongerEvent(const Appointment* a, const std::string& uid) {
+  const SyncItem item = state_.items.at(uid);
+  std::string base = uid;
+  int day = 0;
+  if (isDayOfLongerEvent(uid)) {
+    const std::size_t plus = uid.rfind('+');
+    base = uid.substr(0, plus);
+    day = std::atoi(uid.c_str() + plus + 1);
+  }
+  std::string server, series, ics;
+  std::int32_t first = 0;
+  int days = 0;
+  bool made = serverCopy(item.area, item.href, item.etag, &server) &&
+              asDailySeries(server, &series, &first, &days) && day < days;
+  const std::string key = made ? dayKey(first + day) : "";
+  if (made && a) {
+    EventChange change;
+    change.times = true;
+    change.summary = change.categories = true;
+    DecodedEvent event;
+    std::string why;
+    if (e_.codec_.decode(server, item.area, &event, &why)) {
+      for (const DecodedInstance& instance : event.instances) {
+        if (instance.uid != uid) continue;
+        change.summary = instance.record.textString() != a->record.textString();
+        change.categories = instance.record.department != a->record.department;
+      }
+    }
+    made = patchEvent(series, e_.codec_.encode(a->record, base + "#" + key), key, change, &ics);
+  } else if (made) {
+    made = excludeOccurrence(series, key, &ics);
+  }
+  if (!made) {
+    report_.refusals.push_back(
+        a ? "\"" + ansiToUtf8(a->record.textString()) +
+                "\" ist ein Tag eines mehrt\xC3\xA4gigen Termins des Servers, der sich dort nicht "
+                "in einzelne Tage teilen l\xC3\xA4sst; die \xC3\x84nderung wird nicht gesendet."
+          : "Ein Tag eines mehrt\xC3\xA4gigen Termins des Servers wurde hier gel\xC3\xB6scht; der "
+            "Termin l\xC3\xA4sst sich dort nicht in einzelne Tage teilen und bleibt (" +
+                pathOf(item.href) + ").");
+    return true;
+  }
+  std::string etag;
+  DavResult r = client_.put(item.href, ics, item.etag, &etag);
+  if (!r.ok && r.status == 412) {
+    addConflict(a ? ConflictKind::both : ConflictKind::deletedHere, item.area, item.href, "", uid);
+    return true;
+  }
+  if (!r.ok) return fail(r.message);
+  // Its days are occurrences of a daily series now: their copies here take
+  // the UIDs the server's series gives them.
+  std::vector<std::string> olds;
+  for (const SyncItem* i : state_.itemsOf(item.href)) olds.push_back(i->uid);
+  for (const std::string& old : olds) {
+    SyncItem moved = state_.items.at(old);
+    state_.items.erase(old);
+    if (old == uid && !a) continue;  // the day deleted here
+    int j = 0;
+    if (isDayOfLongerEvent(old) && old.compare(0, base.size(), base) == 0)
+      j = std::atoi(old.c_str() + old.rfind('+') + 1);
+    const std::string now = base + "#" + dayKey(first + j);
+    Local local = findLocal(old);
+    if (local.found && !uids_.assign(local.appointment, now)) return fail(uids_.problem());
+    moved.uid = now;
+    moved.etag = etag;
+    moved.series = true;
+    if (old == uid) moved.fingerprint = syncFingerprint(a->record);
+    state_.items[now] = moved;
+  }
+  keepCopy(item.href, etag, ics);
+  AppointmentRecord none;
+  none.area = item.area;
+  report_.sent.push_back({a ? SyncAction::changed : SyncAction::removed, base + "#" + key,
+                          a ? a->record : none});
+  return save();
+}
+
 void SyncEngine::Run::moveEtag(const std::string& href, const std::string& etag) {
   for (SyncItem* i : itemsAt(href)) i->etag = etag;
 }
@@ -301,6 +410,8 @@ bool SyncEngine::Run::sendDeletes(const std::set<std::string>& seen) {
     gone.push_back(item);
   }
   for (const SyncItem& item : gone) {
+    // Given another UID earlier in this run: the next run looks at it.
+    if (!state_.items.count(item.uid)) continue;
     bool waiting = false;
     for (const auto& [href, c] : state_.conflicts) waiting = waiting || c.uid == item.uid;
     if (waiting) continue;
@@ -315,6 +426,10 @@ bool SyncEngine::Run::sendDeletes(const std::set<std::string>& seen) {
     }
     if (config_.dryRun) {
       report_.sent.push_back({SyncAction::removed, item.uid, none});
+      continue;
+    }
+    if (item.series && item.uid.find('#') == std::string::npos) {
+      if (!sendDayOfLongerEvent(nullptr, item.uid)) return false;
       continue;
     }
     if (item.series) {

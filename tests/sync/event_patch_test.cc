@@ -87,4 +87,29 @@ TEST(EventPatch, OneCopyOfASeriesBecomesAnOverrideAndADeletionAnExdate) {
   EXPECT_FALSE(patchEvent("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n", kOurs, "", times, &day));
 }
 
+TEST(EventPatch, AMultiDayEventBecomesTheDailySeriesOfItsDays) {
+  const std::string event =
+      "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:m\r\nDTSTART;VALUE=DATE:20270301\r\n"
+      "DURATION:P1W\r\nX-FREMD:bleibt\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  std::string series;
+  std::int32_t first = 0;
+  int days = 0;
+  ASSERT_TRUE(asDailySeries(event, &series, &first, &days));
+  EXPECT_EQ(days, 7);
+  EXPECT_EQ(dayKey(first), "20270301");
+  EXPECT_NE(series.find("DTSTART;VALUE=DATE:20270301\r\nRRULE:FREQ=DAILY;COUNT=7\r\n"),
+            std::string::npos) << series;
+  EXPECT_NE(series.find("DURATION:P1D\r\n"), std::string::npos) << series;
+  EXPECT_NE(series.find("X-FREMD:bleibt\r\n"), std::string::npos) << series;
+  std::string out;
+  ASSERT_TRUE(excludeOccurrence(series, dayKey(first + 2), &out));
+  EXPECT_NE(out.find("EXDATE;VALUE=DATE:20270303\r\n"), std::string::npos) << out;
+  // A timed event, a series already, a single day: not such an event.
+  EXPECT_FALSE(asDailySeries(kServer, &out, &first, &days));
+  EXPECT_FALSE(asDailySeries(
+      "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20270301\r\n"
+      "DTEND;VALUE=DATE:20270302\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+      &out, &first, &days));
+}
+
 }  // namespace

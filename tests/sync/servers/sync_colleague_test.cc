@@ -205,6 +205,39 @@ TEST_P(SyncColleagues, AnIdleSyncAsksOnceAndWritesNothing) {
   serverFilter_ = nullptr;
 }
 
+TEST_P(SyncColleagues, OneDayOfAMultiDayEventGoesOutAsAnOccurrence) {
+  ASSERT_NO_FATAL_FAILURE(startSmall());
+  const std::string href = collection(1) + "messe.ics";
+  const std::string ics =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Anderes Programm//DE\r\n"
+      "BEGIN:VEVENT\r\nUID:messe@example.org\r\nDTSTAMP:20240101T000000Z\r\n"
+      "DTSTART;VALUE=DATE:" + icsDay(quietDay()) + "\r\nDTEND;VALUE=DATE:" +
+      icsDay(quietDay() + 3) + "\r\nSUMMARY:Messe\r\nDESCRIPTION:Stand 4\r\n"
+      "END:VEVENT\r\nEND:VCALENDAR\r\n";
+  ASSERT_EQ(put(href, ics).status, 201);
+  SyncResult in = sync();
+  ASSERT_EQ(in.run.exitCode, 0) << in.run.all();
+  std::vector<LocalEntry> days;
+  for (const auto& [uid, e] : local())
+    if (uid.rfind("messe@example.org", 0) == 0) days.push_back(e);
+  ASSERT_EQ(days.size(), 3u);
+  std::sort(days.begin(), days.end(),
+            [](const LocalEntry& a, const LocalEntry& b) { return a.record.date < b.record.date; });
+  ASSERT_EQ(lumo("delete " + std::to_string(days[1].recordNumber)).exitCode, 0);
+  SyncResult out = sync();
+  ASSERT_EQ(out.run.exitCode, 0) << out.run.all();
+  EXPECT_EQ(out.json["sent"].size(), 1u) << out.run.out;
+  const std::string seen = readBack(account_, href);
+  EXPECT_NE(seen.find("master FREQ=DAILY;COUNT=3 " + icsDay(quietDay() + 1) + "T0000"),
+            std::string::npos) << seen;
+  EXPECT_NE(unfolded(remote(1)["messe@example.org"].ics).find("DESCRIPTION:Stand 4\n"),
+            std::string::npos);
+  expectSettled();
+  int left = 0;
+  for (const auto& [uid, e] : local()) left += uid.rfind("messe@example.org", 0) == 0;
+  EXPECT_EQ(left, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, SyncColleagues,
                          ::testing::Values(ServerKind::radicale, ServerKind::xandikos),
                          [](const auto& info) { return std::string(serverName(info.param)); });

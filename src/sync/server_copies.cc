@@ -85,16 +85,12 @@ bool ServerCopies::sync(std::string* why) {
 }
 
 bool ServerCopies::compact(std::map<std::string, ServerCopyRef>* refs, std::string* why) {
+  if (!file_ && !fileSystem().exists(path_)) return true;  // no copies yet
+  // Opened once: the copies are read through this one handle.
+  if (!openForAppend(why)) return false;
   std::uint64_t live = 0;
   for (const auto& [href, ref] : *refs) live += ref.length;
-  std::uint64_t size = size_;
-  if (!file_) {
-    std::int64_t ignored = 0;
-    if (fileSystem().stamp(path_, &ignored) != kIoOk) return true;  // no file yet
-    std::unique_ptr<File> f;
-    if (fileSystem().open(path_, OpenMode::read, &f) != kIoOk || f->size(&size) != kIoOk)
-      return true;
-  }
+  const std::uint64_t size = size_;
   if (size <= 2 * live + (1u << 20)) return true;
   std::string contents;
   std::map<std::string, ServerCopyRef> moved;

@@ -411,7 +411,7 @@ bool asDailySeries(const std::string& server, std::string* out, std::int32_t* fi
   } else {
     count = durationDays(lines[end].raw);
   }
-  if (count < 2 || count > 366) return false;
+  if (count < 2 || count > 366 || !Calendar::isInRange(first + count)) return false;
   lines[end] = Line{lines[end].name == "DTEND" ? "DTEND;VALUE=DATE:" + dayKey(first + 1) + "\r\n"
                                                : std::string("DURATION:P1D\r\n"),
                     lines[end].name, ""};

@@ -6,8 +6,11 @@
 // variable LUMO_SYNC_PASSWORD, never from the command line, where every
 // user of the machine could read it. Conflicts are resolved with
 // --keep-mine UID[,UID...] ("meine behalten") and --take-server
-// UID[,UID...] ("Server übernehmen"). Exit code 2 while conflicts or
-// refusals remain or the server refused a step.
+// UID[,UID...] ("Server übernehmen"); --keep-mine with the href of an
+// event that could not be taken leaves it out until it changes. Exit code
+// 2 while conflicts, refusals or skipped events remain or the server
+// refused a step; 4 when another program holds the store, as for every
+// writer. --dry-run opens the store for reading and writes no file.
 #include <cstdio>
 #include <cstdlib>
 #include <string>

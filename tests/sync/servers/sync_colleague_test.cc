@@ -46,7 +46,7 @@ const char kSummary[] =
 // Everything of the colleague's event that LumoRask has no field for.
 const char* const kForeignLines[] = {
     "DESCRIPTION:Belege im Fach\\, bitte abzeichnen",
-    "LOCATION:Teek\xC3\xBC" "che",
+    ("LOCATION:Teek\xC3\xBC" "che"),
     "ORGANIZER;CN=Erika Muster:mailto:erika@example.org",
     "ATTENDEE;CN=Max Beispiel;PARTSTAT=NEEDS-ACTION:mailto:max@example.org",
     "ATTACH;FMTTYPE=application/pdf:https://example.org/kasse.pdf",

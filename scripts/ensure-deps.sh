@@ -19,6 +19,8 @@ case "$want" in
         packages+=(desktop-file-utils appstream man-db dpkg-dev)
         # The sync tests run against real CalDAV servers on 127.0.0.1.
         packages+=(radicale xandikos)
+        # The series a sync writes are read back by an independent client.
+        packages+=(python3-caldav)
         # The reminder tests run a private session bus.
         packages+=(dbus) ;;
   run) packages+=(libbenchmark-dev libsqlite3-dev) ;;

@@ -42,6 +42,40 @@ std::string nameList(const std::vector<std::string>& names, std::size_t most) {
   return text;
 }
 
+// A day-off holiday as the question names it: its name and its years.
+std::string dayOffText(const Holiday& holiday) {
+  const HolidayRule& r = holiday.rule;
+  std::string text = holiday.name;
+  if (r.firstYear != 0 && r.firstYear == r.lastYear)
+    text += " (" + std::to_string(r.firstYear) + ")";
+  else if (r.firstYear != 0 && r.lastYear != 0)
+    text += " (" + std::to_string(r.firstYear) + " bis " + std::to_string(r.lastYear) + ")";
+  else if (r.firstYear != 0)
+    text += " (ab " + std::to_string(r.firstYear) + ")";
+  else if (r.lastYear != 0)
+    text += " (bis " + std::to_string(r.lastYear) + ")";
+  return text;
+}
+
+std::vector<std::string> daysOffOf(const std::vector<Holiday>& holidays) {
+  std::vector<std::string> texts;
+  for (const Holiday& holiday : holidays) {
+    if (!holiday.rule.isDayOff()) continue;
+    const std::string text = dayOffText(holiday);
+    if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(text);
+  }
+  return texts;
+}
+
+// The texts of `from` that `other` lacks, in the order of `from`.
+std::vector<std::string> missingFrom(const std::vector<std::string>& from,
+                                     const std::vector<std::string>& other) {
+  std::vector<std::string> result;
+  for (const std::string& text : from)
+    if (std::find(other.begin(), other.end(), text) == other.end()) result.push_back(text);
+  return result;
+}
+
 }  // namespace
 
 bool readRegionHolidays(const std::string& fileName, std::vector<Holiday>* holidays) {
@@ -73,6 +107,15 @@ RegionChange regionChangeOf(const Calendar& calendar, const HolidayRegion& regio
     if (!hasName(calendar.holidays(), holiday.name) &&
         std::find(change.added.begin(), change.added.end(), holiday.name) == change.added.end())
       change.added.push_back(holiday.name);
+  std::vector<Holiday> going;
+  for (const Holiday& holiday : calendar.holidays())
+    if (std::find_if(change.kept.begin(), change.kept.end(), [&](const Holiday& kept) {
+          return kept.name == holiday.name && kept.rule == holiday.rule;
+        }) == change.kept.end())
+      going.push_back(holiday);
+  const std::vector<std::string> before = daysOffOf(going), after = daysOffOf(regionHolidays);
+  change.newDaysOff = missingFrom(after, before);
+  change.endedDaysOff = missingFrom(before, after);
   const std::vector<Holiday>& current = calendar.holidays();
   change.changes = change.holidays.size() != current.size() || !calendar.hasHolidayList();
   for (std::size_t i = 0; !change.changes && i < current.size(); ++i)
@@ -111,9 +154,13 @@ std::string regionChangeQuestion(const RegionChange& change) {
   std::string text = "Die Feiertage des Kalenders durch die Feiertage von " +
                      regionTitle(*change.region) + " ersetzen?\n\n";
   const std::size_t regionCount = change.holidays.size() - change.kept.size();
-  text += std::to_string(regionCount) + " Feiertage der Region";
-  if (!change.added.empty()) text += ", neu: " + nameList(change.added, 8);
-  text += ".\n";
+  text += std::to_string(regionCount) + " Feiertage der Region.\n";
+  if (!change.newDaysOff.empty())
+    text += "Neu arbeitsfrei: " + nameList(change.newDaysOff, 8) + ".\n";
+  if (!change.endedDaysOff.empty())
+    text += "Nicht mehr arbeitsfrei: " + nameList(change.endedDaysOff, 8) + ".\n";
+  if (change.newDaysOff.empty() && change.endedDaysOff.empty())
+    text += "Die arbeitsfreien Tage bleiben dieselben.\n";
   if (!change.removed.empty())
     text += "Es entfallen: " + nameList(change.removed, 8) + ".\n";
   if (change.kept.empty()) {

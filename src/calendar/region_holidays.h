@@ -25,6 +25,10 @@ struct RegionChange {
   std::vector<Holiday> kept;         // the user's own holidays
   std::vector<std::string> removed;  // names of holidays that go (not the region's again)
   std::vector<std::string> added;    // names of the region's holidays the calendar lacked
+  // Days off that come and that go, each as its name with the years it
+  // holds in ("Internationaler Frauentag (ab 2019)").
+  std::vector<std::string> newDaysOff;
+  std::vector<std::string> endedDaysOff;
   bool changes = false;              // the new list differs from the calendar's
 };
 

@@ -86,6 +86,11 @@ TEST_F(RegionData, OwnHolidaysStayAtTheEndAndTheChangeSaysWhat) {
             std::string::npos)
       << question;
   EXPECT_NE(question.find("Es entfallen: Jahresabschluss"), std::string::npos) << question;
+  EXPECT_NE(question.find("Neu arbeitsfrei: Heilige Drei K\xF6nige, Fronleichnam, "
+                          "Mari\xE4 Himmelfahrt, Allerheiligen.\n"),
+            std::string::npos)
+      << question;
+  EXPECT_EQ(question.find("Nicht mehr arbeitsfrei"), std::string::npos) << question;
 
   applyRegionChange(*calendar, change);
   EXPECT_TRUE(calendar->isModified());
@@ -98,6 +103,11 @@ TEST_F(RegionData, OwnHolidaysStayAtTheEndAndTheChangeSaysWhat) {
   ASSERT_TRUE(planRegionChange(*calendar, *findHolidayRegion("de-by"), dir_.path(), &again));
   EXPECT_FALSE(again.changes);
   ASSERT_TRUE(planRegionChange(*calendar, *findHolidayRegion("DE-NI"), dir_.path(), &again));
+  EXPECT_EQ(again.endedDaysOff,
+            std::vector<std::string>({"Heilige Drei K\xF6nige", "Fronleichnam",
+                                      "Mari\xE4 Himmelfahrt", "Reformationstag (2017)",
+                                      "Allerheiligen"}));
+  EXPECT_EQ(again.newDaysOff, std::vector<std::string>({"Reformationstag (ab 2017)"}));
   applyRegionChange(*calendar, again);
   EXPECT_FALSE(calendar->isFreeDayNumber(Calendar::dayNumberOf(30, 5, 2024)));
   EXPECT_EQ(calendar->holidays().back().name, "Betriebsausflug");

@@ -95,6 +95,13 @@ TEST_P(RegionReference, WeekdaysOffMatchThePackage) {
   ASSERT_NE(found, reference().end()) << region.code << " is missing from the reference";
   std::set<const Disagreement*> used;
   for (int year = kFromYear; year <= kToYear; ++year) {
+    // The per-year table records four holidays a day; a fifth would be lost.
+    std::map<int, int> perDay;
+    for (const Holiday& holiday : holidays) {
+      const int n = Calendar::holidayDayOfYear(holiday.rule, year);
+      if (n < 1 || n > Calendar::daysInYear(year)) continue;
+      EXPECT_LE(++perDay[n], kHolidaysPerDay) << region.code << " " << year << " day " << n;
+    }
     const auto days = found->second.find(year);
     ASSERT_NE(days, found->second.end()) << region.code << " " << year;
     for (int n = 1; n <= Calendar::daysInYear(year); ++n) {

@@ -1,8 +1,9 @@
 // The holiday regions against an independent list: for every region and
-// every year from 1995 to 2060, the weekdays that are free in the region's
-// definition file must be the public holidays the Python package
-// `holidays` (0.10.1) gives, written once into data/region_days_off.txt by
-// data/region_reference.py. Weekends are free anyway and are not compared.
+// every year from 1995 to 2060, the weekdays that `lumo days` gives as free
+// on the region's definition file must be the public holidays the Python
+// package `holidays` (0.10.1) gives, written once into
+// data/region_days_off.txt by data/region_reference.py. Weekends are free
+// anyway and are not compared.
 // Where the law and that package part, the table below says so and why.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include "calendar/holiday_regions.h"
 #include "calendar/region_holidays.h"
 #include "common/scripted_prompts.h"
+#include "support/lumo_run.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -31,7 +34,7 @@ struct Disagreement {
   const char* code;
   int firstYear;
   int lastYear;
-  const char* holidayHere;  // free here only: the name of our holiday
+  const char* holidayHere;  // free here only: the name of our holiday (UTF-8)
   int monthDayThere;        // free in the package only: MMDD
   const char* why;
 };
@@ -52,10 +55,10 @@ const Disagreement kDisagreements[] = {
      "2 January is no public holiday in Geneva (the package counts it)"},
     {"CH-GE", kFromYear, kToYear, nullptr, 1212,
      "the Escalade (12 December) is a feast, not a public holiday of Geneva"},
-    {"CH-GL", 2039, 2039, "N\xE4" "felser Fahrt", 407,
+    {"CH-GL", 2039, 2039, "N\xC3\xA4" "felser Fahrt", 407,
      "Easter on 10 April: the first Thursday of April is Maundy Thursday, so the Fahrt moves "
      "to 14 April; the package moves it only when Good Friday is the first Friday of April"},
-    {"CH-GL", 2050, 2050, "N\xE4" "felser Fahrt", 407, "as in 2039"},
+    {"CH-GL", 2050, 2050, "N\xC3\xA4" "felser Fahrt", 407, "as in 2039"},
 };
 
 // CODE -> year -> the package's days (MMDD).
@@ -79,6 +82,38 @@ const Reference& reference() {
   return table;
 }
 
+// What `lumo days` says of every day from 1995 to 2060 on a data directory
+// whose G_KAL.GK3 is the region's file: per year, the weekdays it gives as
+// free (MMDD) with the names of their holidays.
+struct LumoDays {
+  std::map<int, std::map<int, std::string>> freeWeekdays;
+  int lines = 0;
+};
+
+LumoDays lumoDaysOf(const HolidayRegion& region) {
+  TempDir dir;
+  {
+    std::ifstream in(regionFileName(region, ""), std::ios::binary);
+    std::ofstream(dir.path() + "G_KAL.GK3", std::ios::binary) << in.rdbuf();
+  }
+  const LumoRun run = runLumo(dir.path(), "days " + std::to_string(kFromYear) + "-01-01 " +
+                                              std::to_string(kToYear) + "-12-31");
+  EXPECT_EQ(run.exitCode, 0) << region.code << ": " << run.err;
+  LumoDays result;
+  std::istringstream out(run.out);
+  for (std::string line; std::getline(out, line); ++result.lines) {
+    // ISO date, day number, weekday, day of year, week, two counts, free, names.
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+    if (fields.size() < 8 || fields[7] != "1" || fields[2] == "5" || fields[2] == "6") continue;
+    const int year = std::stoi(fields[0].substr(0, 4));
+    const int monthDay = std::stoi(fields[0].substr(5, 2)) * 100 + std::stoi(fields[0].substr(8, 2));
+    result.freeWeekdays[year][monthDay] = fields.size() > 8 ? fields[8] : "";
+  }
+  return result;
+}
+
 class RegionReference : public ::testing::TestWithParam<HolidayRegion> {};
 
 TEST_P(RegionReference, WeekdaysOffMatchThePackage) {
@@ -87,12 +122,12 @@ TEST_P(RegionReference, WeekdaysOffMatchThePackage) {
   ScopedPrompts scope(scripted);
   std::vector<Holiday> holidays;
   ASSERT_TRUE(readRegionHolidays(regionFileName(region, ""), &holidays)) << region.code;
-  Calendar calendar;
-  calendar.setHolidays(holidays);
-  calendar.setHasHolidayList(true);
-
   const auto found = reference().find(region.code);
   ASSERT_NE(found, reference().end()) << region.code << " is missing from the reference";
+  const LumoDays lumo = lumoDaysOf(region);
+  ASSERT_EQ(lumo.lines, Calendar::dayNumberOf(31, 12, kToYear) -
+                            Calendar::dayNumberOf(1, 1, kFromYear) + 1);
+
   std::set<const Disagreement*> used;
   for (int year = kFromYear; year <= kToYear; ++year) {
     // The per-year table records four holidays a day; a fifth would be lost.
@@ -104,27 +139,32 @@ TEST_P(RegionReference, WeekdaysOffMatchThePackage) {
     }
     const auto days = found->second.find(year);
     ASSERT_NE(days, found->second.end()) << region.code << " " << year;
-    for (int n = 1; n <= Calendar::daysInYear(year); ++n) {
-      int day = 0, month = 0;
-      Calendar::dateOfDayOfYear(n, year, day, month);
-      if (Calendar::weekdayOf(day, month, year) >= 5) continue;
-      const int monthDay = month * 100 + day;
-      const bool here = calendar.isFreeDay(n, day, month, year);
-      const bool there = days->second.count(monthDay) != 0;
-      if (here == there) continue;
-      const std::string name =
-          calendar.holidayNameOf(Calendar::dayNumberOf(day, month, year));
+    const auto lumoYear = lumo.freeWeekdays.find(year);
+    const std::map<int, std::string> none;
+    const std::map<int, std::string>& freeHere =
+        lumoYear == lumo.freeWeekdays.end() ? none : lumoYear->second;
+    std::set<int> differing;
+    for (const auto& [monthDay, names] : freeHere)
+      if (!days->second.count(monthDay)) differing.insert(monthDay);
+    for (int monthDay : days->second) {
+      const int day = monthDay % 100, month = monthDay / 100;
+      if (Calendar::weekdayOf(day, month, year) < 5 && !freeHere.count(monthDay))
+        differing.insert(monthDay);
+    }
+    for (int monthDay : differing) {
+      const bool here = freeHere.count(monthDay) != 0;
+      const std::string names = here ? freeHere.at(monthDay) : std::string();
       const Disagreement* reason = nullptr;
       for (const Disagreement& d : kDisagreements) {
         if (region.code != std::string(d.code) || year < d.firstYear || year > d.lastYear)
           continue;
-        if ((here && d.holidayHere != nullptr && name == d.holidayHere) ||
+        if ((here && d.holidayHere != nullptr && names.find(d.holidayHere) != std::string::npos) ||
             (!here && d.monthDayThere == monthDay))
           reason = &d;
       }
       if (reason != nullptr) used.insert(reason);
-      EXPECT_NE(reason, nullptr) << region.code << " " << year << "-" << month << "-" << day
-                                 << (here ? " free here only (" + name + ")"
+      EXPECT_NE(reason, nullptr) << region.code << " " << year << " " << monthDay
+                                 << (here ? " free here only (" + names + ")"
                                           : std::string(" free in the package only"));
     }
   }

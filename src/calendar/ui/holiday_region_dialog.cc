@@ -143,10 +143,15 @@ void chooseHolidayRegion(QWidget* owner, Calendar& calendar) {
     remember(*region);
     return;
   }
-  if (prompts().messageBox(regionChangeQuestion(change), kCaption, MessageIcon::question,
-                           MessageButtons::yesNo) != MessageResult::yes)
+  const std::string question = regionChangeQuestion(change) +
+                               "\n\nDer Kalender wird danach in " + calendar.fileName() +
+                               " gespeichert.";
+  if (prompts().messageBox(question, kCaption, MessageIcon::question, MessageButtons::yesNo) !=
+      MessageResult::yes)
     return;
   applyRegionChange(calendar, change);
   postToChildren(kMsgHolidaysChanged, reinterpret_cast<std::intptr_t>(&calendar));
-  remember(*region);
+  // Saved at once, so that the file and the remembered region agree; a
+  // failed save has said why and leaves the change to be saved later.
+  if (calendar.saveDefinition(false)) remember(*region);
 }

@@ -2,10 +2,9 @@
 // calendar the holidays of a German state, Austria or an Austrian state,
 // Switzerland or a canton. A search field narrows the list; after OK a
 // question says what will change (which holidays come and go, which of
-// the user's own stay at the end). Yes replaces the holiday list in
-// memory (saved as every change of the definition is: "Speichern" or the
-// question at the end), tells the calendar windows, and remembers the
-// region in LumoRask.INI.
+// the user's own stay at the end). Yes replaces the holiday list, tells
+// the calendar windows, saves the definition file and, once it is saved,
+// remembers the region in LumoRask.INI, so that the two always agree.
 #pragma once
 
 #include <string>

@@ -155,8 +155,15 @@ class HolidayRegionDialogTest : public QObject {
 
     // The calendar has Baden-Württemberg's days, the outing last; the open
     // information window names Fronleichnam at once.
-    QVERIFY(calendar_->isModified());
+    QVERIFY2(text.endsWith("Der Kalender wird danach in " +
+                           QString::fromStdString(directory_->calendarFile()) + " gespeichert."),
+             qPrintable(text));
+    QVERIFY(!calendar_->isModified());
     QCOMPARE(calendar_->holidays().back().name, std::string("Betriebsausflug"));
+    auto saved = loadCalendar(directory_->calendarFile());
+    QVERIFY(saved);
+    QCOMPARE(saved->holidays().back().name, std::string("Betriebsausflug"));
+    QCOMPARE(saved->holidays().size(), calendar_->holidays().size());
     const QString countsAfter = toQt(info->text()->lines().at(3).text);
     QVERIFY2(countsAfter.contains(" 0. Wt.d.M."), qPrintable(countsAfter));
     std::string remembered;

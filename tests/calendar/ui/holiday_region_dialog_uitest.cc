@@ -19,6 +19,8 @@
 #include "calendar/ui/calendar_windows.h"
 #include "calendar/ui/holiday_region_dialog.h"
 #include "calendar/ui/text_lines_control.h"
+#include "common/fault_file_system.h"
+#include "common/scripted_prompts.h"
 #include "common/ui/qt_prompts.h"
 #include "common/ui/qt_text.h"
 #include "resources/command_ids.h"
@@ -220,6 +222,34 @@ class HolidayRegionDialogTest : public QObject {
     QVERIFY(script.finished());
     QVERIFY(!calendar_->isModified());
     QCOMPARE(calendar_->holidays().size(), before.size());
+    std::string remembered = "x";
+    readHolidayRegion(directory_->path() + "LumoRask.INI", &remembered);
+    QCOMPARE(QString::fromStdString(remembered), QString());
+  }
+
+  // A calendar file that cannot be written keeps the change in memory for a
+  // later save and leaves the old choice remembered.
+  void aFailedSaveRemembersNothing() {
+    ScriptedPrompts scripted;
+    ScopedPrompts installed(scripted);
+    scripted.answer(MessageResult::yes);  // the question
+    scripted.answerRetry(answerCancel);   // the write error
+    PosixFileSystem posix;
+    FaultFileSystem faulty(posix);
+    ScopedFileSystem scope(faulty);
+    faulty.failAt(FaultFileSystem::Op::write, 1, kIoWriteFault, 100);
+    ModalScript script;
+    script.then([](QWidget* dialog) {
+      QTest::keyClicks(dialog->findChild<QLineEdit*>("101"), "DE-HE");
+      QMetaObject::invokeMethod(dialog->findChild<QPushButton*>("1"), "click",
+                                Qt::QueuedConnection);
+    });
+    chooseHolidayRegion(frame_.get(), *calendar_);
+    settle();
+    QVERIFY(script.finished());
+    QCOMPARE(scripted.pendingAnswers(), std::size_t(0));
+    QVERIFY(calendar_->isModified());
+    QVERIFY(calendar_->isFreeDayNumber(Calendar::dayNumberOf(30, 5, 2024)));
     std::string remembered = "x";
     readHolidayRegion(directory_->path() + "LumoRask.INI", &remembered);
     QCOMPARE(QString::fromStdString(remembered), QString());

@@ -23,6 +23,7 @@
 #include "calendar/ui/calendar_edit_dialogs.h"
 #include "calendar/ui/calendar_window.h"
 #include "calendar/ui/calendar_windows.h"
+#include "calendar/ui/holiday_region_dialog.h"
 #include "common/file_names.h"
 #include "common/prompts.h"
 #include "common/ui/help_mode.h"
@@ -223,6 +224,7 @@ void MainFrame::installOwnHandlers() {
   setCommandHandler(kCmdEditMonths, editing(editMonthNames));
   setCommandHandler(kCmdEditWeekend, editing(editWeekend));
   setCommandHandler(kCmdEditHolidays, editing(editHolidays));
+  setCommandHandler(kCmdHolidayRegion, editing(chooseHolidayRegion));
   setCommandHandler(kCmdSaveCalendar, [] {
     if (Calendar* calendar = programCalendar()) calendar->saveDefinition(false);
   });
@@ -283,6 +285,7 @@ void MainFrame::commandInHelpMode(int command) {
   const bool ownTopic = (command >= 101 && command <= 138) || command == kCmdHelpIndex ||
                         (command >= kCmdImportIcal && command <= kCmdExportIcal) ||
                         command == kCmdSync || command == kCmdSyncSetup || command == kCmdReminders ||
+                        command == kCmdHolidayRegion ||
                         (command >= kCmdArrangeIcons && command <= kCmdCloseAll) ||
                         command == kCmdExit;
   if (ownTopic)

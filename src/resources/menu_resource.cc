@@ -77,6 +77,7 @@ const MenuEntry kEntries[] = {
     {C, kCmdEditMonths, "&Monate..."},
     {C, kCmdEditWeekend, "Wochen&ende..."},
     {C, kCmdEditHolidays, "&Feiertage..."},
+    {C, kCmdHolidayRegion, "Feiertage einer &Region..."},
     {E, 0, ""},
     {C, kCmdSaveCalendar, "&Speichern\tUMSCHALT+F2"},
     {E, 0, ""},

@@ -24,6 +24,7 @@ class ScriptedPrompts : public Prompts {
       : fallback_(fallback) {}
 
   void answer(MessageResult result) { answers_.push_back(result); }
+  std::size_t pendingAnswers() const { return answers_.size(); }
   void answerRetry(RetryAnswer result);
 
   MessageResult messageBox(const std::string& text, const std::string& caption,

@@ -123,22 +123,22 @@ bool exportCalendarStream(AppointmentStore& store, const MasterData& data,
                           const Calendar* calendar, const AppointmentWalk& walk,
                           const std::function<bool(const std::string&)>& write,
                           std::string* problem) {
-  AppointmentUids& uids = store.uids();
-  if (!uids.load()) {
+  // First every UID, written before any text goes out; then the events.
+  // The UIDs are read from LUMO.UID as each event goes out, so that an
+  // export of any size holds a few bytes per entry, not the entries.
+  StreamedUids uids(store.uids());
+  if (!uids.open()) {
     *problem = uids.problem();
     return false;
   }
-  // First every UID, written before any text goes out; then the events.
   int firstYear = 0;
   bool uidsOk = true;
-  uids.beginBatch();
   const bool walked = walk([&](const Appointment& a) {
-    std::string uid;
-    if (!uids.uidFor(a, &uid)) return uidsOk = false;
+    if (!uids.note(a)) return uidsOk = false;
     firstYear = firstTimedYear(a, firstYear);
     return true;
   });
-  if (!uids.commit() || !uidsOk) {
+  if (!uidsOk || !uids.commit()) {
     *problem = uids.problem();
     return false;
   }

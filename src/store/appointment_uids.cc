@@ -5,6 +5,7 @@
 #include <chrono>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -12,6 +13,7 @@
 #include "common/atomic_write.h"
 #include "common/codepage.h"
 #include "common/file_system.h"
+#include "common/prompts.h"
 #include "common/character_set.h"
 #include "store/appointment_record.h"
 
@@ -343,4 +345,344 @@ bool AppointmentUids::restoreSnapshot() {
     return !fileSystem().exists(path_) || fileSystem().remove(path_) == kIoOk;
   }
   return writeFileAtomically(path_, snapshot_) == kIoOk;
+}
+
+// --- StreamedUids -------------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t kReadPiece = 1 << 20;
+// The longest line the file can hold: number, fingerprint, UID, two tabs.
+constexpr std::size_t kMaxLine = 9 + 1 + 8 + 1 + kMaxUidLength + 1;
+
+std::uint64_t uidHash(const char* text, std::size_t n) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (std::size_t i = 0; i < n; ++i) {
+    hash ^= static_cast<unsigned char>(text[i]);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+// Calls `line(offset, text, length)` for each line of `file` (without its
+// LF) until it says stop; `unterminated` tells whether bytes followed the
+// last LF. A line longer than a piece is given cut to the piece.
+template <typename Line>
+IoCode eachLine(File& file, bool* unterminated, Line line) {
+  std::vector<char> buffer(kReadPiece);
+  std::uint64_t at = 0;  // file offset of buffer[0]
+  std::size_t used = 0, start = 0;
+  bool end = false;
+  *unterminated = false;
+  for (;;) {
+    const char* from = buffer.data() + start;
+    const void* lf = std::memchr(from, '\n', used - start);
+    if (lf) {
+      const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - from);
+      if (!line(at + start, from, length)) return kIoOk;
+      start += length + 1;
+      continue;
+    }
+    if (end) {
+      *unterminated = start < used;
+      return kIoOk;
+    }
+    if (start == 0 && used == buffer.size()) {
+      // A line longer than any the file can hold: given cut, the rest skipped.
+      if (!line(at, buffer.data(), used)) return kIoOk;
+      std::size_t got = 0;
+      do {
+        at += used;
+        const IoCode code = file.readSomeAt(at, buffer.data(), buffer.size(), &got);
+        if (code != kIoOk) return code;
+        used = got;
+        lf = std::memchr(buffer.data(), '\n', used);
+      } while (!lf && got > 0);
+      if (!lf) return kIoOk;  // cut at the end: reported as cut, not as unterminated
+      start = static_cast<std::size_t>(static_cast<const char*>(lf) - buffer.data()) + 1;
+      continue;
+    }
+    std::memmove(buffer.data(), buffer.data() + start, used - start);
+    at += start;
+    used -= start;
+    start = 0;
+    std::size_t got = 0;
+    const IoCode code = file.readSomeAt(at + used, buffer.data() + used, buffer.size() - used, &got);
+    if (code != kIoOk) return code;
+    if (got == 0) end = true;
+    used += got;
+  }
+}
+
+// The checks of one entry line as `parse` makes them; null when it is good.
+const char* entryFault(const char* text, std::size_t n, std::int32_t* number,
+                       std::uint32_t* fingerprint, std::size_t* uidAt) {
+  const std::string line(text, n > kMaxLine + 1 ? kMaxLine + 1 : n);
+  const std::size_t tab1 = line.find('\t');
+  const std::size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+  if (tab2 == std::string::npos) return "es fehlt ein Feld";
+  if (!parseNumber(line.substr(0, tab1), number) || *number < 1) return "ungültige Satznummer";
+  if (!parseHex32(line.substr(tab1 + 1, tab2 - tab1 - 1), fingerprint))
+    return "ungültige Prüfsumme";
+  if (n - (tab2 + 1) > kMaxUidLength || !isStorableUid(line.substr(tab2 + 1)))
+    return "ungültige UID";
+  *uidAt = tab2 + 1;
+  return nullptr;
+}
+
+}  // namespace
+
+StreamedUids::StreamedUids(AppointmentUids& uids) : uids_(uids) {}
+StreamedUids::~StreamedUids() = default;
+
+bool StreamedUids::failAtLine(std::int64_t line, const char* what) {
+  problem_ = "Die Datei " + uids_.path_ + " ist beschädigt (Zeile " + std::to_string(line) +
+             ": " + what + ").";
+  return false;
+}
+
+bool StreamedUids::open() {
+  // Changes a batch keeps in memory go to the file first: it is what is read.
+  if (uids_.pending_ && !uids_.write()) {
+    problem_ = uids_.problem_;
+    return false;
+  }
+  slots_.clear();
+  added_.clear();
+  hashes_.clear();
+  changes_ = false;
+  file_.reset();
+  return scan();
+}
+
+bool StreamedUids::scan() {
+  FileSystem& fs = fileSystem();
+  const std::string& path = uids_.path_;
+  if (!fs.exists(path)) return true;
+  IoCode code = fs.open(path, OpenMode::read, &file_);
+  auto unreadable = [&](IoCode c) {
+    problem_ = ansiToUtf8(ioErrorText(c)) + ": " + path;
+    return false;
+  };
+  if (code != kIoOk) return unreadable(code);
+
+  std::int64_t lines = 0, faultLine = 0;
+  const char* fault = nullptr;
+  bool unterminated = false;
+  code = eachLine(*file_, &unterminated, [&](std::uint64_t offset, const char* text,
+                                             std::size_t n) {
+    ++lines;
+    if (lines == 1) {
+      if (std::string(text, n) != kHeader) fault = "unbekannte Kopfzeile";
+    } else {
+      Slot slot;
+      slot.offset = offset;
+      std::size_t uidAt = 0;
+      fault = entryFault(text, n, &slot.record, &slot.fingerprint, &uidAt);
+      if (!fault) {
+        slots_.push_back(slot);
+        hashes_.push_back(uidHash(text + uidAt, n - uidAt));
+      }
+    }
+    if (fault) faultLine = lines;
+    return fault == nullptr;
+  });
+  if (code != kIoOk) return unreadable(code);
+  if (!fault && unterminated) {
+    fault = "die letzte Zeile ist nicht abgeschlossen";
+    faultLine = lines + 1;
+  }
+  if (!fault && lines == 0) return failAtLine(0, "die Kopfzeile fehlt");
+
+  // Doubles, found among the lines before any fault: the earliest wins, as
+  // a reading line by line would find it.
+  std::sort(slots_.begin(), slots_.end(), [](const Slot& x, const Slot& y) {
+    return x.record != y.record ? x.record < y.record : x.offset < y.offset;
+  });
+  std::uint64_t doubleRecord = kMade;
+  for (std::size_t i = 1; i < slots_.size(); ++i) {
+    if (slots_[i].record == slots_[i - 1].record)
+      doubleRecord = std::min(doubleRecord, slots_[i].offset);
+  }
+  std::sort(hashes_.begin(), hashes_.end());
+  std::vector<std::uint64_t> colliding;
+  for (std::size_t i = 1; i < hashes_.size(); ++i) {
+    if (hashes_[i] == hashes_[i - 1] && (colliding.empty() || colliding.back() != hashes_[i]))
+      colliding.push_back(hashes_[i]);
+  }
+  std::uint64_t doubleUid = kMade;
+  if (!colliding.empty()) {
+    // Rare (a damaged file, or two UIDs of one hash): the UIDs themselves
+    // are compared, of those few hashes only.
+    std::map<std::string, std::uint64_t> seen;
+    std::int64_t line = 0;
+    code = eachLine(*file_, &unterminated, [&](std::uint64_t offset, const char* text,
+                                               std::size_t n) {
+      if (++line == 1) return true;
+      if (faultLine && line >= faultLine) return false;
+      const std::size_t tab = std::string(text, n).find('\t', std::string(text, n).find('\t') + 1);
+      const std::string uid(text + tab + 1, n - tab - 1);
+      if (!std::binary_search(colliding.begin(), colliding.end(),
+                              uidHash(uid.data(), uid.size())))
+        return true;
+      if (seen.count(uid)) {
+        doubleUid = offset;
+        return false;
+      }
+      seen[uid] = offset;
+      return true;
+    });
+    if (code != kIoOk) return unreadable(code);
+  }
+  if (doubleRecord != kMade || doubleUid != kMade) {
+    // The line numbers of the doubles: counted once more, on this rare path.
+    std::int64_t line = 0, recordLine = 0, uidLine = 0;
+    code = eachLine(*file_, &unterminated, [&](std::uint64_t offset, const char*, std::size_t) {
+      ++line;
+      if (offset == doubleRecord) recordLine = line;
+      if (offset == doubleUid) uidLine = line;
+      return true;
+    });
+    if (code != kIoOk) return unreadable(code);
+    if (recordLine && (!faultLine || recordLine < faultLine) && (!uidLine || recordLine <= uidLine))
+      return failAtLine(recordLine, "Satznummer doppelt");
+    if (uidLine && (!faultLine || uidLine < faultLine)) return failAtLine(uidLine, "UID doppelt");
+  }
+  if (fault) return failAtLine(faultLine, fault);
+  return true;
+}
+
+StreamedUids::Slot* StreamedUids::find(std::int32_t record) {
+  auto it = std::lower_bound(slots_.begin(), slots_.end(), record,
+                             [](const Slot& s, std::int32_t r) { return s.record < r; });
+  return it != slots_.end() && it->record == record ? &*it : nullptr;
+}
+
+bool StreamedUids::note(const Appointment& a) {
+  if (a.recordNumber <= 0) {
+    problem_ = "Die UID kann nicht gespeichert werden.";
+    return false;
+  }
+  const std::uint32_t fingerprint = uidFingerprint(a.record);
+  if (Slot* slot = find(a.recordNumber)) {
+    if (slot->offset != kMade && slot->fingerprint == fingerprint) return true;
+    // A stale entry: its record gets a new UID, as `uidFor` gives one.
+    slot->fingerprint = fingerprint;
+    slot->offset = kMade;
+  } else {
+    added_.push_back(Slot{a.recordNumber, fingerprint, kMade});
+  }
+  changes_ = true;
+  return true;
+}
+
+bool StreamedUids::readLine(std::uint64_t offset, std::string* line) {
+  char buffer[kMaxLine];
+  std::size_t got = 0;
+  const IoCode code = file_->readSomeAt(offset, buffer, sizeof buffer, &got);
+  const void* lf = code == kIoOk ? std::memchr(buffer, '\n', got) : nullptr;
+  if (!lf) {
+    problem_ = ansiToUtf8(ioErrorText(code == kIoOk ? kIoReadFault : code)) + ": " + uids_.path_;
+    return false;
+  }
+  line->assign(buffer, static_cast<std::size_t>(static_cast<const char*>(lf) - buffer));
+  return true;
+}
+
+bool StreamedUids::commit() {
+  if (!changes_) return true;
+  changes_ = false;
+  if (slots_.empty()) {
+    slots_.swap(added_);
+  } else {
+    slots_.insert(slots_.end(), added_.begin(), added_.end());
+  }
+  std::vector<Slot>().swap(added_);
+  std::stable_sort(slots_.begin(), slots_.end(),
+                   [](const Slot& x, const Slot& y) { return x.record < y.record; });
+  // A record listed twice was noted twice: one line.
+  slots_.erase(std::unique(slots_.begin(), slots_.end(),
+                           [](const Slot& x, const Slot& y) { return x.record == y.record; }),
+               slots_.end());
+
+  FileSystem& fs = fileSystem();
+  const std::string& path = uids_.path_;
+  const std::string target = fs.resolvedPath(path);
+  std::string directory = directoryOf(target);
+  if (directory.empty()) directory = fs.currentDirectory();
+  std::string temp;
+  std::unique_ptr<File> out;
+  IoCode code = retryStep(path, [&] { return fs.makeTempFile(directory, "WG", &temp); });
+  if (code == kIoOk) code = retryStep(path, [&] { return fs.create(temp, &out); });
+  std::uint64_t written = 0;
+  std::string piece;
+  piece.reserve(kReadPiece + kMaxLine);
+  auto flush = [&] {
+    if (piece.empty()) return kIoOk;
+    const IoCode c = retryStep(path, [&] { return out->writeAt(written, piece.data(), piece.size()); });
+    written += piece.size();
+    piece.clear();
+    return c;
+  };
+  if (code == kIoOk) piece = std::string(kHeader) + "\n";
+  std::string line;
+  char head[32];
+  for (std::size_t i = 0; code == kIoOk && i < slots_.size(); ++i) {
+    Slot& slot = slots_[i];
+    const std::uint64_t at = written + piece.size();
+    if (slot.offset == kMade) {
+      std::string fresh;
+      do fresh = makeUid();
+      while (std::binary_search(hashes_.begin(), hashes_.end(),
+                                uidHash(fresh.data(), fresh.size())));
+      std::snprintf(head, sizeof head, "%d\t%08x\t", slot.record, slot.fingerprint);
+      piece += head;
+      piece += fresh;
+    } else {
+      if (!readLine(slot.offset, &line)) {
+        if (out) out.reset();
+        fs.remove(temp);
+        return false;
+      }
+      piece += line;
+    }
+    piece += '\n';
+    slot.offset = at;
+    if (piece.size() >= kReadPiece) code = flush();
+  }
+  if (code == kIoOk) code = flush();
+  if (code == kIoOk) code = retryStep(path, [&] { return out->sync(); });
+  // What the user set on the old file (a private mode, a group) stays.
+  if (code == kIoOk && fs.exists(target))
+    code = retryStep(path, [&] { return fs.copyAttributes(target, temp); });
+  if (code == kIoOk) code = retryStep(path, [&] { return fs.rename(temp, target); });
+  if (code != kIoOk) {
+    out.reset();
+    if (!temp.empty()) fs.remove(temp);
+    problem_ = "Die Datei " + path + " konnte nicht geschrieben werden.";
+    return false;
+  }
+  fs.syncDirectory(directoryOf(target));
+  // The lines are read back from the file just written, whoever renames
+  // another over it meanwhile; the mapping in memory is read anew next time.
+  file_ = std::move(out);
+  uids_.loaded_ = false;
+  std::vector<std::uint64_t>().swap(hashes_);
+  return true;
+}
+
+bool StreamedUids::uidFor(const Appointment& a, std::string* uid) {
+  Slot* slot = find(a.recordNumber);
+  if (!slot || slot->offset == kMade || !file_ ||
+      slot->fingerprint != uidFingerprint(a.record)) {
+    // Not seen by `note`, or changed since: the whole mapping serves it.
+    if (uids_.uidFor(a, uid)) return true;
+    problem_ = uids_.problem_;
+    return false;
+  }
+  std::string line;
+  if (!readLine(slot->offset, &line)) return false;
+  const std::size_t tab = line.find('\t', line.find('\t') + 1);
+  *uid = line.substr(tab + 1);
+  return true;
 }

@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -117,6 +118,7 @@ class AppointmentUids {
   }
 
  private:
+  friend class StreamedUids;
   struct Entry {
     std::uint32_t fingerprint = 0;
     std::string uid;
@@ -142,4 +144,51 @@ class AppointmentUids {
   bool snapshotTaken_ = false;
   bool snapshotExists_ = false;
   std::string snapshot_;
+};
+
+class File;
+
+// LUMO.UID for an export of any size. Instead of the entries it holds 16
+// bytes per entry (record number, fingerprint, where the line is) and reads
+// each UID from the file when its event is written. The file is checked as
+// `load` checks it, with the same messages. When some appointment needs a
+// new UID, the file is written anew line by line (old lines copied, new ones
+// made, in record order), crash-safely and with the old file's attributes,
+// before any UID is handed out; with nothing new the file is not written
+// (a read-only folder exports as long as every UID exists).
+//
+// Use: `open`, `note` for every appointment to export, `commit`, then
+// `uidFor` for each in any order. An appointment `note` did not see, or
+// one changed since, is served by `AppointmentUids::uidFor`.
+class StreamedUids {
+ public:
+  explicit StreamedUids(AppointmentUids& uids);
+  ~StreamedUids();
+
+  bool open();
+  bool note(const Appointment& a);
+  bool commit();
+  bool uidFor(const Appointment& a, std::string* uid);
+  const std::string& problem() const { return problem_; }
+
+ private:
+  struct Slot {
+    std::int32_t record = 0;
+    std::uint32_t fingerprint = 0;
+    std::uint64_t offset = 0;  // of the line in the file; kMade: to be made
+  };
+  static constexpr std::uint64_t kMade = ~std::uint64_t{0};
+
+  bool scan();
+  bool failAtLine(std::int64_t line, const char* what);
+  bool readLine(std::uint64_t offset, std::string* line);
+  Slot* find(std::int32_t record);
+
+  AppointmentUids& uids_;
+  std::string problem_;
+  std::unique_ptr<File> file_;
+  std::vector<Slot> slots_;           // sorted by record number
+  std::vector<Slot> added_;           // records without an entry yet
+  std::vector<std::uint64_t> hashes_; // of the file's UIDs, sorted
+  bool changes_ = false;
 };

@@ -3,8 +3,13 @@
 // puts the file back, and a damaged file is reported and left alone.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <vector>
 
 #include "common/fault_file_system.h"
 #include "store/packing.h"
@@ -170,6 +175,138 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"Unterminated", "LUMORASK-UID 1\n1\t00000000\tu", "Zeile 2"},
         DamagedCase{"Binary", "LUMORASK-UID 1\n1\t00000000\t\x01\n",
                     "Zeile 2"}),
+    [](const ::testing::TestParamInfo<DamagedCase>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// The export's reading of the file: 16 bytes per entry, the UIDs read from
+// the file. It must judge every file as the whole mapping does and leave
+// the same file behind.
+class StreamedUidsTest : public AppointmentUidsTest {
+ protected:
+  std::string line(std::int32_t number, std::uint32_t fingerprint, const std::string& uid) {
+    char head[32];
+    std::snprintf(head, sizeof head, "%d\t%08x\t", number, fingerprint);
+    return head + uid + "\n";
+  }
+  std::string lineOf(std::int32_t number, const std::string& uid) {
+    return line(number, uidFingerprint(stored(number).record), uid);
+  }
+};
+
+TEST_F(StreamedUidsTest, KeepsWhatMatchesRenewsWhatIsStaleAndWritesInRecordOrder) {
+  for (int i = 0; i < 5; ++i) add(makeAppointment(kMonday, 480 + 60 * i, 30, 1, "T"));
+  // Out of record order (a file another program wrote), 4 stale, 5 not
+  // exported, 2 without an entry.
+  writeFile("LUMORASK-UID 1\n" + lineOf(3, "drei@peer") + lineOf(1, "eins@peer") +
+            line(4, 0x12345678, "alt@peer") + line(5, 0x12345678, "fuenf@peer"));
+  reopenStore();
+  StreamedUids uids(store_->uids());
+  ASSERT_TRUE(uids.open()) << uids.problem();
+  for (int n : {4, 2, 1, 3, 2}) ASSERT_TRUE(uids.note(stored(n)));
+  ASSERT_TRUE(uids.commit()) << uids.problem();
+  std::map<int, std::string> given;
+  for (int n : {1, 2, 3, 4}) ASSERT_TRUE(uids.uidFor(stored(n), &given[n])) << uids.problem();
+  EXPECT_EQ(given[1], "eins@peer");
+  EXPECT_EQ(given[3], "drei@peer");
+  EXPECT_NE(given[4], "alt@peer");
+  EXPECT_NE(given[2], given[4]);
+  EXPECT_EQ(fileText(), "LUMORASK-UID 1\n" + lineOf(1, "eins@peer") + lineOf(2, given[2]) +
+                            lineOf(3, "drei@peer") + lineOf(4, given[4]) +
+                            line(5, 0x12345678, "fuenf@peer"));
+  // The whole mapping reads the new file and agrees.
+  for (int n : {1, 2, 3, 4}) EXPECT_EQ(store_->uids().existingUid(stored(n)), given[n]);
+}
+
+TEST_F(StreamedUidsTest, WithNothingNewTheFileIsNotWritten) {
+  const std::int32_t n = add(makeAppointment(kMonday, 480, 30, 1, "T"));
+  const std::string uid = uidOf(n);
+  struct stat before {};
+  ASSERT_EQ(::stat(path(kUidFileName).c_str(), &before), 0);
+  StreamedUids uids(store_->uids());
+  ASSERT_TRUE(uids.open());
+  ASSERT_TRUE(uids.note(stored(n)));
+  ASSERT_TRUE(uids.commit());
+  std::string given;
+  ASSERT_TRUE(uids.uidFor(stored(n), &given));
+  EXPECT_EQ(given, uid);
+  struct stat after {};
+  ASSERT_EQ(::stat(path(kUidFileName).c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+TEST_F(StreamedUidsTest, AFailedRewriteLeavesTheFileAsItWas) {
+  const std::int32_t a = add(makeAppointment(kMonday, 480, 30, 1, "A"));
+  const std::int32_t b = add(makeAppointment(kMonday, 600, 30, 1, "B"));
+  uidOf(a);
+  ::chmod(path(kUidFileName).c_str(), 0640);
+  const std::string before = fileText();
+  {
+    PosixFileSystem posix;
+    FaultFileSystem faults(posix);
+    ScopedFileSystem scoped(faults);
+    faults.failAt(FaultFileSystem::Op::rename, 1, kIoWriteFault);
+    prompts_.answerRetry(answerCancel);
+    StreamedUids uids(store_->uids());
+    ASSERT_TRUE(uids.open());
+    ASSERT_TRUE(uids.note(stored(b)));
+    EXPECT_FALSE(uids.commit());
+    EXPECT_NE(uids.problem().find(kUidFileName), std::string::npos);
+  }
+  EXPECT_EQ(fileText(), before);
+  std::vector<std::string> names;
+  ASSERT_EQ(fileSystem().listFiles(dir_.path(), &names), kIoOk);
+  for (const std::string& name : names) EXPECT_NE(name.rfind("WG", 0), 0u) << name;
+  // Written at last, the file keeps the mode the user gave it.
+  StreamedUids uids(store_->uids());
+  ASSERT_TRUE(uids.open());
+  ASSERT_TRUE(uids.note(stored(b)));
+  ASSERT_TRUE(uids.commit()) << uids.problem();
+  struct stat st {};
+  ASSERT_EQ(::stat(path(kUidFileName).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+const std::string kLongUidFile = "LUMORASK-UID 1\n1\t00000000\t" + std::string(1001, 'u') + "\n";
+
+class DamagedFileForExport : public StreamedUidsTest,
+                             public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedFileForExport, IsReportedAsTheWholeMappingReportsIt) {
+  add(makeAppointment(kMonday, 480, 30, 1, "Termin"));
+  writeFile(GetParam().text);
+  reopenStore();
+  ASSERT_FALSE(store_->uids().load());
+  StreamedUids uids(store_->uids());
+  EXPECT_FALSE(uids.open());
+  EXPECT_EQ(uids.problem(), store_->uids().problem());
+  EXPECT_NE(uids.problem().find(GetParam().line), std::string::npos) << uids.problem();
+  EXPECT_EQ(fileText(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedFileForExport,
+    ::testing::Values(
+        DamagedCase{"Empty", "", "Zeile 0"},
+        DamagedCase{"Header", "LUMO 2\n", "Zeile 1"},
+        DamagedCase{"MissingField", "LUMORASK-UID 1\n1\tabc\n", "Zeile 2"},
+        DamagedCase{"BadNumber", "LUMORASK-UID 1\nx\t00000000\tu\n", "Zeile 2"},
+        DamagedCase{"ZeroNumber", "LUMORASK-UID 1\n0\t00000000\tu\n", "Zeile 2"},
+        DamagedCase{"BadFingerprint", "LUMORASK-UID 1\n1\t0000000g\tu\n", "Zeile 2"},
+        DamagedCase{"DoubleRecord", "LUMORASK-UID 1\n2\t00000000\tu\n1\t00000000\tv\n"
+                                    "2\t00000000\tw\n", "Zeile 4"},
+        DamagedCase{"DoubleUid", "LUMORASK-UID 1\n1\t00000000\tu\n2\t00000000\tu\n", "Zeile 3"},
+        DamagedCase{"DoubleBeforeBadLine",
+                    "LUMORASK-UID 1\n1\t00000000\tu\n2\t00000000\tu\nx\t0\tv\n", "Zeile 3"},
+        DamagedCase{"BadLineBeforeDouble",
+                    "LUMORASK-UID 1\n1\t00000000\tu\nx\t0\tv\n2\t00000000\tu\n", "Zeile 3"},
+        DamagedCase{"DoubleRecordAndUidOnOneLine",
+                    "LUMORASK-UID 1\n1\t00000000\tu\n1\t00000000\tu\n", "Zeile 3"},
+        DamagedCase{"Unterminated", "LUMORASK-UID 1\n1\t00000000\tu", "Zeile 2"},
+        DamagedCase{"LongUid", kLongUidFile.c_str(), "Zeile 2"},
+        DamagedCase{"Binary", "LUMORASK-UID 1\n1\t00000000\t\x01\n", "Zeile 2"}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return info.param.name; });
 
 }  // namespace

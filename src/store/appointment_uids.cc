@@ -466,9 +466,17 @@ bool StreamedUids::scan() {
   };
   if (code != kIoOk) return unreadable(code);
 
+  bool unterminated = false;
+  std::size_t count = 0;
+  code = eachLine(*file_, &unterminated, [&](std::uint64_t, const char*, std::size_t) {
+    ++count;
+    return true;
+  });
+  if (code != kIoOk) return unreadable(code);
+  slots_.reserve(count);
+  hashes_.reserve(count);
   std::int64_t lines = 0, faultLine = 0;
   const char* fault = nullptr;
-  bool unterminated = false;
   code = eachLine(*file_, &unterminated, [&](std::uint64_t offset, const char* text,
                                              std::size_t n) {
     ++lines;
@@ -549,13 +557,37 @@ bool StreamedUids::scan() {
     if (uidLine && (!faultLine || uidLine < faultLine)) return failAtLine(uidLine, "UID doppelt");
   }
   if (fault) return failAtLine(faultLine, fault);
+  // Needed again only when new UIDs are made.
+  std::vector<std::uint64_t>().swap(hashes_);
+  return true;
+}
+
+bool StreamedUids::hashFileUids() {
+  hashes_.reserve(slots_.size());
+  bool unterminated = false;
+  std::int64_t line = 0;
+  const IoCode code = eachLine(*file_, &unterminated, [&](std::uint64_t, const char* text,
+                                                          std::size_t n) {
+    if (++line == 1) return true;
+    const char* tab = static_cast<const char*>(std::memchr(text, '\t', n));
+    tab = static_cast<const char*>(std::memchr(tab + 1, '\t', n - (tab + 1 - text)));
+    hashes_.push_back(uidHash(tab + 1, n - (tab + 1 - text)));
+    return true;
+  });
+  if (code != kIoOk) {
+    problem_ = ansiToUtf8(ioErrorText(code)) + ": " + uids_.path_;
+    return false;
+  }
+  std::sort(hashes_.begin(), hashes_.end());
   return true;
 }
 
 StreamedUids::Slot* StreamedUids::find(std::int32_t record) {
-  auto it = std::lower_bound(slots_.begin(), slots_.end(), record,
-                             [](const Slot& s, std::int32_t r) { return s.record < r; });
-  return it != slots_.end() && it->record == record ? &*it : nullptr;
+  auto below = [](const Slot& s, std::int32_t r) { return s.record < r; };
+  auto it = std::lower_bound(slots_.begin(), slots_.end(), record, below);
+  if (it != slots_.end() && it->record == record) return &*it;
+  auto added = std::lower_bound(added_.begin(), added_.end(), record, below);
+  return added != added_.end() && added->record == record ? &*added : nullptr;
 }
 
 bool StreamedUids::note(const Appointment& a) {
@@ -592,18 +624,13 @@ bool StreamedUids::readLine(std::uint64_t offset, std::string* line) {
 bool StreamedUids::commit() {
   if (!changes_) return true;
   changes_ = false;
-  if (slots_.empty()) {
-    slots_.swap(added_);
-  } else {
-    slots_.insert(slots_.end(), added_.begin(), added_.end());
-  }
-  std::vector<Slot>().swap(added_);
-  std::stable_sort(slots_.begin(), slots_.end(),
-                   [](const Slot& x, const Slot& y) { return x.record < y.record; });
+  auto byRecord = [](const Slot& x, const Slot& y) { return x.record < y.record; };
+  std::sort(added_.begin(), added_.end(), byRecord);
   // A record listed twice was noted twice: one line.
-  slots_.erase(std::unique(slots_.begin(), slots_.end(),
+  added_.erase(std::unique(added_.begin(), added_.end(),
                            [](const Slot& x, const Slot& y) { return x.record == y.record; }),
-               slots_.end());
+               added_.end());
+  if (file_ && !hashFileUids()) return false;
 
   FileSystem& fs = fileSystem();
   const std::string& path = uids_.path_;
@@ -627,8 +654,12 @@ bool StreamedUids::commit() {
   if (code == kIoOk) piece = std::string(kHeader) + "\n";
   std::string line;
   char head[32];
-  for (std::size_t i = 0; code == kIoOk && i < slots_.size(); ++i) {
-    Slot& slot = slots_[i];
+  // The file's entries and the added ones, merged in record order.
+  std::size_t i = 0, j = 0;
+  while (code == kIoOk && (i < slots_.size() || j < added_.size())) {
+    const bool fromFile =
+        j == added_.size() || (i < slots_.size() && slots_[i].record < added_[j].record);
+    Slot& slot = fromFile ? slots_[i++] : added_[j++];
     const std::uint64_t at = written + piece.size();
     if (slot.offset == kMade) {
       std::string fresh;
@@ -640,8 +671,9 @@ bool StreamedUids::commit() {
       piece += fresh;
     } else {
       if (!readLine(slot.offset, &line)) {
-        if (out) out.reset();
+        out.reset();
         fs.remove(temp);
+        file_.reset();  // the offsets moved on: nothing is read from it
         return false;
       }
       piece += line;
@@ -659,6 +691,7 @@ bool StreamedUids::commit() {
   if (code != kIoOk) {
     out.reset();
     if (!temp.empty()) fs.remove(temp);
+    file_.reset();  // the offsets moved on: nothing is read from it
     problem_ = "Die Datei " + path + " konnte nicht geschrieben werden.";
     return false;
   }

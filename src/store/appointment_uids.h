@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -180,6 +181,7 @@ class StreamedUids {
   static constexpr std::uint64_t kMade = ~std::uint64_t{0};
 
   bool scan();
+  bool hashFileUids();
   bool failAtLine(std::int64_t line, const char* what);
   bool readLine(std::uint64_t offset, std::string* line);
   Slot* find(std::int32_t record);
@@ -187,8 +189,10 @@ class StreamedUids {
   AppointmentUids& uids_;
   std::string problem_;
   std::unique_ptr<File> file_;
-  std::vector<Slot> slots_;           // sorted by record number
-  std::vector<Slot> added_;           // records without an entry yet
-  std::vector<std::uint64_t> hashes_; // of the file's UIDs, sorted
+  // Sized once: a vector grown by doubling held one and a half times its
+  // entries meanwhile. Both sorted by record number (added_ from `commit`).
+  std::vector<Slot> slots_;           // the file's entries
+  std::deque<Slot> added_;            // records without an entry yet
+  std::vector<std::uint64_t> hashes_; // of the file's UIDs, sorted; while checking and writing
   bool changes_ = false;
 };

@@ -16,12 +16,22 @@
 #include "common/prompts.h"
 #include "masterdata/master_data.h"
 #include "masterdata/master_files.h"
+#include "masterdata/master_file_format.h"
 #include "store/appointment_store.h"
+#include "store/appointment_uids.h"
+#include "store/store_key_check.h"
 #include "store/store_questions.h"
 
 namespace {
 
 constexpr int kDemoDays = 120;
+// Lies in the folder while a demo fills it.
+constexpr const char* kDemoMarkerName = "LUMODEMO.ALT";
+// What a demo cut short may have left, besides the copies of the shipped
+// files (which stay).
+const char* const kDemoMadeFiles[] = {kDataFileName,     kDateIndexName,       kDepartmentIndexName,
+                                      kAreaIndexName,    kIndexMarkerName,     kUidFileName,
+                                      kDepartmentFileName, kAreaFileName};
 
 struct DemoArea {
   MasterId id;
@@ -142,16 +152,38 @@ int demoCommand(CliContext& context, const CliArgs& args) {
   const std::string& dir = context.dataDir;
   if (!prepareDirectory(dir)) return kExitUnusable;
   if (!cliLockForWriting(context)) return cliStoreFailure();
+  FileSystem& files = fileSystem();
+  const std::string marker = dir + kDemoMarkerName;
+  if (files.exists(marker)) {
+    // A demo cut short: everything it had made goes, and it starts again.
+    for (const char* name : kDemoMadeFiles) {
+      if (files.exists(dir + name) && files.remove(dir + name) != kIoOk) {
+        printError(std::string("Die Datei ") + name + " kann nicht entfernt werden.");
+        return kExitUnusable;
+      }
+    }
+  }
   for (const std::string& name : {std::string(kDataFileName), departmentFilePath(""),
                                   areaFilePath("")}) {
-    if (fileSystem().exists(dir + name)) {
-      printError("Das Verzeichnis enth\xC3\xA4lt schon Daten (" + name +
-                 "); lumo demo f\xC3\xBCllt nur ein leeres Verzeichnis.");
-      return kExitUsage;
-    }
+    if (!files.exists(dir + name)) continue;
+    // A LUMO.TER whose making was cut before its header holds nothing.
+    if (name == kDataFileName && dataFileHoldsNoHeader(dir)) continue;
+    printError("Das Verzeichnis enth\xC3\xA4lt schon Daten (" + name +
+               "); lumo demo f\xC3\xBCllt nur ein leeres Verzeichnis.");
+    return kExitUsage;
   }
   // The calendar first: without it nothing is written.
   if (!cliCalendar(context)) return kExitUnusable;
+  // From here on the folder holds the demo's files only; the marker says
+  // so until the demo is complete, so that one cut short is taken again.
+  {
+    std::unique_ptr<File> file;
+    if (files.create(marker, &file) != kIoOk || file->close() != kIoOk) {
+      printError("Das Verzeichnis " + dir + " kann nicht beschrieben werden.");
+      return kExitUnusable;
+    }
+    files.syncDirectory(dir);
+  }
   MasterData& data = cliMasterData(context);
   if (!saveMasterData(dir, data)) {
     printError("Die Abteilungen und Bereiche konnten nicht gespeichert werden.");
@@ -205,6 +237,8 @@ int demoCommand(CliContext& context, const CliArgs& args) {
   store1(service);
 
   cliCloseStore();
+  files.remove(marker);
+  files.syncDirectory(dir);
   std::printf("%d Termine angelegt.\n", stored);
   return kExitOk;
 }

@@ -116,7 +116,7 @@ std::unique_ptr<AppointmentStore> openStore(const std::string& directory, int* f
   std::unique_ptr<AppointmentStore> store = AppointmentStore::open(directory, &why);
   *failure = why == StoreOpenFailure::busy ? kExitBusy : kExitUnusable;
   if (store) store->leaveOutRunBackup();  // changes are kept, never undone
-  if (!store && why != StoreOpenFailure::busy) {
+  if (!store && why == StoreOpenFailure::unusable) {
     printError("Die Termindatei kann nicht ge\xC3\xB6" "ffnet werden.");
   }
   return store;
@@ -170,7 +170,7 @@ int departmentsCommand(CliContext& context, const CliArgs& args) {
   Session session(context);
   const std::vector<std::string>& p = args.positional;
   const std::string verb = p.empty() ? "list" : p[0];
-  if (verb != "list" && !session.lockForWriting()) return kExitBusy;
+  if (verb != "list" && !session.lockForWriting()) return cliStoreFailure();
   if (!session.load()) return kExitUnusable;
   DepartmentList& list = session.data.departments;
 
@@ -270,7 +270,7 @@ int areasCommand(CliContext& context, const CliArgs& args) {
   Session session(context);
   const std::vector<std::string>& p = args.positional;
   const std::string verb = p.empty() ? "list" : p[0];
-  if (verb != "list" && !session.lockForWriting()) return kExitBusy;
+  if (verb != "list" && !session.lockForWriting()) return cliStoreFailure();
   if (!session.load()) return kExitUnusable;
   AreaList& list = session.data.areas;
 
@@ -310,7 +310,7 @@ int areasCommand(CliContext& context, const CliArgs& args) {
 
 int hoursCommand(CliContext& context, const CliArgs& args) {
   const std::string path = settingsFilePath(context.dataDir);
-  if (!args.positional.empty() && !cliLockForWriting(context)) return kExitBusy;
+  if (!args.positional.empty() && !cliLockForWriting(context)) return cliStoreFailure();
   Settings settings;
   readSettings(path, &settings);
   WorkingHours& h = settings.workingHours;
@@ -358,7 +358,7 @@ int charsetCommand(CliContext& context, const CliArgs& args) {
     return kExitOk;
   }
   if (p.size() != 1 || (p[0] != "ASCII" && p[0] != "ANSI")) return usage("charset [ASCII|ANSI]");
-  if (!session.lockForWriting()) return kExitBusy;
+  if (!session.lockForWriting()) return cliStoreFailure();
   if (!session.load()) return kExitUnusable;
   const CharacterSet wanted = p[0] == "ASCII" ? CharacterSet::ascii : CharacterSet::ansi;
   if (wanted == session.settings.characterSet) return kExitOk;

@@ -122,7 +122,7 @@ AppointmentStore* openSessionStore(CliContext& context, bool forWriting) {
   s.store = forWriting ? AppointmentStore::open(context.dataDir, &s.failure)
                        : AppointmentStore::openForReading(context.dataDir, &s.failure);
   if (!s.store) {
-    if (s.failure != StoreOpenFailure::busy) {
+    if (s.failure == StoreOpenFailure::unusable) {
       printError("Die Termindatei kann nicht ge\xC3\xB6" "ffnet werden.");
     }
     return nullptr;
@@ -364,6 +364,9 @@ int rebuildCommand(CliContext& context, const CliArgs&) {
 int checkCommand(CliContext& context, const CliArgs&) {
   const std::string& dir = context.dataDir;
   std::vector<std::string> faults;
+  // What the next writer's open puts right by itself: told, but the files
+  // are not unusable for it.
+  std::vector<std::string> notes;
   if (!fileSystem().exists(dir + kDataFileName)) {
     printError("Keine Termindatei in " + dir);
     return kExitUnusable;
@@ -376,34 +379,49 @@ int checkCommand(CliContext& context, const CliArgs&) {
                holder + ").");
     return kExitBusy;
   }
-  bool sound = checkRecordFile(dir + kDataFileName, AppointmentRecord::kSize, &faults);
-  for (const char* name : {kDateIndexName, kDepartmentIndexName, kAreaIndexName}) {
-    sound = checkIndexFile(dir + name, 10, true, &faults) && sound;
+  if (dataFileHoldsNoHeader(dir)) {
+    notes.push_back(utf8ToAnsi("LUMO.TER wurde nicht fertig angelegt und enthält keinen Termin; "
+                               "sie wird beim nächsten Speichern neu angelegt."));
+  } else {
+    const bool dataSound = checkRecordFile(dir + kDataFileName, AppointmentRecord::kSize, &faults);
+    // A writer that is alive (the desktop program) keeps its marker for the
+    // run but leaves the files whole between its changes: they are checked
+    // as they lie. Without one, indexes that are not current are no fault:
+    // every reader then reads LUMO.TER itself, and the next writer's open
+    // builds them anew.
+    const bool current = storeFilesAgree(dir) || StoreLock::writerAlive(dir);
+    std::vector<std::string> indexFaults;
+    bool indexesSound = true;
+    for (const char* name : {kDateIndexName, kDepartmentIndexName, kAreaIndexName}) {
+      indexesSound = checkIndexFile(dir + name, 10, true, &indexFaults) && indexesSound;
+    }
+    if (dataSound && indexesSound) indexesSound = checkStoreKeys(dir, &indexFaults);
+    if (current) {
+      faults.insert(faults.end(), indexFaults.begin(), indexFaults.end());
+    } else {
+      notes.push_back(utf8ToAnsi(
+          "Die Indexdateien sind nicht auf dem Stand von LUMO.TER (ein Lauf wurde nicht "
+          "beendet); bis sie beim nächsten Öffnen zum Schreiben neu aufgebaut werden, wird "
+          "LUMO.TER direkt gelesen."));
+    }
   }
-  // A writer that is alive (the desktop program) keeps its marker for the
-  // run but leaves the files whole between its changes: they are checked
-  // as they lie.
-  if (!storeFilesAgree(dir) && !StoreLock::writerAlive(dir)) {
-    faults.push_back(utf8ToAnsi("Die Indexdateien sind nicht auf dem Stand von LUMO.TER "
-                                "(sie werden beim nächsten Öffnen neu aufgebaut)."));
-    sound = false;
-  }
-  if (sound) sound = checkStoreKeys(dir, &faults);
   MasterData data;
   if (!loadLists(dir, &data)) {
     faults.push_back(utf8ToAnsi("LUMO.ABT oder LUMO.BER ist beschädigt."));
-    sound = false;
   }
   if (context.json) {
-    std::string out = std::string("{\"sound\":") + (faults.empty() ? "true" : "false") +
-                      ",\"faults\":[";
-    for (std::size_t i = 0; i < faults.size(); ++i) {
-      out += (i ? "," : "") + jsonString(ansiToUtf8(faults[i]));
-    }
-    std::printf("%s]}\n", out.c_str());
-  } else if (faults.empty()) {
-    std::printf("Keine Fehler gefunden.\n");
+    const auto array = [](const std::vector<std::string>& lines) {
+      std::string out = "[";
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        out += (i ? "," : "") + jsonString(ansiToUtf8(lines[i]));
+      }
+      return out + "]";
+    };
+    std::printf("{\"sound\":%s,\"faults\":%s,\"notes\":%s}\n",
+                faults.empty() ? "true" : "false", array(faults).c_str(), array(notes).c_str());
   } else {
+    for (const std::string& note : notes) printAnsiLine("Hinweis: " + note);
+    if (faults.empty()) std::printf("Keine Fehler gefunden.\n");
     for (const std::string& fault : faults) printAnsiLine(fault);
   }
   return faults.empty() ? kExitOk : kExitUnusable;
@@ -472,11 +490,20 @@ bool cliLockForWriting(CliContext& context) {
   StoreSession& s = session();
   if (s.writerLock) return true;
   std::string holder;
-  if (StoreLock::acquire(context.dataDir, StoreAccess::write, &s.writerLock, &holder) ==
-      kIoAccessDenied) {
+  // The files it makes take the mode and group of LUMO.TER.
+  fileSystem().setModelFile(context.dataDir + kDataFileName);
+  const IoCode code =
+      StoreLock::acquire(context.dataDir, StoreAccess::write, &s.writerLock, &holder);
+  if (code == kIoAccessDenied) {
     printError("Die Dateien in " + context.dataDir +
                " werden gerade von einem anderen Programm ge\xC3\xA4ndert (" + holder + ").");
     s.failure = StoreOpenFailure::busy;
+    return false;
+  }
+  if (code == kIoWriteProtected) {
+    printError("In das Verzeichnis " + context.dataDir +
+               " kann nicht geschrieben werden (nur Lesezugriff).");
+    s.failure = StoreOpenFailure::readOnlyFolder;
     return false;
   }
   return true;

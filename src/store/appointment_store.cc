@@ -20,6 +20,7 @@
 #include "store/appointment_keys.h"
 #include "store/file_sync.h"
 #include "store/index_rebuild.h"
+#include "store/store_key_check.h"
 #include "store/store_listener.h"
 #include "store/store_questions.h"
 
@@ -60,6 +61,9 @@ std::unique_ptr<AppointmentStore> AppointmentStore::openWriter(const std::string
   *failure = StoreOpenFailure::unusable;
   std::unique_ptr<AppointmentStore> store(new AppointmentStore(directory));
   FileSystem& fs = fileSystem();
+  // Every file the store makes from here on (the lock file first) takes the
+  // mode and group of LUMO.TER from its first byte.
+  fs.setModelFile(store->dataName_);
   std::string holder;
   const IoCode locked = StoreLock::acquire(directory, StoreAccess::write, &store->lock_, &holder);
   if (locked == kIoAccessDenied) {
@@ -69,14 +73,21 @@ std::unique_ptr<AppointmentStore> AppointmentStore::openWriter(const std::string
     *failure = StoreOpenFailure::busy;
     return nullptr;
   }
-  // A directory where no lock file can be made (read-only) is used without
-  // the guard, as the program's own single-instance lock does.
+  if (locked == kIoWriteProtected) {
+    prompts().messageBox(utf8ToAnsi("In das Verzeichnis " + directory +
+                                    " kann nicht geschrieben werden (nur Lesezugriff)."),
+                         stringText(40), MessageIcon::stop, MessageButtons::ok);
+    *failure = StoreOpenFailure::readOnlyFolder;
+    return nullptr;
+  }
+  // A directory where no lock file can be made for another reason is used
+  // without the guard, as the program's own single-instance lock does.
   if (store->lock_) store->uids_.setHeldForTheRun(true);
   if (store->cache_.setup() != kIoOk) return nullptr;
   store->removeCrashLeftovers();
   store->markerSet_ = fs.exists(store->fileName(kIndexMarkerName));
 
-  if (fs.exists(store->dataName_)) {
+  if (fs.exists(store->dataName_) && !dataFileHoldsNoHeader(directory)) {
     if (!store->openData()) return nullptr;
     if (store->filesConsistent()) {
       if (store->openIndexes() && store->indexesLookSound()) {
@@ -110,6 +121,7 @@ std::unique_ptr<AppointmentStore> AppointmentStore::openForReading(const std::st
   *failure = StoreOpenFailure::unusable;
   std::unique_ptr<AppointmentStore> store(new AppointmentStore(directory));
   store->readOnly_ = true;
+  store->uids_.keepInMemoryOnly();
   FileSystem& fs = fileSystem();
   std::string holder;
   if (StoreLock::acquire(directory, StoreAccess::read, &store->lock_, &holder) ==
@@ -121,7 +133,7 @@ std::unique_ptr<AppointmentStore> AppointmentStore::openForReading(const std::st
     return nullptr;
   }
   if (store->cache_.setup() != kIoOk) return nullptr;
-  if (!fs.exists(store->dataName_)) {
+  if (!fs.exists(store->dataName_) || dataFileHoldsNoHeader(directory)) {
     store->scanOnly_ = true;
     *failure = StoreOpenFailure::none;
     return store;
@@ -258,18 +270,28 @@ void AppointmentStore::removeCrashLeftovers() {
   FileSystem& fs = fileSystem();
   // A character-set switch still to be finished owns its copies.
   if (fs.exists(fileName(kCharacterSetJournalName))) return;
-  std::vector<std::string> names;
-  if (fs.listFiles(directory_, &names) != kIoOk) return;
-  for (const std::string& name : names) {
-    // Only the program's own temporary files: "WG" and the six letters and
-    // digits that mkstemp puts behind. Under the store's lock no other run
-    // of the program is writing one.
-    bool ours = name.size() == 8 && name.compare(0, 2, "WG") == 0;
-    for (std::size_t i = 2; ours && i < name.size(); ++i) {
-      const char c = name[i];
-      ours = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  // The folder, and the folders a file of the store links into: rewrites
+  // make their temporary files beside a link's target.
+  std::vector<std::string> folders{directory_};
+  for (const char* name : {kDataFileName, kDateIndexName, kDepartmentIndexName, kAreaIndexName,
+                           kUidFileName}) {
+    const std::string target = fs.resolvedPath(fileName(name));
+    const std::string folder = directoryOf(target);
+    if (target == fileName(name) || folder.empty()) continue;
+    if (std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
+    // A folder that is itself a store in use belongs to its writer.
+    if (StoreLock::writerAlive(folder)) continue;
+    folders.push_back(folder);
+  }
+  for (const std::string& folder : folders) {
+    std::vector<std::string> names;
+    if (fs.listFiles(folder, &names) != kIoOk) continue;
+    // Only names the program itself gives its temporary files (see
+    // isOwnTemporaryName): a user's file is never taken for one. Under the
+    // store's lock no other run of the program is writing one here.
+    for (const std::string& name : names) {
+      if (isOwnTemporaryName(name)) fs.remove(folder + name);
     }
-    if (ours) fs.remove(directory_ + name);
   }
 }
 

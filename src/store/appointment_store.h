@@ -69,6 +69,7 @@ enum class StoreOpenFailure {
   none,
   busy,      // another program holds the store (it has been said which)
   unusable,  // a file step was declined or the files are unusable
+  readOnlyFolder,  // the folder cannot be written (it has been said)
 };
 
 class AppointmentStore {

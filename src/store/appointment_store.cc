@@ -12,6 +12,7 @@
 #include "common/file_system.h"
 #include "common/prompts.h"
 #include "common/string_table.h"
+#include "masterdata/master_file_format.h"
 #include "scheduling/free_slots.h"
 #include "scheduling/occupancy.h"
 #include "common/character_set.h"
@@ -274,7 +275,7 @@ void AppointmentStore::removeCrashLeftovers() {
   // make their temporary files beside a link's target.
   std::vector<std::string> folders{directory_};
   for (const char* name : {kDataFileName, kDateIndexName, kDepartmentIndexName, kAreaIndexName,
-                           kUidFileName}) {
+                           kUidFileName, kDepartmentFileName, kAreaFileName}) {
     const std::string target = fs.resolvedPath(fileName(name));
     const std::string folder = directoryOf(target);
     if (target == fileName(name) || folder.empty()) continue;

@@ -255,6 +255,7 @@ int listCommand(CliContext& context, const CliArgs& args) {
   };
   OutputSpool spool;
   bool firstLine = true;
+  std::int64_t listed = 0;
   const auto write = [&](const AppointmentList& list) {
     for (const Appointment& a : list.entries()) {
       if (context.json) {
@@ -263,39 +264,76 @@ int listCommand(CliContext& context, const CliArgs& args) {
         spool.writeAnsiLine(std::to_string(a.recordNumber) + "\t" + listLineOf(kind, a));
       }
       firstLine = false;
+      ++listed;
     }
   };
-  if (context.json) spool.write("[");
+  // The whole list in one query (from LUMO.TER, or from indexes rebuilt on
+  // the way), after whatever was written before is forgotten.
+  AppointmentList list;
+  const auto listWhole = [&]() {
+    if (!spool.discard()) return false;
+    firstLine = true;
+    listed = 0;
+    if (context.json) spool.write("[");
+    if (!query(list, range.first, range.last)) return false;
+    write(list);
+    return true;
+  };
   // The list is read in pieces of days holding about kPiece appointments,
   // each starting at a day the index has keys for, so that a long list is
-  // never held whole. Without the indexes it is one piece.
-  constexpr int kPiece = 20000;
-  AppointmentList list;
-  bool ok = true;
-  std::int64_t step = 7;
-  for (DayNumber from = range.first;;) {
-    DayNumber day = -1;
-    if (!store->nextListedDay(department, area, from, &day)) {
-      ok = query(list, from, range.last);
-      if (ok) write(list);
-      break;
+  // never held whole. Without the indexes it is one piece. When damaged
+  // indexes are found on the way, the pieces listed so far may lack
+  // appointments: the list is made again whole.
+  const auto walk = [&]() {
+    constexpr int kPiece = 20000;
+    const int repairsBefore = store->indexRepairs();
+    std::int64_t step = 7;
+    if (context.json) spool.write("[");
+    for (DayNumber from = range.first;;) {
+      DayNumber day = -1;
+      if (!store->nextListedDay(department, area, from, &day)) {
+        if (store->indexRepairs() != repairsBefore) return listWhole();
+        if (!query(list, from, range.last)) return false;
+        if (store->indexRepairs() != repairsBefore) return listWhole();
+        write(list);
+        return true;
+      }
+      if (day < 0 || day > range.last) return true;
+      const DayNumber last =
+          day + step - 1 >= range.last ? range.last : static_cast<DayNumber>(day + step - 1);
+      if (!query(list, day, last)) return false;
+      if (store->indexRepairs() != repairsBefore) return listWhole();
+      write(list);
+      if (last >= range.last) return true;
+      from = last + 1;
+      if (list.count() > kPiece && step > 1) step /= 2;
+      else if (list.count() < kPiece / 2 && step < (1 << 24)) step *= 2;
     }
-    if (day < 0 || day > range.last) break;
-    const DayNumber last =
-        day + step - 1 >= range.last ? range.last : static_cast<DayNumber>(day + step - 1);
-    ok = query(list, day, last);
-    if (!ok) break;
-    write(list);
-    if (last >= range.last) break;
-    from = last + 1;
-    if (list.count() > kPiece && step > 1) step /= 2;
-    else if (list.count() < kPiece / 2 && step < (1 << 24)) step *= 2;
+  };
+  bool ok = walk();
+  // Every appointment by the date index must be every record in use; a
+  // shorter list was walked over damaged pages that told nothing.
+  if (ok && kind == kListAll && period == kPeriodAll && store->indexesInUse() &&
+      listed != store->dataFile().usedCount()) {
+    store->reportIndexesShort();
+    ok = listWhole();
   }
+  const std::vector<std::int32_t> unreadable = store->unreadableRecords();
   // Let go of the files before printing into a pipe that may wait.
   cliCloseStore();
   if (!ok) return refused();
   if (context.json) spool.write("]\n");
   spool.finish();
+  if (!unreadable.empty()) {
+    std::string numbers;
+    for (std::size_t i = 0; i < unreadable.size() && i < 20; ++i) {
+      numbers += (i ? ", " : "") + std::to_string(unreadable[i]);
+    }
+    if (unreadable.size() > 20) numbers += ", ...";
+    printError("Nicht lesbare S\xC3\xA4tze in LUMO.TER (nicht aufgelistet): " + numbers +
+               ". \"lumo check\" pr\xC3\xBC" "ft die Dateien.");
+    return kExitUnusable;
+  }
   return kExitOk;
 }
 
@@ -358,7 +396,18 @@ int rebuildCommand(CliContext& context, const CliArgs&) {
   if (!store) return cliStoreFailure();
   const bool ok = store->rebuildIndexes();
   cliCloseStore();
-  return ok ? kExitOk : kExitRefused;
+  if (!ok) return kExitRefused;
+  // What check would then report: the rebuild took every record, the
+  // damaged ones too, and the master files are not its business but the
+  // user's to hear of.
+  std::vector<std::string> faults;
+  checkAppointmentRecords(context.dataDir + kDataFileName, &faults);
+  MasterData data;
+  if (!loadLists(context.dataDir, &data)) {
+    faults.push_back(utf8ToAnsi("LUMO.ABT oder LUMO.BER ist beschädigt."));
+  }
+  for (const std::string& fault : faults) printError(ansiToUtf8(fault));
+  return faults.empty() ? kExitOk : kExitUnusable;
 }
 
 int checkCommand(CliContext& context, const CliArgs&) {
@@ -383,7 +432,8 @@ int checkCommand(CliContext& context, const CliArgs&) {
     notes.push_back(utf8ToAnsi("LUMO.TER wurde nicht fertig angelegt und enthält keinen Termin; "
                                "sie wird beim nächsten Speichern neu angelegt."));
   } else {
-    const bool dataSound = checkRecordFile(dir + kDataFileName, AppointmentRecord::kSize, &faults);
+    bool dataSound = checkRecordFile(dir + kDataFileName, AppointmentRecord::kSize, &faults);
+    if (dataSound) checkAppointmentRecords(dir + kDataFileName, &faults);
     // A writer that is alive (the desktop program) keeps its marker for the
     // run but leaves the files whole between its changes: they are checked
     // as they lie. Without one, indexes that are not current are no fault:

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "calendar/calendar.h"
 #include "common/codepage.h"
 #include "common/file_copy.h"
 #include "common/file_system.h"
@@ -549,6 +550,47 @@ bool AppointmentStore::keyMatchesRecord(int kind, const IndexEntry& entry,
   return false;
 }
 
+namespace {
+
+bool entryBefore(const IndexEntry& a, const IndexEntry& b) {
+  const int order = compareKeys(a.key, b.key);
+  return order < 0 || (order == 0 && a.reference < b.reference);
+}
+
+}  // namespace
+
+IoCode AppointmentStore::seekChecked(IndexFile& index, int kind, const IndexKey& low,
+                                     IndexEntry* found, bool* misplaced, bool* atStart) {
+  *misplaced = false;
+  if (atStart) *atStart = false;
+  if (IoCode code = index.seekFirstNotBelow(low, found)) return code;
+  const bool hit = index.keyFound();
+  // The item before the one found must lie below `low`: a separator key
+  // gone bad sends the search into the wrong page, past keys it should
+  // have found, and nothing else would tell.
+  IndexEntry before;
+  if (IoCode code = index.stepBack(&before)) return code;
+  if (atStart) *atStart = !index.keyFound();
+  if (index.keyFound() && compareKeys(before.key, low) >= 0) *misplaced = true;
+  if (hit && index.keyFound() && !entryBefore(before, *found)) *misplaced = true;
+  // The item before is itself a real key (a separator gone bad to a lower
+  // value would pass the order check).
+  if (index.keyFound() && !*misplaced && indexesTrusted_) {
+    Appointment a;
+    a.recordNumber = before.reference;
+    if (before.reference < 1 || before.reference >= data_.recordCount()) {
+      *misplaced = true;
+    } else if (::readAppointment(data_, storedCharacterSet(), &a) != kIoOk) {
+      return data_.status().ioError;
+    } else if (!keyMatchesRecord(kind, before, a)) {
+      *misplaced = true;
+    }
+  }
+  if (IoCode code = index.seekFirstNotBelow(low, found)) return code;
+  if (index.keyFound() != hit) *misplaced = true;
+  return kIoOk;
+}
+
 AppointmentStore::RangeOutcome AppointmentStore::listRange(IndexFile& index, int kind,
                                                            const IndexKey& low,
                                                            const IndexKey& high,
@@ -566,9 +608,21 @@ AppointmentStore::RangeOutcome AppointmentStore::listRange(IndexFile& index, int
   const auto failure = [&]() {
     return index.status().ioError == kIoDamagedFile ? RangeOutcome::damaged : RangeOutcome::failed;
   };
-  if (index.seekFirstNotBelow(low, &entry) != kIoOk) return failure();
+  bool misplaced = false;
+  bool atStart = false;
+  if (seekChecked(index, kind, low, &entry, &misplaced, &atStart) != kIoOk) return failure();
+  if (misplaced) return RangeOutcome::damaged;
+  std::int64_t walked = 0;
   Appointment a;
+  IndexEntry previous;
+  bool first = true;
   while (index.keyFound() && compareKeys(entry.key, high) <= 0) {
+    // Items ascend by (key, reference); one that does not is a page gone
+    // bad, and the walk may have skipped keys.
+    if (!first && !entryBefore(previous, entry)) return RangeOutcome::damaged;
+    first = false;
+    previous = entry;
+    ++walked;
     if (entry.reference < 1 || entry.reference >= data_.recordCount()) {
       if (indexesTrusted_) return RangeOutcome::damaged;
     } else {
@@ -587,6 +641,23 @@ AppointmentStore::RangeOutcome AppointmentStore::listRange(IndexFile& index, int
       // key is no appointment.
     }
     if (index.stepForward(&entry) != kIoOk) return failure();
+  }
+  // A walk over the whole index must have met every key: a page whose
+  // item count went bad loses keys without any other sign.
+  if (!index.keyFound() && atStart && indexesTrusted_ && index.keyCount() >= 0 &&
+      walked != index.keyCount()) {
+    return RangeOutcome::damaged;
+  }
+  // The key that ends the range must be a real one: a key gone bad into a
+  // large value would otherwise end the walk early without a sign.
+  if (index.keyFound() && indexesTrusted_) {
+    if (!first && !entryBefore(previous, entry)) return RangeOutcome::damaged;
+    if (entry.reference < 1 || entry.reference >= data_.recordCount()) {
+      return RangeOutcome::damaged;
+    }
+    a.recordNumber = entry.reference;
+    if (::readAppointment(data_, set, &a) != kIoOk) return RangeOutcome::failed;
+    if (!keyMatchesRecord(kind, entry, a)) return RangeOutcome::damaged;
   }
   return RangeOutcome::ok;
 }
@@ -622,6 +693,14 @@ bool AppointmentStore::scanRange(int kind, const IndexKey& low, const IndexKey& 
                                  AppointmentList& list) {
   WaitCursor wait;
   return forEachRecord([&](const Appointment& a) {
+    // A record in use whose day the calendar does not have holds no
+    // appointment the program made (a block of zeros, a record gone bad):
+    // it is named to the caller, never quietly left out.
+    if (a.record.date < kFirstDayNumber || a.record.date > kLastDayNumber) {
+      if (std::find(unreadable_.begin(), unreadable_.end(), a.recordNumber) == unreadable_.end())
+        unreadable_.push_back(a.recordNumber);
+      return true;
+    }
     IndexKey key;
     switch (static_cast<IndexKind>(kind)) {
       case IndexKind::date: key = dateKeyOf(a.record); break;
@@ -633,11 +712,20 @@ bool AppointmentStore::scanRange(int kind, const IndexKey& low, const IndexKey& 
   });
 }
 
+bool AppointmentStore::reportIndexesShort() {
+  if (scanOnly_) return false;
+  return repairDamagedIndexes();
+}
+
 bool AppointmentStore::repairDamagedIndexes() {
   if (damageRepaired_) return false;
   damageRepaired_ = true;
   indexesTrusted_ = false;
+  ++indexRepairs_;
   const bool rebuilt = !data_.isReadOnly() && rebuildIndexes();
+  // A reader cannot rebuild: from now on every query reads LUMO.TER, so
+  // that no later answer comes from the damaged pages.
+  if (!rebuilt && readOnly_) scanOnly_ = true;
   prompts().messageBox(
       utf8ToAnsi(rebuilt ? "Die Indexdateien passten nicht zu LUMO.TER und wurden aus LUMO.TER "
                            "neu aufgebaut."
@@ -741,7 +829,27 @@ bool AppointmentStore::nextListedDay(std::int16_t department, std::int16_t area,
   const IndexKey low =
       byDate ? dateRangeKey(fromDay, 0x00) : shortFirstRangeKey(id, fromDay, 0x00);
   IndexEntry entry;
-  if (index.seekFirstNotBelow(low, &entry) != kIoOk) return false;
+  bool misplaced = false;
+  index.setAskOnDamage(false);
+  const int kind = static_cast<int>(byDate         ? IndexKind::date
+                                    : byDepartment ? IndexKind::department
+                                                   : IndexKind::area);
+  const IoCode code = seekChecked(index, kind, low, &entry, &misplaced, nullptr);
+  index.setAskOnDamage(true);
+  if (code == kIoOk && !misplaced && index.keyFound() && indexesTrusted_) {
+    // The day comes from this key: it must be the key of its record.
+    Appointment a;
+    a.recordNumber = entry.reference;
+    misplaced = entry.reference < 1 || entry.reference >= data_.recordCount() ||
+                (readAppointment(&a) && !keyMatchesRecord(kind, entry, a));
+  }
+  if (misplaced || code == kIoDamagedFile) {
+    // The walk cannot go on by this index: the caller lists the rest with
+    // the list queries, which read LUMO.TER (or the rebuilt indexes).
+    repairDamagedIndexes();
+    return false;
+  }
+  if (code != kIoOk) return false;
   if (!index.keyFound()) return true;
   if (byDate) {
     *day = longFromKeyPart(entry.key.bytes);

@@ -118,6 +118,16 @@ class AppointmentStore {
   // reader whose indexes are missing or not current): the index files must
   // then not be walked directly.
   bool indexesInUse() const { return !scanOnly_; }
+  // How often indexes were found damaged in this run (and rebuilt, or left
+  // for reading LUMO.TER). A caller that walks a long list in pieces starts
+  // again when it changes: pieces listed before may lack keys.
+  int indexRepairs() const { return indexRepairs_; }
+  // The records in use that a scan of LUMO.TER found unreadable (a day
+  // outside the calendar, as a block of zeros gives), in record order.
+  const std::vector<std::int32_t>& unreadableRecords() const { return unreadable_; }
+  // For a caller that found the indexes lacking keys (a list of every day
+  // shorter than the records in use): handled as damage found by a query.
+  bool reportIndexesShort();
 
   // With unconfirmed changes: closeStore(true), whose answer cannot stop
   // the destruction; otherwise the files are closed.
@@ -279,6 +289,11 @@ class AppointmentStore {
   // The keys low..high of `index` (an index of `kind`) into `list`; a key
   // whose record does not carry it is damage. `added` collects the record
   // numbers put into the list, when given.
+  // seekFirstNotBelow that also checks the item before the one found;
+  // `misplaced` when the search landed past keys it should have found.
+  // `atStart` (when given): no item lies before the one found.
+  IoCode seekChecked(IndexFile& index, int kind, const IndexKey& low, IndexEntry* found,
+                     bool* misplaced, bool* atStart);
   RangeOutcome listRange(IndexFile& index, int kind, const IndexKey& low, const IndexKey& high,
                          AppointmentList& list, std::vector<std::int32_t>* added);
   // listRange with the repair: on damage the indexes are rebuilt once (or,
@@ -329,4 +344,6 @@ class AppointmentStore {
   // read LUMO.TER itself.
   bool scanOnly_ = false;
   int changeDepth_ = 0;
+  int indexRepairs_ = 0;
+  std::vector<std::int32_t> unreadable_;
 };

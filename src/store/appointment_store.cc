@@ -527,6 +527,30 @@ bool AppointmentStore::storeAppointment(Appointment& a) {
   return true;
 }
 
+bool AppointmentStore::putBack(const Appointment& original, bool wasDeleted) {
+  if (readOnly_) return false;
+  ChangeScope change(*this);
+  if (!change.ok() || !markIndexesStale()) return false;
+  Appointment back = original;
+  back.deleteMark = 0;
+  back.record.status = 0;
+  if (wasDeleted) {
+    back.recordNumber = 0;
+    if (!addNew(&back)) return false;
+  } else {
+    Appointment now;
+    now.recordNumber = original.recordNumber;
+    if (!readAppointment(&now) || now.record.status != 0) return false;
+    notifyRemoved(now);
+    if (!removeKeys(now) || !insertKeys(back)) return false;
+    if (writeAppointment(data_, storedCharacterSet(), back) != kIoOk) return false;
+    uids_.changed(now, back);
+  }
+  notifyAdded(back);
+  dirty_ = true;
+  return true;
+}
+
 // --- Range queries -----------------------------------------------------------
 
 bool AppointmentStore::keyMatchesRecord(int kind, const IndexEntry& entry,

@@ -188,6 +188,14 @@ class AppointmentStore {
   // carries the adjusted date, time or duration afterwards. On success a new
   // appointment carries its record number.
   bool storeAppointment(Appointment& appointment);
+  // Undoes one change of a larger step that could not be completed (the
+  // deletion of a department or an area with its appointments): `original`
+  // is put back as it was stored before the change, without the occupancy
+  // check (it stood there before). With `wasDeleted` the change freed its
+  // record, which is added again and takes the most recently freed number,
+  // so that undoing in reverse order gives every one its old number back.
+  // The listeners hear of it.
+  bool putBack(const Appointment& original, bool wasDeleted);
 
   // --- Identities ------------------------------------------------------------
   // The UIDs of the appointments (LUMO.UID beside the store). The store keeps

@@ -6,6 +6,7 @@
 #include "app/frame_store_listener.h"
 #include "app/main_frame.h"
 #include "app/program_objects.h"
+#include "app/termination_signal.h"
 #include "calendar/calendar_definition.h"
 #include "clipboard/ui/clipboard_commands.h"
 #include "common/codepage.h"
@@ -130,6 +131,12 @@ int Application::start() {
   setProgramStore(store_.get());
   AppointmentStore* store = store_.get();
   frame_->setStoreCloseCheck([store] { return !store->dirty() || store->closeStore(true); });
+  // Ended from outside, the program ends as "Beenden" does, without asking:
+  // the run's changes are kept and the files closed cleanly.
+  installTerminationHandler([store] {
+    store->closeStore(false);
+    QApplication::exit(0);
+  });
 
   Settings* settings = settings_.get();
   MainFrame* frame = frame_.get();

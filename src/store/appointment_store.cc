@@ -166,6 +166,9 @@ void AppointmentStore::shareWithReaders() {
     index->writeThrough();
   }
   uids_.setHeldForTheRun(false);
+  // An idle program that is killed leaves nothing for `check` to report:
+  // the files agree as they lie until the first change sets the marker.
+  if (indexesTrusted_ && data_.writeHeaderNow() == kIoOk) markFilesConsistent();
   lock_->shareBetweenChanges();
 }
 

@@ -17,7 +17,7 @@ constexpr char kShippedDefinition[] = "G_KAL.GK3";
 constexpr char kHelpFile[] = "LumoRask.HLP";
 // Where the shipped files lie relative to the executable's directory: the
 // GNU layout of bin/ and share/.
-constexpr char kShippedRelative[] = "../share/LumoRask/";
+const std::string kShippedRelative = std::string("../") + kShippedDataFolder + "/";
 
 std::string& programDirectoryOverride() {
   static std::string directory;

@@ -265,12 +265,14 @@ class ClipboardExchangeTest : public QObject {
     QTest::newRow("blocks too short") << rasktk2MimeType() << QByteArray(295, '\xFF') << unreadable;
     QTest::newRow("empty text") << QString("text/plain") << QByteArray() << unreadable;
 
-    Appointment offGrid = timed(kDay1995, 7, 30, 3, 0, "schief");
+    // A time off the grid is the program's own and taken; one beyond the
+    // day is no appointment.
+    Appointment offGrid = timed(kDay1995, 1500, 30, 3, 0, "schief");
     std::string records = std::string(AppointmentRecord::kSize, '\0');
     offGrid.record.status = -1;
     offGrid.record.write(reinterpret_cast<std::uint8_t*>(&records[0]));
     records.push_back('\0');
-    QTest::newRow("record off the grid")
+    QTest::newRow("record beyond the day")
         << lumoraskMimeType() << QByteArray(records.data(), int(records.size())) << damaged;
 
     std::string blocks = buildRasktk2Block({timed(kDay1995, 600, 30, 3, 0, "x")});

@@ -21,6 +21,7 @@
 #include "cli/ical_commands.h"
 #include "cli/store_arguments.h"
 #include "cli/text_argument.h"
+#include "clipboard/text_form.h"
 #include "clipboard/clipboard_format.h"
 #include "clipboard/lumorask_form.h"
 #include "clipboard/paste.h"
@@ -162,14 +163,21 @@ class CollectingPrompts : public Prompts {
 bool checkTextLines(const std::string& block, int* number, std::vector<std::string>* faults) {
   std::size_t start = 0;
   while (start < block.size()) {
-    std::size_t end = block.find('\n', start);
+    // Lines end as the paste reads them: CR LF and LF CR as a pair, a lone
+    // CR or LF on its own.
+    std::size_t end = block.find_first_of("\r\n", start);
     if (end == std::string::npos) end = block.size();
     std::string line = block.substr(start, end - start);
     ++*number;
     start = end + 1;
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\0')) line.pop_back();
+    if (end < block.size() && start < block.size() &&
+        (block[start] == '\r' || block[start] == '\n') && block[start] != block[end]) {
+      ++start;
+    }
     const std::size_t zero = line.find('\0');
     if (zero != std::string::npos) line.resize(zero);
+    // The symbol column of an exported line holds the symbol's code.
+    line = withSymbolAsText(line);
     const std::string fault = textFault(line, storedCharacterSet(), true);
     if (!fault.empty()) faults->push_back("Zeile " + std::to_string(*number) + ": " + fault);
     if (zero != std::string::npos) return false;

@@ -119,11 +119,16 @@ class StoreTarget : public PasteTarget {
 // checks it, and nothing is stored.
 class CheckingTarget : public PasteTarget {
  public:
-  CheckingTarget(const MasterData& data, std::vector<std::string>* faults)
-      : data_(data), faults_(faults) {}
+  // `ownRecords`: the program's own record form, whose times and durations
+  // are taken as they are (the paste has checked that they fit the day).
+  CheckingTarget(const MasterData& data, bool ownRecords, std::vector<std::string>* faults)
+      : data_(data), ownRecords_(ownRecords), faults_(faults) {}
   void setPaste(const Paste* paste) { paste_ = paste; }
   bool store(Appointment* appointment) override {
-    std::string fault = appointmentValuesFault(appointment->record, data_);
+    AppointmentRecord checked = appointment->record;
+    if (ownRecords_ && plausibleRecordTiming(checked.startTime, checked.duration))
+      checked.startTime = -1;
+    std::string fault = appointmentValuesFault(checked, data_);
     // A tab is kept: a pasted list line carries its columns in the text.
     if (fault.empty())
       fault = ansiTextFault(appointment->record.textString(), storedCharacterSet(), true);
@@ -134,6 +139,7 @@ class CheckingTarget : public PasteTarget {
 
  private:
   const MasterData& data_;
+  bool ownRecords_;
   std::vector<std::string>* faults_;
   const Paste* paste_ = nullptr;
 };
@@ -300,7 +306,7 @@ int importCommand(CliContext& context, const CliArgs& args) {
     std::vector<std::string> faults;
     CollectingPrompts collecting(&faults);
     ScopedPrompts quiet(collecting);
-    CheckingTarget checking(session.data, &faults);
+    CheckingTarget checking(session.data, form == Form::lumorask, &faults);
     OptionQuestions firstQuestions = questions;
     Paste paste(*session.calendar, session.data, firstQuestions, checking);
     checking.setPaste(&paste);

@@ -212,3 +212,36 @@ TEST(FileLinkTest, AListFileThatIsALinkStaysALink) {
 }
 
 }  // namespace
+
+namespace {
+
+// The character-set switch rewrites LUMO.TER through its link as every
+// other rewrite does: the link stays, its target is converted, and no
+// temporary file is left on either side.
+TEST(FileLinkTest, TheCharacterSetSwitchGoesThroughALinkedDataFile) {
+  TempDir dir;
+  TempDir elsewhere;
+  fs::copy_file(std::string(LUMO_PROGRAM_DIR) + "G_KAL.GK3", dir.path() + "G_KAL.GK3");
+  ASSERT_EQ(runLumo(dir.path(), "departments add Verwaltung").exitCode, 0);
+  ASSERT_EQ(runLumo(dir.path(), "areas add Raum").exitCode, 0);
+  ASSERT_EQ(runLumo(dir.path(), "add --date 2024-06-03 --area 0 --text '\xC3\x9C" "bung'").exitCode,
+            0);
+  fs::rename(dir.path() + "LUMO.TER", elsewhere.path() + "termine");
+  fs::create_symlink(elsewhere.path() + "termine", dir.path() + "LUMO.TER");
+  const auto textByte = [&] {
+    std::ifstream in(elsewhere.path() + "termine", std::ios::binary);
+    in.seekg(136 + 9);
+    return static_cast<unsigned char>(in.get());
+  };
+  ASSERT_EQ(textByte(), 0x9A);  // "Ü" in code page 850
+  const LumoRun run = runLumo(dir.path(), "charset ANSI");
+  ASSERT_EQ(run.exitCode, 0) << run.all();
+  EXPECT_TRUE(fs::is_symlink(dir.path() + "LUMO.TER"));
+  EXPECT_EQ(textByte(), 0xDC);  // and in Windows-1252
+  EXPECT_EQ(runLumo(dir.path(), "charset").out, "ANSI\n");
+  EXPECT_NE(runLumo(dir.path(), "list --all").out.find("\xC3\x9C" "bung"), std::string::npos);
+  EXPECT_TRUE(temporaryFilesIn(dir.path()).empty());
+  EXPECT_TRUE(temporaryFilesIn(elsewhere.path()).empty());
+}
+
+}  // namespace

@@ -123,3 +123,54 @@ TEST(DamagedStore, CheckAndRebuildAgreeOnRecordsGoneBad) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record whose day is the largest number a day can hold (a damaged file)
+// is exported without any arithmetic overflowing (the sanitizer build ends
+// the program at the first).
+TEST(DamagedStore, ADayAtTheEndOfTheNumbersExportsInEveryForm) {
+  TempDir dir;
+  fs::copy_file(std::string(LUMO_PROGRAM_DIR) + "G_KAL.GK3", dir.path() + "G_KAL.GK3");
+  ASSERT_EQ(runLumo(dir.path(), "demo").exitCode, 0);
+  overwrite(dir.path() + "LUMO.TER", 136 + 109, std::string("\xFF\xFF\xFF\x7F", 4));
+  runLumo(dir.path(), "rebuild");
+  for (const char* form : {"text", "lumorask", "rasktk2", "ics"}) {
+    const LumoRun run =
+        runLumo(dir.path(), std::string("export --all --form ") + form + " '" + dir.path() +
+                                "out." + form + "'");
+    EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 3) << form << ": " << run.all();
+  }
+  const LumoRun list = runLumo(dir.path(), "list --all --json");
+  EXPECT_TRUE(list.exitCode == 0 || list.exitCode == 3) << list.all();
+}
+
+}  // namespace
+
+namespace {
+
+// What the next writer's open puts right by itself is told as that, not as
+// unusable files: the marker of a run that was killed, a LUMO.TER whose
+// making was cut before its header.
+TEST(CheckNotes, WhatTheNextOpenRepairsIsANoteWithExitZero) {
+  TempDir dir;
+  fs::copy_file(std::string(LUMO_PROGRAM_DIR) + "G_KAL.GK3", dir.path() + "G_KAL.GK3");
+  ASSERT_EQ(runLumo(dir.path(), "demo").exitCode, 0);
+  std::ofstream(dir.path() + "LUMOIDX.ALT").close();
+  LumoRun check = runLumo(dir.path(), "check");
+  EXPECT_EQ(check.exitCode, 0) << check.all();
+  EXPECT_NE(check.out.find("Hinweis: Die Indexdateien sind nicht auf dem Stand"),
+            std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find("Keine Fehler gefunden."), std::string::npos) << check.out;
+  const LumoRun json = runLumo(dir.path(), "check --json");
+  EXPECT_EQ(json.out.rfind("{\"sound\":true,\"faults\":[],\"notes\":[\"", 0), 0u) << json.out;
+
+  TempDir fresh;
+  std::ofstream(fresh.path() + "LUMO.TER").close();
+  check = runLumo(fresh.path(), "check");
+  EXPECT_EQ(check.exitCode, 0) << check.all();
+  EXPECT_NE(check.out.find("wurde nicht fertig angelegt"), std::string::npos) << check.out;
+}
+
+}  // namespace

@@ -74,6 +74,7 @@ class RefusingQuestions : public StoreQuestions {
 // Everything cliStore opens, for the rest of the run.
 struct StoreSession {
   bool loaded = false;
+  bool listsSound = true;  // LUMO.ABT and LUMO.BER read without damage
   Settings settings;
   MasterData data;
   std::unique_ptr<ScopedMasterData> scopedData;
@@ -103,7 +104,7 @@ void loadSession(CliContext& context) {
   s.loaded = true;
   readSettings(settingsFilePath(context.dataDir), &s.settings);
   setStoredCharacterSet(s.settings.characterSet);
-  loadLists(context.dataDir, &s.data);
+  s.listsSound = loadLists(context.dataDir, &s.data);
   s.scopedData = std::make_unique<ScopedMasterData>(s.data);
   s.calendar = cliCalendar(context);
   if (!s.calendar) s.calendar = &s.plainCalendar;
@@ -402,10 +403,7 @@ int rebuildCommand(CliContext& context, const CliArgs&) {
   // user's to hear of.
   std::vector<std::string> faults;
   checkAppointmentRecords(context.dataDir + kDataFileName, &faults);
-  MasterData data;
-  if (!loadLists(context.dataDir, &data)) {
-    faults.push_back(utf8ToAnsi("LUMO.ABT oder LUMO.BER ist beschädigt."));
-  }
+  if (!session().listsSound) faults.push_back(utf8ToAnsi("LUMO.ABT oder LUMO.BER ist beschädigt."));
   for (const std::string& fault : faults) printError(ansiToUtf8(fault));
   return faults.empty() ? kExitOk : kExitUnusable;
 }

@@ -174,3 +174,20 @@ TEST(CheckNotes, WhatTheNextOpenRepairsIsANoteWithExitZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DamagedStore, RebuildAndCheckAgreeOnADamagedListFile) {
+  for (const char* file : {"LUMO.ABT", "LUMO.BER"}) {
+    TempDir dir;
+    fs::copy_file(std::string(LUMO_PROGRAM_DIR) + "G_KAL.GK3", dir.path() + "G_KAL.GK3");
+    ASSERT_EQ(runLumo(dir.path(), "demo").exitCode, 0);
+    std::ofstream(dir.path() + file, std::ios::binary) << "kein Listenkopf";
+    const LumoRun rebuild = runLumo(dir.path(), "rebuild");
+    EXPECT_EQ(rebuild.exitCode, 3) << file << ": " << rebuild.all();
+    EXPECT_NE(rebuild.err.find("LUMO.ABT oder LUMO.BER ist besch"), std::string::npos);
+    EXPECT_EQ(runLumo(dir.path(), "check").exitCode, 3) << file;
+  }
+}
+
+}  // namespace

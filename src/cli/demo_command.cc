@@ -70,9 +70,13 @@ class Sequence {
 // A clash just skips the sample appointment.
 class SkipClashes : public StoreQuestions {
  public:
-  ClashChoice askClash(const Appointment&, std::int16_t) override { return ClashChoice::giveUp; }
+  ClashChoice askClash(const Appointment&, std::int16_t) override {
+    ++clashes;
+    return ClashChoice::giveUp;
+  }
   int chooseFreeSlot(const Appointment&, const std::vector<FreeSlot>&) override { return -1; }
   int chooseStartTime(const FreeSlot&) override { return -1; }
+  int clashes = 0;
 };
 
 bool saveMasterData(const std::string& dir, MasterData& data) {
@@ -197,8 +201,11 @@ int demoCommand(CliContext& context, const CliArgs& args) {
 
   Sequence random;
   int stored = 0;
+  int failed = 0;
   auto store1 = [&](Appointment a) {
+    const int clashesBefore = skip.clashes;
     if (store->storeAppointment(a)) ++stored;
+    else if (skip.clashes == clashesBefore) ++failed;  // not a clash: a file step failed
   };
   const DayNumber today = Calendar::todayDayNumber();
   for (int offset = 0; offset < kDemoDays; ++offset) {
@@ -237,6 +244,11 @@ int demoCommand(CliContext& context, const CliArgs& args) {
   store1(service);
 
   cliCloseStore();
+  if (failed > 0) {
+    // The marker stays: the next demo takes the folder again.
+    printError("Die Beispieltermine konnten nicht alle gespeichert werden.");
+    return kExitUnusable;
+  }
   files.remove(marker);
   files.syncDirectory(dir);
   std::printf("%d Termine angelegt.\n", stored);

@@ -158,7 +158,20 @@ bool deleteDepartment(AppointmentStore& store, MasterData& data, const std::stri
   data.departments.setBackupMade(departments.backupMade());
   data.areas.setBackupMade(areas.backupMade());
   if (!prepared) return false;
-  areas = data.areas;
+  // The areas go from the program's list one by one, as each is asked
+  // about (the later ones' choices show the list without the earlier); a
+  // deletion not completed puts the list back.
+  struct PutBack {
+    AreaList& list;
+    AreaList saved;
+    bool keep = false;
+    ~PutBack() {
+      if (keep) return;
+      const bool backupMade = list.backupMade();
+      list = saved;
+      list.setBackupMade(backupMade);
+    }
+  } putBack{data.areas, data.areas};
 
   ChangeLog log(store);
   AppointmentList affected;
@@ -171,7 +184,7 @@ bool deleteDepartment(AppointmentStore& store, MasterData& data, const std::stri
       return false;
   }
   for (MasterId area : areasOfDepartment) {
-    if (!removeArea(store, areas, area, chooser, log)) return false;
+    if (!removeArea(store, data.areas, area, chooser, log)) return false;
   }
   // The areas first: a department file without the department but areas
   // that still name it would be worse than the reverse.
@@ -179,16 +192,16 @@ bool deleteDepartment(AppointmentStore& store, MasterData& data, const std::stri
   if (!preparedDepartments.commit()) {
     // Only a rename can fail here, after the areas' one: the areas stay
     // deleted with their appointments as changed, the department stays.
-    data.areas = areas;
+    putBack.keep = true;
     data.areas.setModified(false);
     log.keep();
     store.acceptChanges();
     return false;
   }
   log.keep();
+  putBack.keep = true;
   data.departments = departments;
   data.departments.setModified(false);
-  data.areas = areas;
   data.areas.setModified(false);
   store.acceptChanges();
   return true;

@@ -62,8 +62,9 @@ class Reader {
   }
 
   // A time of the working hours in minutes: a whole number, or hours and
-  // minutes as "HH:MM", on the five-minute grid within 0..1440. Anything
-  // else (451, "00:-5", "24:01", a trailing word) keeps the default.
+  // minutes as "HH:MM", on the five-minute grid within 0..1440, or -1 for
+  // a field left empty in the dialog. Anything else (451, "00:-5", "24:01",
+  // a trailing word) keeps the default.
   std::int16_t timeOfDay(const char* section, int key, std::int16_t fallback) const {
     std::string text;
     if (!ini_.value(section, stringText(key), &text)) return fallback;
@@ -80,6 +81,7 @@ class Reader {
       }
       return value;
     };
+    if (text == "-1") return -1;
     int minutes = -1;
     const std::size_t colon = text.find(':');
     if (colon == std::string::npos) {

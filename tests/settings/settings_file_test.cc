@@ -268,6 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HoursCase{"NegativeMinutes", "00:-5", 480},
                       HoursCase{"PastMidnight", "24:01", 480}, HoursCase{"Midnight", "24:00", 1440},
                       HoursCase{"TooLarge", "1445", 480}, HoursCase{"Negative", "-5", 480},
+                      HoursCase{"LeftEmptyInTheDialog", "-1", -1},
                       HoursCase{"Word", "8 Uhr", 480}, HoursCase{"Empty", "", 480}),
     [](const ::testing::TestParamInfo<HoursCase>& info) { return std::string(info.param.name); });
 

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QLockFile>
+#include <QTimer>
+#include <functional>
+#include <memory>
 
 #include "app/frame_store_listener.h"
 #include "app/main_frame.h"
@@ -133,10 +136,19 @@ int Application::start() {
   frame_->setStoreCloseCheck([store] { return !store->dirty() || store->closeStore(true); });
   // Ended from outside, the program ends as "Beenden" does, without asking:
   // the run's changes are kept and the files closed cleanly.
-  installTerminationHandler([store] {
+  // A change whose question is open (a clash, a retry) is let finish first.
+  auto terminate = std::make_shared<std::function<void()>>();
+  *terminate = [store, again = std::weak_ptr<std::function<void()>>(terminate)] {
+    if (store->inChange()) {
+      QTimer::singleShot(200, [again] {
+        if (auto next = again.lock()) (*next)();
+      });
+      return;
+    }
     store->closeStore(false);
     QApplication::exit(0);
-  });
+  };
+  installTerminationHandler([terminate] { (*terminate)(); });
 
   Settings* settings = settings_.get();
   MainFrame* frame = frame_.get();

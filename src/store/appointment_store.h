@@ -114,6 +114,9 @@ class AppointmentStore {
     bool ok_;
   };
   bool readOnly() const { return readOnly_; }
+  // A change is being made (a question of it, such as the clash dialog or
+  // the retry question, may be open meanwhile).
+  bool inChange() const { return changeDepth_ > 0; }
   // False when the store answers its queries by reading LUMO.TER (a
   // reader whose indexes are missing or not current): the index files must
   // then not be walked directly.

@@ -38,7 +38,10 @@ bool isTemporaryOf(const std::string& directory, const JournalMove& move) {
   const std::string path = copyPath(directory, move);
   const std::size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (!isOwnTemporaryName(name)) return false;
+  // The journal itself names the copy as one of the switch's own; a
+  // journal left by an older run names them without the ending.
+  const bool older = name.size() == 8 && name.compare(0, 2, "WG") == 0;
+  if (!isOwnTemporaryName(name) && !older) return false;
   const std::string folder = directoryOf(path);
   return folder == directory || folder == directoryOf(replacedFile(directory, move.target));
 }

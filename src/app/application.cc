@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLockFile>
 #include <QTimer>
+#include <sys/stat.h>
 #include <functional>
 #include <memory>
 
@@ -67,7 +68,14 @@ int Application::start() {
   // A lock is taken over only when the process that holds it is gone; its age
   // alone says nothing about a program that runs for days.
   lock_->setStaleLockTime(0);
-  if (!lock_->tryLock(0)) {
+  // The lock file, like every file beside the store, is made no wider than
+  // LUMO.TER.
+  struct stat data {};
+  const bool modelled = ::stat((directory + kDataFileName).c_str(), &data) == 0;
+  const mode_t savedMask = modelled ? ::umask(~data.st_mode & 0777) : 0;
+  const bool locked = lock_->tryLock(0);
+  if (modelled) ::umask(savedMask);
+  if (!locked) {
     const bool otherInstance = lock_->error() == QLockFile::LockFailedError;
     lock_.reset();
     if (otherInstance) {

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 #include "common/file_system.h"
 
@@ -45,6 +46,11 @@ class TerminationTest : public QObject {
     const QString dir = data.path() + "/";
     QVERIFY(QFile::copy(QString(LUMO_PROGRAM_DIR) + "G_KAL.GK3", dir + "G_KAL.GK3"));
     QCOMPARE(runLumo(dir, {"demo"}), 0);
+    // A private store: what the program makes beside it (its lock files)
+    // is no wider.
+    QFile::remove(dir + "LUMO.LCK");
+    for (const QString& name : QDir(dir).entryList(QDir::Files))
+      QVERIFY(::chmod((dir + name).toLocal8Bit().constData(), 0640) == 0);
 
     QProcess program;
     program.setProcessEnvironment(environmentFor(dir, home.path()));
@@ -66,6 +72,11 @@ class TerminationTest : public QObject {
     QCOMPARE(runLumo(dir, {"check"}, &out), 0);
     QCOMPARE(out, QString("Keine Fehler gefunden.\n"));
     QVERIFY(!QFile::exists(dir + "LUMOIDX.ALT"));
+    for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden)) {
+      struct stat st {};
+      QVERIFY(::stat((dir + name).toLocal8Bit().constData(), &st) == 0);
+      QVERIFY2((st.st_mode & 07777 & ~0640u) == 0, qPrintable(name));
+    }
   }
 };
 

@@ -341,6 +341,14 @@ IoCode PosixFileSystem::copyAttributes(const std::string& from, const std::strin
 
 void PosixFileSystem::setModelFile(const std::string& model) {
   auto& models = modelFiles();
+  // Folders that are gone name nothing any more (a program that opens many
+  // folders in turn, such as a test run, keeps the list short).
+  models.erase(std::remove_if(models.begin(), models.end(),
+                              [](const std::string& known) {
+                                struct stat st;
+                                return ::stat(directoryPart(known).c_str(), &st) != 0;
+                              }),
+               models.end());
   if (std::find(models.begin(), models.end(), model) == models.end()) models.push_back(model);
 }
 

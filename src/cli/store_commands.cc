@@ -326,13 +326,7 @@ int listCommand(CliContext& context, const CliArgs& args) {
   if (context.json) spool.write("]\n");
   spool.finish();
   if (!unreadable.empty()) {
-    std::string numbers;
-    for (std::size_t i = 0; i < unreadable.size() && i < 20; ++i) {
-      numbers += (i ? ", " : "") + std::to_string(unreadable[i]);
-    }
-    if (unreadable.size() > 20) numbers += ", ...";
-    printError("Nicht lesbare S\xC3\xA4tze in LUMO.TER (nicht aufgelistet): " + numbers +
-               ". \"lumo check\" pr\xC3\xBC" "ft die Dateien.");
+    printUnreadableRecords(unreadable);
     return kExitUnusable;
   }
   return kExitOk;
@@ -525,6 +519,16 @@ const CommandRegistration kCheck("check", "check [--json]", &checkCommand,
                                      .positional(0, 0));
 
 }  // namespace
+
+void printUnreadableRecords(const std::vector<std::int32_t>& numbers) {
+  std::string list;
+  for (std::size_t i = 0; i < numbers.size() && i < 20; ++i) {
+    list += (i ? ", " : "") + std::to_string(numbers[i]);
+  }
+  if (numbers.size() > 20) list += " und " + std::to_string(numbers.size() - 20) + " weitere";
+  printError("Nicht lesbare S\xC3\xA4tze in LUMO.TER (nicht aufgelistet): " + list +
+             ". \"lumo check\" pr\xC3\xBC" "ft die Dateien.");
+}
 
 AppointmentStore* cliStore(CliContext& context) { return openSessionStore(context, true); }
 

@@ -906,6 +906,13 @@ bool AppointmentStore::listByText(AppointmentList& list, const std::string& filt
   };
   bool outOfMemory = false;
   const bool read = forEachRecord([&](const Appointment& a) {
+    // As in scanRange: a record without a day of the calendar is named to
+    // the caller, not listed.
+    if (a.record.date < kFirstDayNumber || a.record.date > kLastDayNumber) {
+      if (std::find(unreadable_.begin(), unreadable_.end(), a.recordNumber) == unreadable_.end())
+        unreadable_.push_back(a.recordNumber);
+      return true;
+    }
     const std::string_view text(a.record.text,
                                 static_cast<std::size_t>(a.record.usableTextLength()));
     if (!matches(text)) return true;

@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"LateLeafReference", "LUMODAT.IDX", 7579, kLetters, "list --all"},
         // A block of zeros in LUMO.TER: its records are named.
         Damage{"ZeroBlock", "LUMO.TER", 8192, kZeros, "list --all"},
-        Damage{"ZeroBlockEarly", "LUMO.TER", 136, kZeros, "list --all"}),
+        Damage{"ZeroBlockEarly", "LUMO.TER", 136, kZeros, "list --all"},
+        Damage{"ZeroBlockSearch", "LUMO.TER", 8192, kZeros, "search '#'"}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
 TEST(DamagedStore, CheckAndRebuildAgreeOnRecordsGoneBad) {

@@ -25,8 +25,6 @@
 namespace {
 
 constexpr int kDemoDays = 120;
-// Lies in the folder while a demo fills it.
-constexpr const char* kDemoMarkerName = "LUMODEMO.ALT";
 // What a demo cut short may have left, besides the copies of the shipped
 // files (which stay).
 const char* const kDemoMadeFiles[] = {kDataFileName,     kDateIndexName,       kDepartmentIndexName,
@@ -78,6 +76,14 @@ class SkipClashes : public StoreQuestions {
   int chooseStartTime(const FreeSlot&) override { return -1; }
   int clashes = 0;
 };
+
+// Only a header, or less: no record of anyone's.
+bool holdsNoRecord(const std::string& path) {
+  std::unique_ptr<File> file;
+  std::uint64_t bytes = 0;
+  return fileSystem().open(path, OpenMode::read, &file) == kIoOk && file->size(&bytes) == kIoOk &&
+         bytes <= static_cast<std::uint64_t>(AppointmentRecord::kSize);
+}
 
 bool saveMasterData(const std::string& dir, MasterData& data) {
   for (int i = 0; i < 3; ++i) {
@@ -155,6 +161,7 @@ int demoCommand(CliContext& context, const CliArgs& args) {
   }
   const std::string& dir = context.dataDir;
   if (!prepareDirectory(dir)) return kExitUnusable;
+  context.fillingDemo = true;
   if (!cliLockForWriting(context)) return cliStoreFailure();
   FileSystem& files = fileSystem();
   const std::string marker = dir + kDemoMarkerName;
@@ -170,14 +177,20 @@ int demoCommand(CliContext& context, const CliArgs& args) {
   for (const std::string& name : {std::string(kDataFileName), departmentFilePath(""),
                                   areaFilePath("")}) {
     if (!files.exists(dir + name)) continue;
-    // A LUMO.TER whose making was cut before its header holds nothing.
-    if (name == kDataFileName && dataFileHoldsNoHeader(dir)) continue;
+    // A LUMO.TER that holds no record (its making cut short, or a store
+    // just made) holds nothing of the user's.
+    if (name == kDataFileName && holdsNoRecord(dir + name)) continue;
     printError("Das Verzeichnis enth\xC3\xA4lt schon Daten (" + name +
                "); lumo demo f\xC3\xBCllt nur ein leeres Verzeichnis.");
     return kExitUsage;
   }
   // The calendar first: without it nothing is written.
   if (!cliCalendar(context)) return kExitUnusable;
+  // The store is opened (made) first, since opening it takes any marker
+  // away; a cut before the marker leaves an empty store, which the next
+  // demo takes.
+  AppointmentStore* store = cliStore(context);
+  if (!store) return cliStoreFailure();
   // From here on the folder holds the demo's files only; the marker says
   // so until the demo is complete, so that one cut short is taken again.
   {
@@ -193,8 +206,6 @@ int demoCommand(CliContext& context, const CliArgs& args) {
     printError("Die Abteilungen und Bereiche konnten nicht gespeichert werden.");
     return kExitUnusable;
   }
-  AppointmentStore* store = cliStore(context);
-  if (!store) return cliStoreFailure();
   SkipClashes skip;
   store->setQuestions(&skip);
   const Calendar& calendar = cliScheduleCalendar(context);

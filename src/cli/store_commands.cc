@@ -558,6 +558,9 @@ bool cliLockForWriting(CliContext& context) {
     s.failure = StoreOpenFailure::readOnlyFolder;
     return false;
   }
+  // A change of the user's makes a folder of a demo cut short the user's.
+  const std::string demoMarker = context.dataDir + kDemoMarkerName;
+  if (!context.fillingDemo && fileSystem().exists(demoMarker)) fileSystem().remove(demoMarker);
   return true;
 }
 

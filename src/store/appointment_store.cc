@@ -87,6 +87,7 @@ std::unique_ptr<AppointmentStore> AppointmentStore::openWriter(const std::string
   if (store->lock_) store->uids_.setHeldForTheRun(true);
   if (store->cache_.setup() != kIoOk) return nullptr;
   store->removeCrashLeftovers();
+  if (fs.exists(store->fileName(kDemoMarkerName))) fs.remove(store->fileName(kDemoMarkerName));
   store->markerSet_ = fs.exists(store->fileName(kIndexMarkerName));
 
   if (fs.exists(store->dataName_) && !dataFileHoldsNoHeader(directory)) {

@@ -57,6 +57,10 @@ constexpr const char* kIndexMarkerName = "LUMOIDX.ALT";
 // lumo) that each cache index pages of one store would write stale pages
 // over each other's.
 constexpr const char* kStoreLockName = "LUMO.LCK";
+// Lies in the folder while `lumo demo` fills it, so that a demo cut short
+// is taken again by the next one. Any other writer's change makes the
+// folder the user's: opening the store for writing removes it.
+constexpr const char* kDemoMarkerName = "LUMODEMO.ALT";
 
 // The text match of a text search, applied to an appointment's text where
 // it lies in the scan's buffer (valid for the call only).

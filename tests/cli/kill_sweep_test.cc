@@ -109,4 +109,18 @@ TEST_F(KillSweep, ADemoCutShortIsTakenAgain) {
   EXPECT_GT(cuts, 20);
 }
 
+// What the user changes in a folder whose demo was cut short is the user's:
+// the next demo no longer takes that folder.
+TEST_F(KillSweep, AUsersChangeKeepsTheFolderFromTheNextDemo) {
+  TempDir dir;
+  folderWithCalendar(dir);
+  const LumoRun cut = runKilled(dir.path(), "demo", 40);
+  ASSERT_NE(cut.exitCode, 0);
+  ASSERT_TRUE(fs::exists(dir.path() + "LUMODEMO.ALT"));
+  ASSERT_EQ(runLumo(dir.path(), "add --date 2024-06-03 --area 1 --text meins").exitCode, 0);
+  EXPECT_FALSE(fs::exists(dir.path() + "LUMODEMO.ALT"));
+  EXPECT_EQ(runLumo(dir.path(), "demo").exitCode, 1);
+  EXPECT_NE(runLumo(dir.path(), "list --all").out.find("meins"), std::string::npos);
+}
+
 }  // namespace

@@ -27,6 +27,8 @@ packages=(
   # iCalendar exchange: libical reads its zone data from tzdata.
   libical-dev
   tzdata
+  # Windows zone names of foreign files are mapped with ICU's table.
+  libicu-dev
   # The desktop program keeps the sync password in the system's secret store.
   qtkeychain-qt6-dev
 )
@@ -49,6 +51,8 @@ case "$want" in
       # The sync tests run against real CalDAV servers on 127.0.0.1.
       radicale
       xandikos
+      # The series a sync writes are read back by an independent client.
+      python3-caldav
       # The reminder tests run a private session bus.
       dbus
       # The iCalendar tests check exported files with an independent parser.

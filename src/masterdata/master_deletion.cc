@@ -98,7 +98,6 @@ bool removeArea(AppointmentStore& store, AreaList& areas, MasterId id,
 }  // namespace
 
 AffectedAction FixedDeletionChoices::chooseAction(bool area, const std::string&) {
-  ++actionsAsked_;
   targetGiven_ = false;
   return (area ? forAreas_ : forDepartment_).action;
 }

@@ -44,6 +44,9 @@ constexpr const char* kInstanceLockName = "LumoRask.lck";
 constexpr const char* kCharacterSetJournalName = "LUMOZS.ALT";
 constexpr const char* kUidFileName = "LUMO.UID";  // store/appointment_uids.h
 constexpr const char* kSyncStateFileName = "LUMOSYNC.DAT";  // sync/sync_state.h
+// The server's own text of each resource the sync took from it
+// (sync/server_copies.h).
+constexpr const char* kServerCopiesFileName = "LUMOSYNC.ICS";
 
 // Converts a-z to A-Z and leaves every other byte (umlauts included) alone.
 std::string upperAscii(std::string text);

@@ -43,10 +43,10 @@ constexpr const char* kInstanceLockName = "LumoRask.lck";
 // The journal of a character-set switch (settings/character_set_journal.h).
 constexpr const char* kCharacterSetJournalName = "LUMOZS.ALT";
 constexpr const char* kUidFileName = "LUMO.UID";  // store/appointment_uids.h
-constexpr const char* kSyncStateFileName = "LUMOSYNC.DAT";  // sync/sync_state.h
 // The server's own text of each resource the sync took from it
 // (sync/server_copies.h).
 constexpr const char* kServerCopiesFileName = "LUMOSYNC.ICS";
+constexpr const char* kSyncStateFileName = "LUMOSYNC.DAT";  // sync/sync_state.h
 
 // Converts a-z to A-Z and leaves every other byte (umlauts included) alone.
 std::string upperAscii(std::string text);

@@ -43,6 +43,9 @@ constexpr const char* kInstanceLockName = "LumoRask.lck";
 // The journal of a character-set switch (settings/character_set_journal.h).
 constexpr const char* kCharacterSetJournalName = "LUMOZS.ALT";
 constexpr const char* kUidFileName = "LUMO.UID";  // store/appointment_uids.h
+// The server's own text of each resource the sync took from it
+// (sync/server_copies.h).
+constexpr const char* kServerCopiesFileName = "LUMOSYNC.ICS";
 constexpr const char* kSyncStateFileName = "LUMOSYNC.DAT";  // sync/sync_state.h
 // Lies in the folder while `lumo demo` fills it, so that a demo cut short
 // is taken again by the next one. Any other writer's change makes the

@@ -9,6 +9,8 @@ packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-b
           libcurl4-openssl-dev libxml2-dev)
 # iCalendar exchange: libical reads its zone data from tzdata.
 packages+=(libical-dev tzdata)
+# Windows zone names of foreign files are mapped with ICU's table.
+packages+=(libicu-dev)
 # The desktop program keeps the sync password in the system's secret store.
 packages+=(qtkeychain-qt6-dev)
 case "$want" in

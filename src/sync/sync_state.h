@@ -43,7 +43,7 @@
 #include <string>
 #include <vector>
 
-constexpr const char* kSyncStateFileName = "LUMOSYNC.DAT";
+#include "common/file_names.h"
 
 struct SyncItem {
   std::string uid;

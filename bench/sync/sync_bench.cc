@@ -72,7 +72,7 @@ class Radicale {
                                  << "[web]\ntype = none\n[logging]\nlevel = warning\n";
     pid_ = ::fork();
     if (pid_ == 0) {
-      std::freopen((dir_ + "log").c_str(), "w", stderr);
+      if (!std::freopen((dir_ + "log").c_str(), "w", stderr)) ::_exit(126);
       ::execlp("radicale", "radicale", "--config", (dir_ + "conf").c_str(), nullptr);
       ::_exit(127);
     }

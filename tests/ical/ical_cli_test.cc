@@ -91,13 +91,13 @@ class IcalCommands : public ::testing::Test {
   void SetUp() override {
     // The store's wall-clock times are those of this zone.
     setenv("TZ", "Europe/Berlin", 1);
-    std::system(("cp " LUMO_PROGRAM_DIR "G_KAL.GK3 '" + source_.path() + "'").c_str());
-    std::system(("cp " LUMO_PROGRAM_DIR "G_KAL.GK3 '" + target_.path() + "'").c_str());
+    ASSERT_EQ(std::system(("cp " LUMO_PROGRAM_DIR "G_KAL.GK3 '" + source_.path() + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("cp " LUMO_PROGRAM_DIR "G_KAL.GK3 '" + target_.path() + "'").c_str()), 0);
   }
   void TearDown() override { unsetenv("TZ"); }
   void copyMasterData() {
     for (const char* name : {"LUMO.ABT", "LUMO.BER"}) {
-      std::system(("cp '" + source_.path() + name + "' '" + target_.path() + "'").c_str());
+      ASSERT_EQ(std::system(("cp '" + source_.path() + name + "' '" + target_.path() + "'").c_str()), 0);
     }
   }
   TempDir source_, target_;

@@ -91,8 +91,10 @@ QString DayOverviewGrid::accessibleCellName(int index) const {
   name += ", " + toQt(formatTimeOfDay(static_cast<std::int16_t>(minute))) + " bis " +
           toQt(formatTimeOfDay(static_cast<std::int16_t>(minute + kMinutesPerCell)));
   const std::uint8_t symbol = cells_.at(row, minute / kMinutesPerCell);
-  name += (symbol != 0 && symbol != kFreedCell) ? ", belegt" : ", frei";
-  return name;
+  if (symbol == 0 || symbol == kFreedCell) return name + ", frei";
+  const QString appointment = describer_ ? describer_(row, minute) : QString();
+  return name + (appointment.isEmpty() ? QStringLiteral(", belegt")
+                                       : QStringLiteral(", belegt: ") + appointment);
 }
 
 QRect DayOverviewGrid::accessibleCellRect(int index) const {

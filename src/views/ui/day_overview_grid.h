@@ -8,12 +8,13 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <functional>
 
 #include "common/ui/accessible_cells.h"
 #include "views/day_overview_layout.h"
 
 // To assistive technology the grid is a table of its five-minute cells,
-// each named with its area, its time and whether it is booked.
+// each named with its area, its time and what is booked there.
 class DayOverviewGrid : public QAbstractScrollArea, public AccessibleCells {
   Q_OBJECT
 
@@ -35,6 +36,11 @@ class DayOverviewGrid : public QAbstractScrollArea, public AccessibleCells {
   QRect caretRect() const;
   // The rectangle of cell (column, row) of the view in viewport pixels.
   QRect cellRect(int viewColumn, int viewRow) const;
+
+  // What a screen reader hears of a booked cell: the appointment in row
+  // `row` (an area) at `minute`, or an empty text when the grid knows none.
+  using CellDescriber = std::function<QString(int row, int minute)>;
+  void setCellDescriber(CellDescriber describer) { describer_ = std::move(describer); }
 
   // AccessibleCells: row by row (areas), each over the working hours.
   int accessibleCellCount() const override;
@@ -72,4 +78,5 @@ class DayOverviewGrid : public QAbstractScrollArea, public AccessibleCells {
   int areaCount_ = 0;
   DayCells cells_;
   GridPosition position_;
+  CellDescriber describer_;
 };

@@ -169,7 +169,7 @@ class DayOverviewTest : public QObject {
     QVERIFY(table->childCount() >= 3 * columns);
     const QString booked = table->child(columns + 12)->text(QAccessible::Name);
     QVERIFY2(booked.startsWith("Labor, ") && booked.contains("9:00 bis ") &&
-                 booked.endsWith(", belegt"), qPrintable(booked));
+                 booked.endsWith(", belegt: x (09:00 bis 09:30)"), qPrintable(booked));
     const QString free = table->child(12)->text(QAccessible::Name);
     QVERIFY2(free.startsWith("Besprechungsraum Nord, ") && free.endsWith(", frei"),
              qPrintable(free));

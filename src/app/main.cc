@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
   setDesktopIdentity();
   QApplication::setApplicationVersion(LUMO_VERSION);
   installQtTranslations();
+  setProgramLocale();
   QApplication::setWindowIcon(programIcon());
   QtPrompts qtPrompts;
   ScopedPrompts installed(qtPrompts);

@@ -77,7 +77,11 @@ void installListCommands(MainFrame& frame) {
       whole.id = 0;
       whole.period = kPeriodAll;
       whole.date = 0;
-      if (ListWindow* window = openListWindow(whole)) window->setFocus();
+      ListWindow* window = openListWindow(whole);
+      if (!window) return;
+      // As large as the frame allows, so that many lines are seen at once.
+      if (QWidget* sub = window->parentWidget()) sub->showMaximized();
+      window->setFocus();
     });
   }
 }

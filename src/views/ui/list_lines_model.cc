@@ -1,6 +1,7 @@
 #include "views/ui/list_lines_model.h"
 
 #include "common/ui/qt_text.h"
+#include "common/ui/symbol_glyph.h"
 #include "store/appointment_store.h"
 #include "views/list_line.h"
 
@@ -66,7 +67,17 @@ QString ListLinesModel::lineText(int row) const {
   if (found != cache_.constEnd()) return *found;
   Appointment a;
   QString line;
-  if (appointmentAt(row, &a)) line = toQt(appointmentLine(listKind_, a.record));
+  if (appointmentAt(row, &a)) {
+    const std::string bytes = appointmentLine(listKind_, a.record);
+    const std::size_t symbol = appointmentLineSymbolOffset(listKind_, a.record);
+    if (symbol < bytes.size()) {
+      line = toQt(bytes.substr(0, symbol)) +
+             symbolGlyph(static_cast<std::uint8_t>(bytes[symbol])) +
+             toQt(bytes.substr(symbol + 1));
+    } else {
+      line = toQt(bytes);
+    }
+  }
   if (cache_.size() >= kCachedLines) forget();
   cache_.insert(row, line);
   return line;

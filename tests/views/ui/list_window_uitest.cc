@@ -186,6 +186,22 @@ class ListWindowTest : public QObject {
     QCOMPARE(visibleTopLevels(), QStringList());
   }
 
+  // A control code as an area's symbol shows as the DOS edition's picture
+  // of it (1 is ☺), in all lists and not in area lists, which have no
+  // symbol column; the tab stops stay where they were.
+  void areaSymbolShowsAsItsGlyph() {
+    data_->areas.at(0).symbol = 1;
+    data_->areas.at(1).symbol = 9;  // a tab, which must not shift the columns
+    ListWindow* window = open(kListAll, 0, kPeriodAll, day(4, 3, 2024));
+    QVERIFY(window);
+    const QStringList lines = boxLines(window);
+    QVERIFY2(lines.filter(QString::fromUtf8("\t☺ ")).size() >= 1, qPrintable(lines.join('\n')));
+    QVERIFY2(lines.filter(QString::fromUtf8("\t○ ")).size() >= 1, qPrintable(lines.join('\n')));
+    for (const QString& line : lines) QCOMPARE(line.count('\t'), 5);
+    ListWindow* area = open(kListOneArea, 0, kPeriodAll, day(4, 3, 2024));
+    for (const QString& line : boxLines(area)) QVERIFY(!line.contains(QChar(0x263A)));
+  }
+
   void selectionsShowTheirLinesInListOrder_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("id");

@@ -1,6 +1,7 @@
 // The scrolling grid of a day overview ("DayGrid"): one row per area, one
 // column per five minutes of the working hours, the area's symbol in every
-// occupied cell, the cell cursor (a caret bar while the grid has the focus),
+// occupied cell, the cell cursor (the cell in the selection colour while the
+// grid has the focus, outlined otherwise),
 // and the keys and clicks that move it.
 //
 // The grid owns the cells of the day; the overview window loads them and
@@ -32,7 +33,8 @@ class DayOverviewGrid : public QAbstractScrollArea, public AccessibleCells {
   const GridPosition& position() const { return position_; }
   GridExtent extent() const;
   void setPosition(const GridPosition& position);
-  // The caret's rectangle in viewport pixels.
+  // The cursor's cell in viewport pixels: filled with the selection colour
+  // while the grid has the focus, outlined otherwise.
   QRect caretRect() const;
   // The rectangle of cell (column, row) of the view in viewport pixels.
   QRect cellRect(int viewColumn, int viewRow) const;

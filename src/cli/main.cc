@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -51,10 +52,39 @@ void printUsage(std::FILE* to) {
                "\"lumo help BEFEHL\" zeigt den Aufruf eines Befehls.\n");
 }
 
+// What the man page says of dates and rules, for the commands that take them.
+constexpr const char kDateForms[] =
+    "Daten: in den Formen des Programms (24.12.2024, 24.12.24, \"24. Dezember 2024\")\n"
+    "oder als ISO-Datum (2024-12-24).\n";
+constexpr const char kRuleSyntax[] =
+    "Regeln (--rule): eine durch Kommas getrennte Liste von Schl\xC3\xBC" "ssel=Wert mit den\n"
+    "Schl\xC3\xBC" "sseln kind, p1, p2, p3, mode und count, etwa kind=8,p1=1,p2=0 (jede Woche\n"
+    "am Montag). kind: 0 keine Wiedervorlage, 1 jeden n-ten Tag (p1 = n), 2 jeden n-ten\n"
+    "Werktag, 3 jeden n-ten Monat am Tag p2 (negativ: vom Monatsende), 4 ... am p2-ten\n"
+    "Werktag, 5 ... in der Woche p2 am Wochentag p3, 6 ... am p2-ten Wochentag p3,\n"
+    "7 jedes p3-te Jahr am Tag p1 des Monats p2, 8 jede p1-te Woche am Wochentag p2,\n"
+    "9 der n\xC3\xA4" "chste Monat, dessen Tag p1 auf den Wochentag p2 f\xC3\xA4llt, 10 offset=N "
+    "Tage\nnach dem Feiertag holiday=NAME (jedes Jahr). Wochentage 0 = Montag bis 6 = "
+    "Sonntag.\nmode: 0 genau, -1 Werktag davor, 1 Werktag danach, 2 auslassen, wenn der "
+    "Termin\nauf einen freien Tag f\xC3\xA4llt. count: Anzahl der noch zu planenden "
+    "Termine, -1\nunbegrenzt.\n";
+
+bool mentions(const std::string& usage, const std::regex& pattern) {
+  return std::regex_search(usage, pattern);
+}
+
 void printCommandHelp(const Command& command) {
   std::printf("Aufruf: lumo [--dir VERZEICHNIS] %s\n", command.usage.c_str());
   if (!command.options.summaryText.empty())
     std::printf("\n%s\n", command.options.summaryText.c_str());
+  // "edit ... [Optionen wie add]" takes add's dates and rules too.
+  static const std::regex date("(^|[ \\[])(D|DATUM[0-9]?|VON|BIS)(\\]| |$)|wie add");
+  static const std::regex rule("REGEL|wie add");
+  const bool dates = mentions(command.usage, date);
+  const bool rules = mentions(command.usage, rule);
+  if (dates || rules) std::printf("\n");
+  if (dates) std::printf("%s", kDateForms);
+  if (rules) std::printf("%s", kRuleSyntax);
 }
 
 int unknownCommand(const std::string& name) {

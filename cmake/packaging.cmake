@@ -60,6 +60,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://lumorask.de/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The sync opens libcurl at run time, so shlibdeps cannot see it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4")
-# Qt's own dialogs speak German only with Qt's translations installed.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# Qt's own dialogs speak German only with Qt's translations installed; on a
+# Wayland desktop the program runs natively with Qt's Wayland platform
+# (without it, through XWayland).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
 include(CPack)

@@ -17,7 +17,7 @@ case "$want" in
         packages+=(desktop-file-utils appstream man-db dpkg-dev lintian)
         # Screen readers' view (AT-SPI), printing through CUPS to a PDF queue
         # and the start under Wayland, each tested against the real service.
-        packages+=(at-spi2-core python3-pyatspi xvfb cups printer-driver-cups-pdf weston
+        packages+=(at-spi2-core python3-pyatspi xvfb cups weston
                    qt6-wayland)
         # The sync tests run against real CalDAV servers on 127.0.0.1.
         packages+=(radicale xandikos)

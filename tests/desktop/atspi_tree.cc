@@ -187,12 +187,10 @@ class AtspiTreeTest : public QObject {
     dump.start(qEnvironmentVariable("LUMO_PYTHON", "/usr/bin/python3"), {LUMO_SOURCE_DIR "tests/desktop/atspi_dump.py",
                            QCoreApplication::applicationName()});
     if (!dump.waitForStarted(5000)) return QString();
-    QElapsedTimer clock;
-    clock.start();
-    while (dump.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      dump.waitForFinished(10);
-    }
+    QEventLoop loop;
+    QObject::connect(&dump, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    if (dump.state() != QProcess::NotRunning) loop.exec();
     const QString out = QString::fromUtf8(dump.readAllStandardOutput());
     const QString err = QString::fromUtf8(dump.readAllStandardError());
     if (!err.isEmpty()) qWarning("%s", qPrintable(err));

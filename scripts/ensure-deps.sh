@@ -15,10 +15,10 @@ case "$want" in
   test) packages+=(clang libclang-rt-14-dev libbenchmark-dev libsqlite3-dev)
         # The checks of the installed files and of the Debian package.
         packages+=(desktop-file-utils appstream man-db dpkg-dev lintian)
-        # Screen readers' view (AT-SPI), printing through CUPS to a PDF queue
-        # and the start under Wayland, each tested against the real service.
-        packages+=(at-spi2-core python3-pyatspi xvfb cups weston
-                   qt6-wayland)
+        # Screen readers' view (AT-SPI, on an X display of its own), printing
+        # through CUPS and the start under Wayland, each tested against the
+        # real service.
+        packages+=(at-spi2-core python3-pyatspi xvfb cups weston qt6-wayland)
         # The sync tests run against real CalDAV servers on 127.0.0.1.
         packages+=(radicale xandikos)
         # The reminder tests run a private session bus.

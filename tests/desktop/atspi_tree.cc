@@ -151,6 +151,11 @@ class AtspiTreeTest : public QObject {
     QCOMPARE(items[0], QString::fromUtf8("3. 6. 2024 09:00 B Büro Kundengespräch Müller"));
     QCOMPARE(items[1], QString::fromUtf8("3. 6. 2024 11:00 B Büro Angebot besprechen"));
     QCOMPARE(items[2], QString::fromUtf8("3. 6. 2024 B Büro Wartung Beamer"));
+    // The details above the list are read too.
+    bool details = false;
+    for (const Node& node : dump_)
+      details = details || node.name.startsWith("Wiedervorlage: Keine Wiedervorlage, Dauer:");
+    QVERIFY(details);
   }
 
   void dayOverviewCellsNameTheirAppointment() {

@@ -56,7 +56,7 @@ bool answeredInformationOption(int argc, char** argv) {
 // QT_QPA_PLATFORM is left to Qt.
 bool graphicalSessionMissing(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
+    if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
       return false;
   auto set = [](const char* name) {
     const char* value = std::getenv(name);

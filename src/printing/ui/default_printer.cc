@@ -1,6 +1,7 @@
 // Finding the default printer through QPrinterInfo.
 #include "printing/ui/default_printer.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -25,8 +26,26 @@ std::string printFileDirectory() {
 
 bool hasDefaultPrinter() { return !QPrinterInfo::defaultPrinter().isNull(); }
 
-std::shared_ptr<QPrinter> defaultPrinterSetUp() {
+namespace {
+
+std::shared_ptr<QPrinter>& keptPrinter() {
   static std::shared_ptr<QPrinter> kept;
+  static bool dropAtEnd = false;
+  // A printer outliving the application would be torn down without it.
+  if (!dropAtEnd && QCoreApplication::instance()) {
+    dropAtEnd = true;
+    qAddPostRoutine([] {
+      keptPrinter().reset();
+      dropAtEnd = false;
+    });
+  }
+  return kept;
+}
+
+}  // namespace
+
+std::shared_ptr<QPrinter> defaultPrinterSetUp() {
+  std::shared_ptr<QPrinter>& kept = keptPrinter();
   const QPrinterInfo info = QPrinterInfo::defaultPrinter();
   if (info.isNull()) {
     kept.reset();

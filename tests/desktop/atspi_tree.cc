@@ -176,6 +176,28 @@ class AtspiTreeTest : public QObject {
              QString("Besprechungsraum, 10:30 bis 10:35, frei"));
   }
 
+  // A line stored or removed while the screen reader is connected: the
+  // items follow the list, each still named with its own line.
+  void itemsFollowTheStoresChanges() {
+    Appointment early = appointment(480, 30, 4, "Frühstück");
+    QVERIFY(store_->storeAppointment(early));
+    settle();
+    QStringList items;
+    for (const Node& node : childrenOf(parseDump(dumpTree()), "list", list_->windowTitle()))
+      if (node.role == "list item") items << node.name;
+    QCOMPARE(items.size(), 4);
+    QCOMPARE(items[0], QString::fromUtf8("3. 6. 2024 08:00 B Büro Frühstück"));
+    QCOMPARE(items[1], QString::fromUtf8("3. 6. 2024 09:00 B Büro Kundengespräch Müller"));
+    early.deleteMark = 1;
+    QVERIFY(store_->storeAppointment(early));
+    settle();
+    items.clear();
+    for (const Node& node : childrenOf(parseDump(dumpTree()), "list", list_->windowTitle()))
+      if (node.role == "list item") items << node.name;
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items[0], QString::fromUtf8("3. 6. 2024 09:00 B Büro Kundengespräch Müller"));
+  }
+
   void menuItemsAreNamedWithoutTheirKey() {
     QStringList items;
     for (const Node& node : dump_)

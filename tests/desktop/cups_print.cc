@@ -115,6 +115,12 @@ class CupsPrintTest : public QObject {
     // The next job of the run keeps the choice.
     std::string pdfPath;
     QCOMPARE(openDefaultPrinter(&pdfPath)->pageLayout().orientation(), QPageLayout::Landscape);
+    QVERIFY(pdfPath.empty());
+    // Another default printer is set up afresh: the choice was for the other.
+    QCOMPARE(QProcess::execute("lpadmin", {"-d", "LumoZwei"}), 0);
+    std::shared_ptr<QPrinter> other = openDefaultPrinter(&pdfPath);
+    QCOMPARE(other->printerName(), QString("LumoZwei"));
+    QCOMPARE(other->pageLayout().orientation(), QPageLayout::Portrait);
     setProgramSettings(nullptr);
   }
 };

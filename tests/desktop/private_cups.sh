@@ -67,7 +67,9 @@ for _ in $(seq 100); do [ -S "$socket" ] && lpstat -r >/dev/null 2>&1 && break; 
 lpstat -r >/dev/null 2>&1 || { cat "$work/log/"*; echo "cupsd did not start"; exit 1; }
 export LUMO_PRINT_OUTPUT="$work/out/job.pdf"
 # A raw queue passes the program's document to the file unchanged.
+# A second queue, "LumoZwei", for a change of the default printer.
 lpadmin -p LumoTest -E -v "capture:$LUMO_PRINT_OUTPUT" -m raw 2>/dev/null &&
+  lpadmin -p LumoZwei -E -v "capture:$work/out/zwei.pdf" -m raw 2>/dev/null &&
   lpadmin -d LumoTest || { cat "$work/log/"*; echo "lpadmin failed"; exit 1; }
 "$@"
 status=$?

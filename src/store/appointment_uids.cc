@@ -213,6 +213,7 @@ std::string AppointmentUids::serialize() const {
 bool AppointmentUids::write() {
   if (inMemoryOnly_) {
     pending_ = false;
+    aheadOfFile_ = true;
     return true;
   }
   if (writeFileAtomically(path_, serialize()) != kIoOk) {
@@ -456,7 +457,22 @@ bool StreamedUids::open() {
   hashes_.clear();
   changes_ = false;
   file_.reset();
+  // UIDs made for this run only (a folder that cannot be written) are in
+  // the whole mapping alone: it serves them.
+  delegate_ = uids_.inMemoryOnly_ && uids_.aheadOfFile_;
+  if (delegate_) return loadWhole();
   return scan();
+}
+
+bool StreamedUids::loadWhole() {
+  delegate_ = true;
+  std::vector<Slot>().swap(slots_);
+  std::deque<Slot>().swap(added_);
+  std::vector<std::uint64_t>().swap(hashes_);
+  file_.reset();
+  if (uids_.load()) return true;
+  problem_ = uids_.problem_;
+  return false;
 }
 
 bool StreamedUids::scan() {
@@ -599,6 +615,7 @@ bool StreamedUids::note(const Appointment& a) {
     problem_ = "Die UID kann nicht gespeichert werden.";
     return false;
   }
+  if (delegate_) return true;
   const std::uint32_t fingerprint = uidFingerprint(a.record);
   if (Slot* slot = find(a.recordNumber)) {
     if (slot->offset != kMade && slot->fingerprint == fingerprint) return true;
@@ -626,8 +643,11 @@ bool StreamedUids::readLine(std::uint64_t offset, std::string* line) {
 }
 
 bool StreamedUids::commit() {
-  if (!changes_) return true;
+  if (!changes_ || delegate_) return true;
   changes_ = false;
+  // New UIDs that cannot be stored are made for the run by the whole
+  // mapping, so that the run gives the same ones again.
+  if (uids_.inMemoryOnly_) return loadWhole();
   auto byRecord = [](const Slot& x, const Slot& y) { return x.record < y.record; };
   std::sort(added_.begin(), added_.end(), byRecord);
   // A record listed twice was noted twice: one line.
@@ -709,7 +729,7 @@ bool StreamedUids::commit() {
 }
 
 bool StreamedUids::uidFor(const Appointment& a, std::string* uid) {
-  Slot* slot = find(a.recordNumber);
+  Slot* slot = delegate_ ? nullptr : find(a.recordNumber);
   if (!slot || slot->offset == kMade || !file_ ||
       slot->fingerprint != uidFingerprint(a.record)) {
     // Not seen by `note`, or changed since: the whole mapping serves it.

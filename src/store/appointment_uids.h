@@ -144,6 +144,7 @@ class AppointmentUids {
   bool pending_ = false;
   bool heldForTheRun_ = false;
   bool inMemoryOnly_ = false;
+  bool aheadOfFile_ = false;  // in memory only: UIDs made that the file lacks
   std::int64_t stamp_ = 0;  // of the file as last read or written; 0 = absent
   std::map<std::int32_t, Entry> byRecord_;
   std::unordered_map<std::string, std::int32_t> byUid_;
@@ -165,7 +166,9 @@ class File;
 //
 // Use: `open`, `note` for every appointment to export, `commit`, then
 // `uidFor` for each in any order. An appointment `note` did not see, or
-// one changed since, is served by `AppointmentUids::uidFor`.
+// one changed since, is served by `AppointmentUids::uidFor`; so is every
+// one when the mapping is kept in memory only (a folder that cannot be
+// written) and UIDs are to be made: they must stay the same for the run.
 class StreamedUids {
  public:
   explicit StreamedUids(AppointmentUids& uids);
@@ -186,6 +189,7 @@ class StreamedUids {
   static constexpr std::uint64_t kMade = ~std::uint64_t{0};
 
   bool scan();
+  bool loadWhole();
   bool hashFileUids();
   bool failAtLine(std::int64_t line, const char* what);
   bool readLine(std::uint64_t offset, std::string* line);
@@ -200,4 +204,5 @@ class StreamedUids {
   std::deque<Slot> added_;            // records without an entry yet
   std::vector<std::uint64_t> hashes_; // of the file's UIDs, sorted; while checking and writing
   bool changes_ = false;
+  bool delegate_ = false;  // every UID from the whole mapping
 };

@@ -237,6 +237,34 @@ TEST_F(StreamedUidsTest, WithNothingNewTheFileIsNotWritten) {
   EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
+TEST_F(StreamedUidsTest, AStoreOpenedForReadingMakesNewUidsForTheRunOnly) {
+  const std::int32_t a = add(makeAppointment(kMonday, 480, 30, 1, "A"));
+  const std::int32_t b = add(makeAppointment(kMonday, 600, 30, 1, "B"));
+  const std::string uidA = uidOf(a);
+  const Appointment storedA = stored(a), storedB = stored(b);
+  store_->closeStore(false);
+  store_.reset();
+  const std::string before = fileText();
+  auto reader = AppointmentStore::openForReading(dir_.path());
+  ASSERT_NE(reader, nullptr);
+  std::string firstB;
+  for (int run = 0; run < 2; ++run) {
+    StreamedUids uids(reader->uids());
+    ASSERT_TRUE(uids.open()) << uids.problem();
+    ASSERT_TRUE(uids.note(storedA));
+    ASSERT_TRUE(uids.note(storedB));
+    ASSERT_TRUE(uids.commit()) << uids.problem();
+    std::string gotA, gotB;
+    ASSERT_TRUE(uids.uidFor(storedA, &gotA));
+    ASSERT_TRUE(uids.uidFor(storedB, &gotB));
+    EXPECT_EQ(gotA, uidA);
+    EXPECT_NE(gotB, "");
+    if (run == 0) firstB = gotB;
+    EXPECT_EQ(gotB, firstB);  // the same again within the run
+  }
+  EXPECT_EQ(fileText(), before);
+}
+
 TEST_F(StreamedUidsTest, AFailedRewriteLeavesTheFileAsItWas) {
   const std::int32_t a = add(makeAppointment(kMonday, 480, 30, 1, "A"));
   const std::int32_t b = add(makeAppointment(kMonday, 600, 30, 1, "B"));

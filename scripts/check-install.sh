@@ -51,7 +51,7 @@ grep -q "libc6" <<<"$depends" || fail "package depends on no libc ($depends)"
 root="$work/root"
 dpkg-deb -x "$package" "$root"
 for file in usr/bin/lumorask usr/bin/lumo usr/libexec/lumorask/lumo-exchange \
-    usr/share/LumoRask/G_KAL.GK3 usr/share/LumoRask/LumoRask.HLP \
+    usr/share/lumorask/G_KAL.GK3 usr/share/lumorask/LumoRask.HLP \
     "usr/share/applications/$app.desktop" "usr/share/metainfo/$app.metainfo.xml" \
     "usr/share/icons/hicolor/scalable/apps/$app.svg" \
     "usr/share/icons/hicolor/48x48/apps/$app.png" "usr/share/icons/hicolor/256x256/apps/$app.png" \
@@ -63,8 +63,21 @@ unexpected=$(cd "$root" && find . -type f |
   grep -v -e '^./usr/bin/' -e '^./usr/share/' -e '^./usr/libexec/lumorask/' || true)
 [ -z "$unexpected" ] || fail "package holds files outside usr/bin, usr/libexec and usr/share: $unexpected"
 
+[ ! -e "$root/usr/share/LumoRask" ] || fail "package installs into share/LumoRask, the name of the users' data folder"
+
+# Installing into ~/.local never touches the user's data folder there.
+userdata="$work/install-home/.local/share/LumoRask"
+mkdir -p "$userdata"
+printf 'edited by the user\n' >"$userdata/G_KAL.GK3"
+cmake --install "$build" --prefix "$work/install-home/.local" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; fail "cmake --install failed"; }
+[ "$(cat "$userdata/G_KAL.GK3")" = "edited by the user" ] ||
+  fail "cmake --install --prefix ~/.local replaced the user's G_KAL.GK3"
+[ "$(ls "$userdata")" = "G_KAL.GK3" ] || fail "cmake --install wrote into the user's data folder"
+[ -f "$work/install-home/.local/share/lumorask/G_KAL.GK3" ] || fail "cmake --install shipped no G_KAL.GK3"
+
 # The unpacked lumo, started by a user with an empty home: it makes its data
-# directory and takes the shipped calendar from share/LumoRask.
+# directory and takes the shipped calendar from share/lumorask.
 home="$work/home"
 mkdir -p "$home"
 run_lumo() { env -u LUMORASK_DIR -u XDG_DATA_HOME HOME="$home" "$root/usr/bin/lumo" "$@"; }

@@ -21,6 +21,7 @@
 #include "cli/ical_commands.h"
 #include "cli/store_arguments.h"
 #include "cli/text_argument.h"
+#include "clipboard/text_form.h"
 #include "clipboard/clipboard_format.h"
 #include "clipboard/lumorask_form.h"
 #include "clipboard/paste.h"
@@ -118,11 +119,16 @@ class StoreTarget : public PasteTarget {
 // checks it, and nothing is stored.
 class CheckingTarget : public PasteTarget {
  public:
-  CheckingTarget(const MasterData& data, std::vector<std::string>* faults)
-      : data_(data), faults_(faults) {}
+  // `ownRecords`: the program's own record form, whose times and durations
+  // are taken as they are (the paste has checked that they fit the day).
+  CheckingTarget(const MasterData& data, bool ownRecords, std::vector<std::string>* faults)
+      : data_(data), ownRecords_(ownRecords), faults_(faults) {}
   void setPaste(const Paste* paste) { paste_ = paste; }
   bool store(Appointment* appointment) override {
-    std::string fault = appointmentValuesFault(appointment->record, data_);
+    AppointmentRecord checked = appointment->record;
+    if (ownRecords_ && plausibleRecordTiming(checked.startTime, checked.duration))
+      checked.startTime = -1;
+    std::string fault = appointmentValuesFault(checked, data_);
     // A tab is kept: a pasted list line carries its columns in the text.
     if (fault.empty())
       fault = ansiTextFault(appointment->record.textString(), storedCharacterSet(), true);
@@ -133,6 +139,7 @@ class CheckingTarget : public PasteTarget {
 
  private:
   const MasterData& data_;
+  bool ownRecords_;
   std::vector<std::string>* faults_;
   const Paste* paste_ = nullptr;
 };
@@ -162,14 +169,21 @@ class CollectingPrompts : public Prompts {
 bool checkTextLines(const std::string& block, int* number, std::vector<std::string>* faults) {
   std::size_t start = 0;
   while (start < block.size()) {
-    std::size_t end = block.find('\n', start);
+    // Lines end as the paste reads them: CR LF and LF CR as a pair, a lone
+    // CR or LF on its own.
+    std::size_t end = block.find_first_of("\r\n", start);
     if (end == std::string::npos) end = block.size();
     std::string line = block.substr(start, end - start);
     ++*number;
     start = end + 1;
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\0')) line.pop_back();
+    if (end < block.size() && start < block.size() &&
+        (block[start] == '\r' || block[start] == '\n') && block[start] != block[end]) {
+      ++start;
+    }
     const std::size_t zero = line.find('\0');
     if (zero != std::string::npos) line.resize(zero);
+    // The symbol column of an exported line holds the symbol's code.
+    line = withSymbolAsText(line);
     const std::string fault = textFault(line, storedCharacterSet(), true);
     if (!fault.empty()) faults->push_back("Zeile " + std::to_string(*number) + ": " + fault);
     if (zero != std::string::npos) return false;
@@ -292,7 +306,7 @@ int importCommand(CliContext& context, const CliArgs& args) {
     std::vector<std::string> faults;
     CollectingPrompts collecting(&faults);
     ScopedPrompts quiet(collecting);
-    CheckingTarget checking(session.data, &faults);
+    CheckingTarget checking(session.data, form == Form::lumorask, &faults);
     OptionQuestions firstQuestions = questions;
     Paste paste(*session.calendar, session.data, firstQuestions, checking);
     checking.setPaste(&paste);

@@ -184,6 +184,7 @@ int searchCommand(CliContext& context, const CliArgs& args) {
   const SearchPattern pattern = compilePattern(argToAnsi(args.positional[0]), ignoreCase);
   AppointmentList list;
   const bool found = listByText(*store, list, pattern, ignoreCase);
+  const std::vector<std::int32_t> unreadable = store->unreadableRecords();
   cliCloseStore();
   if (!found) return kExitRefused;
   if (list.empty()) printError(stringTextUtf8(kNoAppointmentsFoundText));
@@ -204,6 +205,11 @@ int searchCommand(CliContext& context, const CliArgs& args) {
       printAnsiLine(std::to_string(a.recordNumber) + "\t" + appointmentLine(kListAll, a.record));
   }
   cliCloseStore();
+  if (!unreadable.empty()) {
+    std::fflush(stdout);
+    printUnreadableRecords(unreadable);
+    return kExitUnusable;
+  }
   return kExitOk;
 }
 

@@ -326,7 +326,7 @@ class ReminderServiceTest : public QObject {
       ReminderService* service = installReminderCommands(frame, *store_, ini, &clock_);
       QVERIFY(service);
       QVERIFY(frame.action(kCmdReminders)->isEnabled());
-      QCOMPARE(frame.action(kCmdReminders)->text(), QString("&Erinnerungen..."));
+      QCOMPARE(frame.action(kCmdReminders)->text(), QString("E&rinnerungen..."));
       // The scripted prompts answer the message box; only the dialog is modal.
       ModalScript script;
       bool presetShown = false;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks what an installation and the Debian package hold: the desktop entry
 # and the AppStream metadata pass their validators, both man pages format
-# without warnings, the bash completion offers the areas and departments of
+# without warnings, lintian finds neither errors nor warnings in the
+# package, whose binaries carry Debian's hardening, the bash completion offers the areas and departments of
 # a data directory, and the package made by cpack in BUILD_DIR unpacks into
 # the expected layout whose lumo runs from a fresh home.
 # Usage: scripts/check-install.sh [BUILD_DIR]  (the build must be complete)
@@ -55,10 +56,23 @@ for file in usr/bin/lumorask usr/bin/lumo usr/libexec/lumorask/lumo-exchange \
     "usr/share/applications/$app.desktop" "usr/share/metainfo/$app.metainfo.xml" \
     "usr/share/icons/hicolor/scalable/apps/$app.svg" \
     "usr/share/icons/hicolor/48x48/apps/$app.png" "usr/share/icons/hicolor/256x256/apps/$app.png" \
-    usr/share/man/man1/lumo.1 usr/share/man/man1/lumorask.1 \
+    usr/share/man/man1/lumo.1.gz usr/share/man/man1/lumorask.1.gz \
+    usr/share/doc/lumorask/copyright usr/share/doc/lumorask/changelog.gz \
     usr/share/bash-completion/completions/lumo; do
   [ -f "$root/$file" ] || fail "package lacks $file"
 done
+# The binaries carry the hardening of Debian's own builds; lintian sees only
+# part of it (relro), so each flag is looked for itself.
+for binary in usr/bin/lumorask usr/bin/lumo usr/libexec/lumorask/lumo-exchange; do
+  readelf -d "$root/$binary" | grep -q -E 'BIND_NOW|FLAGS_1.*NOW' || fail "$binary is not linked with -z now"
+  readelf -lW "$root/$binary" | grep -q GNU_RELRO || fail "$binary has no relro"
+  nm -D "$root/$binary" | grep -q '__stack_chk_fail' || fail "$binary has no stack protector"
+  nm -D "$root/$binary" | grep -q '_chk@' || fail "$binary calls no fortified functions"
+done
+# Debian's own check of the package: no errors and no warnings.
+lintian --fail-on error,warning "$package" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log"; fail "lintian found errors or warnings in $(basename "$package")"; }
+if grep -E '^[EW]: ' "$work/lintian.log"; then fail "lintian found errors or warnings"; fi
 unexpected=$(cd "$root" && find . -type f |
   grep -v -e '^./usr/bin/' -e '^./usr/share/' -e '^./usr/libexec/lumorask/' || true)
 [ -z "$unexpected" ] || fail "package holds files outside usr/bin, usr/libexec and usr/share: $unexpected"

@@ -48,6 +48,16 @@ case "$want" in
       man-db
       dpkg-dev
       file
+      lintian
+      # Screen readers' view (AT-SPI, on an X display of its own), printing
+      # through CUPS and the start under Wayland, each tested against the
+      # real service.
+      at-spi2-core
+      python3-pyatspi
+      xvfb
+      cups
+      weston
+      qt6-wayland
       # The sync tests run against real CalDAV servers on 127.0.0.1.
       radicale
       xandikos

@@ -34,7 +34,7 @@ std::string fileText(const std::string& path) {
 TEST(ExchangeCommands, FormsRoundTripThroughAFreshStore) {
   TempDir dir;
   std::string out;
-  std::system(("cp " LUMO_PROGRAM_DIR "G_KAL.GK3 " + dir.path()).c_str());
+  ASSERT_EQ(std::system(("cp " LUMO_PROGRAM_DIR "G_KAL.GK3 " + dir.path()).c_str()), 0);
   ASSERT_EQ(runLumo(dir.path(), "departments add Vertrieb", &out), 0);
   ASSERT_EQ(runLumo(dir.path(), "areas add Kunde --department 0 --symbol 42", &out), 0);
   {
@@ -76,7 +76,7 @@ TEST(ExchangeCommands, TheTextFormImportsWhatItsExportWrote) {
   TempDir from, into;
   std::string out;
   for (const TempDir* dir : {&from, &into}) {
-    std::system(("cp " LUMO_PROGRAM_DIR "G_KAL.GK3 " + dir->path()).c_str());
+    ASSERT_EQ(std::system(("cp " LUMO_PROGRAM_DIR "G_KAL.GK3 " + dir->path()).c_str()), 0);
     ASSERT_EQ(runLumo(dir->path(), "departments add Vertrieb", &out), 0);
     ASSERT_EQ(runLumo(dir->path(), "areas add Kunde --department 0", &out), 0);
   }

@@ -82,6 +82,14 @@ class FileSystem {
     (void)to;
     return kIoOk;
   }
+  // Makes `to` (an existing, empty file) a copy-on-write clone of `from`
+  // where the file system offers one (FICLONE): instant, whatever the size.
+  // kIoCloneUnsupported where it does not; the caller then copies.
+  virtual IoCode cloneFile(const std::string& from, const std::string& to) {
+    (void)from;
+    (void)to;
+    return kIoCloneUnsupported;
+  }
   // The names of the entries of `directory` that are regular files.
   virtual IoCode listFiles(const std::string& directory, std::vector<std::string>* names) {
     (void)directory;
@@ -128,6 +136,7 @@ class PosixFileSystem : public FileSystem {
   IoCode lockExclusive(const std::string& path, std::unique_ptr<FileLock>* lock) override;
   std::string resolvedPath(const std::string& path) override;
   IoCode copyAttributes(const std::string& from, const std::string& to) override;
+  IoCode cloneFile(const std::string& from, const std::string& to) override;
   IoCode listFiles(const std::string& directory, std::vector<std::string>* names) override;
   IoCode lockSlot(const std::string& path, int slot, bool exclusive, bool create,
                   std::unique_ptr<FileLock>* lock, long* holder) override;

@@ -37,6 +37,7 @@
 #include "store/index_file.h"
 #include "store/page_cache.h"
 #include "store/record_file.h"
+#include "store/run_backup.h"
 #include "store/store_lock.h"
 
 class Calendar;
@@ -268,9 +269,12 @@ class AppointmentStore {
   bool markIndexesStale();
   // With every file closed: stamps and marker say the files agree again.
   bool markFilesConsistent();
-  // Before the first change of a run: LUMO.TE~.
+  // Before the first change of a run: the run's backup (run_backup.h).
   void writeBackup();
-  bool restoreBackup();
+  // Before LUMO.TER is rewritten whole (packing, the character-set switch):
+  // the run's backup becomes the full LUMO.TE~, or, where that cannot be
+  // made, the run can no longer be undone.
+  void settleBackupBeforeRewrite();
   bool resolveClash(Appointment& appointment, bool* goOn);
   void notifyRemoved(const Appointment& old);
   void notifyAdded(const Appointment& now);
@@ -304,6 +308,7 @@ class AppointmentStore {
   std::unique_ptr<StoreLock> lock_;
   PageCache cache_;
   RecordFile data_;
+  RunBackup backup_;
   std::unique_ptr<IndexFile> dateIndex_;
   std::unique_ptr<IndexFile> departmentIndex_;
   std::unique_ptr<IndexFile> areaIndex_;

@@ -1,6 +1,7 @@
 // lumo commands of resubmission rules: plan (the planning run), preview (the
 // next occurrences), describe (the one-line description) and search (the
 // text search).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +11,8 @@
 #include "cli/appointment_json.h"
 #include "cli/cli_store.h"
 #include "cli/command.h"
+#include "cli/list_pieces.h"
+#include "cli/output_spool.h"
 #include "cli/store_arguments.h"
 #include "common/codepage.h"
 #include "common/prompts.h"
@@ -175,6 +178,12 @@ int describeCommand(CliContext& context, const CliArgs& args) {
 
 // --- search -----------------------------------------------------------------
 
+// Hits up to this many are gathered in one pass over LUMO.TER and sorted in
+// memory (about 3 MB); a search that finds more reads the date index in
+// pieces and matches each piece, so that memory stays bounded whatever the
+// number of hits, and the order is the list's.
+constexpr std::size_t kSearchHitsInMemory = 20000;
+
 int searchCommand(CliContext& context, const CliArgs& args) {
   if (args.positional.size() != 1 || args.positional[0].empty())
     return usage("search [--case] MUSTER");
@@ -182,28 +191,67 @@ int searchCommand(CliContext& context, const CliArgs& args) {
   if (!store) return cliStoreFailure();
   const bool ignoreCase = !args.flag("case");
   const SearchPattern pattern = compilePattern(argToAnsi(args.positional[0]), ignoreCase);
-  AppointmentList list;
-  const bool found = listByText(*store, list, pattern, ignoreCase);
+  const TextMatcher matcher(pattern, ignoreCase);
+  const auto matches = [&](const Appointment& a) {
+    return matcher.matches(std::string_view(
+        a.record.text, static_cast<std::size_t>(a.record.usableTextLength())));
+  };
+  const Calendar* calendar = cliCalendar(context);
+  OutputSpool spool;
+  long written = 0;
+  const auto write = [&](const std::vector<Appointment>& hits) {
+    std::string text;
+    for (const Appointment& a : hits) {
+      if (context.json) {
+        text += (written ? ",\n" : "") + appointmentJson(a, cliMasterData(context), calendar);
+      } else {
+        text += ansiToUtf8(std::to_string(a.recordNumber) + "\t" +
+                           appointmentLine(kListAll, a.record));
+        text += '\n';
+      }
+      ++written;
+    }
+    spool.write(text);
+  };
+  if (context.json) spool.write("[");
+
+  std::vector<Appointment> hits;
+  bool many = false;
+  bool found = store->forEachRecord([&](const Appointment& a) {
+    if (!matches(a)) return true;
+    if (hits.size() == kSearchHitsInMemory) {
+      many = true;
+      return false;
+    }
+    hits.push_back(a);
+    return true;
+  });
+  if (found && !many) {
+    // Equal entries keep record order, as the list window's search has them.
+    std::stable_sort(hits.begin(), hits.end(), appointmentListBefore);
+    write(hits);
+  } else if (found && store->indexesInUse()) {
+    hits = std::vector<Appointment>();
+    found = forEachListPiece(*store, kListAll, 0, DayRange{kAllFirstDay, kAllLastDay}, [&](const AppointmentList& piece) {
+      std::vector<Appointment> pieceHits;
+      for (const Appointment& a : piece.entries()) {
+        if (matches(a)) pieceHits.push_back(a);
+      }
+      write(pieceHits);
+      return true;
+    });
+  } else if (found) {
+    // No index to walk (a reader beside an interrupted run): the whole list.
+    AppointmentList list;
+    found = listByText(*store, list, pattern, ignoreCase);
+    if (found) write(list.entries());
+  }
+  // Let go of the files before printing into a pipe that may wait.
   cliCloseStore();
   if (!found) return kExitRefused;
-  if (list.empty()) printError(stringTextUtf8(kNoAppointmentsFoundText));
-
-  // Written as they go: a search that finds most of a large store adds no
-  // second copy of its results as text.
-  if (context.json) {
-    const Calendar* calendar = cliCalendar(context);
-    std::fputs("[", stdout);
-    for (int i = 0; i < list.count(); ++i) {
-      const std::string entry =
-          (i ? ",\n" : "") + appointmentJson(list.at(i), cliMasterData(context), calendar);
-      std::fwrite(entry.data(), 1, entry.size(), stdout);
-    }
-    std::fputs("]\n", stdout);
-  } else {
-    for (const Appointment& a : list.entries())
-      printAnsiLine(std::to_string(a.recordNumber) + "\t" + appointmentLine(kListAll, a.record));
-  }
-  cliCloseStore();
+  if (written == 0) printError(stringTextUtf8(kNoAppointmentsFoundText));
+  if (context.json) spool.write("]\n");
+  spool.finish();
   return kExitOk;
 }
 

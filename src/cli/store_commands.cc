@@ -12,6 +12,7 @@
 #include "cli/cli_prompts.h"
 #include "cli/cli_store.h"
 #include "cli/command.h"
+#include "cli/list_pieces.h"
 #include "cli/output_spool.h"
 #include "cli/store_arguments.h"
 #include "common/codepage.h"
@@ -233,64 +234,38 @@ int listCommand(CliContext& context, const CliArgs& args) {
     printError("Kalendarium f\xC3\xBCr gew\xC3\xA4hlten Zeitraum ung\xC3\xBCltig!");
     return kExitUsage;
   }
-  std::int16_t department = -1;
-  std::int16_t area = -1;
   int kind = kListAll;
+  std::int16_t id = 0;
   if (args.has("department")) {
-    MasterId id = 0;
-    if (!readDepartmentArgument(s.data, args.option("department"), &id)) return kExitUsage;
+    MasterId master = 0;
+    if (!readDepartmentArgument(s.data, args.option("department"), &master)) return kExitUsage;
     kind = kListOneDepartment;
-    department = static_cast<std::int16_t>(id);
+    id = static_cast<std::int16_t>(master);
   } else if (args.has("area")) {
-    MasterId id = 0;
-    if (!readAreaArgument(s.data, args.option("area"), &id)) return kExitUsage;
+    MasterId master = 0;
+    if (!readAreaArgument(s.data, args.option("area"), &master)) return kExitUsage;
     kind = kListOneArea;
-    area = static_cast<std::int16_t>(id);
+    id = static_cast<std::int16_t>(master);
   }
-  const auto query = [&](AppointmentList& list, DayNumber first, DayNumber last) {
-    list.clear();
-    if (kind == kListOneDepartment) return store->listByDepartment(list, department, first, last);
-    if (kind == kListOneArea) return store->listByArea(list, area, first, last);
-    return store->listByDate(list, first, last);
-  };
   OutputSpool spool;
   bool firstLine = true;
-  const auto write = [&](const AppointmentList& list) {
-    for (const Appointment& a : list.entries()) {
+  if (context.json) spool.write("[");
+  // Written piece by piece as the list is read: a long list is never held
+  // whole, nor its text.
+  const bool ok = forEachListPiece(*store, kind, id, range, [&](const AppointmentList& piece) {
+    std::string text;
+    for (const Appointment& a : piece.entries()) {
       if (context.json) {
-        spool.write((firstLine ? "" : ",\n") + appointmentJson(a, s.data, s.calendar));
+        text += (firstLine ? "" : ",\n") + appointmentJson(a, s.data, s.calendar);
       } else {
-        spool.writeAnsiLine(std::to_string(a.recordNumber) + "\t" + listLineOf(kind, a));
+        text += ansiToUtf8(std::to_string(a.recordNumber) + "\t" + listLineOf(kind, a));
+        text += '\n';
       }
       firstLine = false;
     }
-  };
-  if (context.json) spool.write("[");
-  // The list is read in pieces of days holding about kPiece appointments,
-  // each starting at a day the index has keys for, so that a long list is
-  // never held whole. Without the indexes it is one piece.
-  constexpr int kPiece = 20000;
-  AppointmentList list;
-  bool ok = true;
-  std::int64_t step = 7;
-  for (DayNumber from = range.first;;) {
-    DayNumber day = -1;
-    if (!store->nextListedDay(department, area, from, &day)) {
-      ok = query(list, from, range.last);
-      if (ok) write(list);
-      break;
-    }
-    if (day < 0 || day > range.last) break;
-    const DayNumber last =
-        day + step - 1 >= range.last ? range.last : static_cast<DayNumber>(day + step - 1);
-    ok = query(list, day, last);
-    if (!ok) break;
-    write(list);
-    if (last >= range.last) break;
-    from = last + 1;
-    if (list.count() > kPiece && step > 1) step /= 2;
-    else if (list.count() < kPiece / 2 && step < (1 << 24)) step *= 2;
-  }
+    spool.write(text);
+    return true;
+  });
   // Let go of the files before printing into a pipe that may wait.
   cliCloseStore();
   if (!ok) return refused();

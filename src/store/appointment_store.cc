@@ -124,7 +124,7 @@ std::unique_ptr<AppointmentStore> AppointmentStore::openForReading(const std::st
     *failure = StoreOpenFailure::busy;
     return nullptr;
   }
-  if (store->cache_.setup() != kIoOk) return nullptr;
+  if (store->cache_.setup(PageCache::kReaderBufferCount) != kIoOk) return nullptr;
   if (!fs.exists(store->dataName_)) {
     store->scanOnly_ = true;
     *failure = StoreOpenFailure::none;

@@ -250,6 +250,7 @@ class AppointmentStore {
 
  private:
   friend class StorePacker;
+  friend class BulkLoad;
 
   explicit AppointmentStore(const std::string& directory);
   static std::unique_ptr<AppointmentStore> openWriter(const std::string& directory,

@@ -42,7 +42,6 @@ bool BulkLoad::add(Appointment* appointment) {
   RecordFile& data = store_.dataFile();
   const CharacterSet set = storedCharacterSet();
   try {
-    added_.reserve(added_.size() + 1);
     if (data.firstFree() != -1) {
       // A freed record first, as every new record takes it.
       if (!writePending() || addAppointment(data, set, appointment) != kIoOk) return ok_ = false;
@@ -63,7 +62,12 @@ bool BulkLoad::add(Appointment* appointment) {
   // A reused record number never inherits the UID of the one before.
   store_.uids().removed(appointment->recordNumber);
   const AppointmentRecord& r = appointment->record;
-  added_.push_back({r.date, r.startTime, r.department, r.area, appointment->recordNumber});
+  try {
+    added_.push_back({r.date, r.startTime, r.department, r.area, appointment->recordNumber});
+  } catch (const std::bad_alloc&) {
+    showOutOfMemory();
+    return ok_ = false;
+  }
   return true;
 }
 

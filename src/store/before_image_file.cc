@@ -42,13 +42,16 @@ std::size_t entryBytes(std::uint16_t recordSize) { return 4u + recordSize + 4u; 
 
 }  // namespace
 
-IoCode BeforeImageFile::begin(const std::string& path, File& data, std::uint16_t recordSize) {
+IoCode BeforeImageFile::begin(const std::string& path, const std::string& dataPath, File& data,
+                              std::uint16_t recordSize) {
   close();
   std::uint64_t dataLength = 0;
   if (IoCode code = data.size(&dataLength)) return code;
   FileSystem& fs = fileSystem();
   std::unique_ptr<File> file;
   if (IoCode code = fs.create(path, &file)) return code;
+  // The old records are as private as the file they come from.
+  fs.copyAttributes(dataPath, path);
   std::uint8_t fixed[kFixedBytes] = {};
   std::memcpy(fixed, kSignature, sizeof kSignature);
   storeUint32(fixed + 12, recordSize);

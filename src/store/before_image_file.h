@@ -37,9 +37,11 @@ constexpr const char* kBeforeImageFileName = "LUMOTER.VOR";
 class BeforeImageFile : public RecordWriteGuard {
  public:
   // Creates the file at `path` for `data` as it now lies on disk: the fixed
-  // part and the header record, synced (with the directory). On failure
-  // nothing is left behind.
-  IoCode begin(const std::string& path, File& data, std::uint16_t recordSize);
+  // part and the header record, synced (with the directory). The file
+  // takes the mode and group of `dataPath` before anything is written into
+  // it. On failure nothing is left behind.
+  IoCode begin(const std::string& path, const std::string& dataPath, File& data,
+               std::uint16_t recordSize);
   IoCode beforeWrite(File& data, std::int32_t first, std::int32_t count) override;
   // From now on the file says: undo the run. Synced.
   IoCode markUndo();

@@ -98,11 +98,10 @@ bool RunBackup::begin(RecordFile& data) {
   }
   File& handle = *data.handle();
   if (retryStep(imagesName_, [&] {
-        return images_.begin(imagesName_, handle, data.recordSize());
+        return images_.begin(imagesName_, dataName_, handle, data.recordSize());
       }) != kIoOk) {
     return false;
   }
-  fileSystem().copyAttributes(dataName_, imagesName_);
   data.setWriteGuard(&images_);
   return true;
 }

@@ -208,7 +208,7 @@ TEST(BeforeImagePlayback, AnEntryCutShortAtTheEndIsPassedOver) {
   std::unique_ptr<File> file;
   ASSERT_EQ(posix.open(dataName, OpenMode::readWrite, &file), kIoOk);
   BeforeImageFile images;
-  ASSERT_EQ(images.begin(dir.path() + kBeforeImageFileName, *file, 136), kIoOk);
+  ASSERT_EQ(images.begin(dir.path() + kBeforeImageFileName, dataName, *file, 136), kIoOk);
   ASSERT_EQ(images.beforeWrite(*file, 2, 1), kIoOk);
   ASSERT_EQ(images.beforeWrite(*file, 2, 3), kIoOk);  // 2 kept already, 4 beyond the end
   images.close();

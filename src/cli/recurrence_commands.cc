@@ -1,7 +1,6 @@
 // lumo commands of resubmission rules: plan (the planning run), preview (the
 // next occurrences), describe (the one-line description) and search (the
 // text search).
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,8 +10,8 @@
 #include "cli/appointment_json.h"
 #include "cli/cli_store.h"
 #include "cli/command.h"
-#include "cli/list_pieces.h"
 #include "cli/output_spool.h"
+#include "cli/sorted_hits.h"
 #include "cli/store_arguments.h"
 #include "common/codepage.h"
 #include "common/prompts.h"
@@ -178,12 +177,6 @@ int describeCommand(CliContext& context, const CliArgs& args) {
 
 // --- search -----------------------------------------------------------------
 
-// Hits up to this many are gathered in one pass over LUMO.TER and sorted in
-// memory (about 3 MB); a search that finds more reads the date index in
-// pieces and matches each piece, so that memory stays bounded whatever the
-// number of hits, and the order is the list's.
-constexpr std::size_t kSearchHitsInMemory = 20000;
-
 int searchCommand(CliContext& context, const CliArgs& args) {
   if (args.positional.size() != 1 || args.positional[0].empty())
     return usage("search [--case] MUSTER");
@@ -215,37 +208,17 @@ int searchCommand(CliContext& context, const CliArgs& args) {
   };
   if (context.json) spool.write("[");
 
-  std::vector<Appointment> hits;
-  bool many = false;
+  // One pass over LUMO.TER; the hits are sorted in memory, or in runs on
+  // disk when there are many (sorted_hits.h), so that memory stays bounded
+  // whatever the number of hits.
+  SortedHits hits;
+  bool gathered = true;
   bool found = store->forEachRecord([&](const Appointment& a) {
     if (!matches(a)) return true;
-    if (hits.size() == kSearchHitsInMemory) {
-      many = true;
-      return false;
-    }
-    hits.push_back(a);
-    return true;
+    gathered = hits.add(a);
+    return gathered;
   });
-  if (found && !many) {
-    // Equal entries keep record order, as the list window's search has them.
-    std::stable_sort(hits.begin(), hits.end(), appointmentListBefore);
-    write(hits);
-  } else if (found && store->indexesInUse()) {
-    hits = std::vector<Appointment>();
-    found = forEachListPiece(*store, kListAll, 0, DayRange{kAllFirstDay, kAllLastDay}, [&](const AppointmentList& piece) {
-      std::vector<Appointment> pieceHits;
-      for (const Appointment& a : piece.entries()) {
-        if (matches(a)) pieceHits.push_back(a);
-      }
-      write(pieceHits);
-      return true;
-    });
-  } else if (found) {
-    // No index to walk (a reader beside an interrupted run): the whole list.
-    AppointmentList list;
-    found = listByText(*store, list, pattern, ignoreCase);
-    if (found) write(list.entries());
-  }
+  found = found && gathered && hits.finish(write);
   // Let go of the files before printing into a pipe that may wait.
   cliCloseStore();
   if (!found) return kExitRefused;

@@ -3,6 +3,7 @@
 // list in pieces gives, in the same order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "common/scripted_prompts.h"
 #include "store/appointment_store.h"
+#include "views/text_search.h"
 #include "support/lumo_run.h"
 #include "support/temp_dir.h"
 
@@ -46,7 +48,12 @@ class StreamingCommandsTest : public ::testing::Test {
       Appointment a = Appointment::makeNew(2461408 + (i * 7919) % 500, 0);
       a.record.startTime = static_cast<std::int16_t>(i % 3 == 0 ? -1 : 480 + 5 * (i % 7));
       a.record.duration = 5;
-      a.record.setText("Reihe " + std::to_string(i));
+      // Every hundredth one the same: equal entries in many runs.
+      a.record.setText(i % 100 == 0 ? std::string("Reihe gleich") : "Reihe " + std::to_string(i));
+      if (i % 100 == 0) {
+        a.record.date = 2461408;
+        a.record.startTime = 600;
+      }
       ASSERT_TRUE(store->addNew(&a));
     }
     ASSERT_TRUE(store->closeStore(false));
@@ -61,14 +68,38 @@ class StreamingCommandsTest : public ::testing::Test {
 
 TempDir* StreamingCommandsTest::dir_ = nullptr;
 
-TEST_F(StreamingCommandsTest, SearchGivesTheListsLinesInItsOrder) {
+std::vector<std::string> recordColumn(const std::vector<std::string>& rows) {
+  std::vector<std::string> out;
+  for (const std::string& row : rows) out.push_back(row.substr(0, row.find('\t')));
+  return out;
+}
+
+// The store's own search, which the list window's search shows: equal
+// entries in record order.
+std::vector<std::string> storeSearch(const std::string& dir, const std::string& typed) {
+  ScriptedPrompts prompts;
+  ScopedPrompts scope(prompts);
+  auto store = AppointmentStore::openForReading(dir);
+  EXPECT_NE(store, nullptr);
+  AppointmentList list;
+  EXPECT_TRUE(listByText(*store, list, compilePattern(typed, true), true));
+  std::vector<std::string> records;
+  for (const Appointment& a : list.entries()) records.push_back(std::to_string(a.recordNumber));
+  return records;
+}
+
+TEST_F(StreamingCommandsTest, SearchGivesTheStoresHitsInItsOrder) {
   const LumoRun all = runLumo(dir_->path(), "list --all");
   ASSERT_EQ(all.exitCode, 0);
   const std::vector<std::string> listed = lines(all.out);
-  // Every one a hit: read from the index in pieces.
+  // Every one a hit: sorted in runs on disk and merged.
   const LumoRun many = runLumo(dir_->path(), "search Reihe");
   ASSERT_EQ(many.exitCode, 0) << many.err;
-  EXPECT_EQ(lines(many.out), containing(listed, "Reihe"));
+  EXPECT_EQ(recordColumn(lines(many.out)), storeSearch(dir_->path(), "Reihe"));
+  std::vector<std::string> sorted = lines(many.out), expected = containing(listed, "Reihe");
+  std::sort(sorted.begin(), sorted.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(sorted, expected);
   // A few: gathered and sorted in memory.
   const LumoRun few = runLumo(dir_->path(), "search 'Reihe 1234'");
   ASSERT_EQ(few.exitCode, 0) << few.err;

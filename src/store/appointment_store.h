@@ -12,7 +12,10 @@
 // closed cleanly. Opening rebuilds the indexes when the stamps differ or the
 // marker is there. Within one change the record is written in a single
 // write, so after a crash every appointment is as it was before or after the
-// change that was cut; the rebuilt indexes follow LUMO.TER.
+// change that was cut; the rebuilt indexes follow LUMO.TER. The run's
+// backup (run_backup.h) keeps what the run overwrites in LUMOTER.VOR until
+// LUMO.TE~ is made whole at the end; an open finishes what a crash left of
+// it before anything else.
 //
 // The three index files are kept open together for the whole run; they
 // share one page cache. `useDateIndex` and its siblings only make sure the

@@ -124,6 +124,10 @@ TEST_F(StreamingCommandsTest, ExportOfTheWholeListIsWrittenWholeToFileAndPipe) {
   const std::size_t count = lines(runLumo(dir_->path(), "list --all").out).size();
   EXPECT_EQ(toFile.out, std::to_string(count) + "\n");
   EXPECT_EQ(lines(written).size(), count);
+  // Where the file cannot be made nothing is written and the user is told.
+  const LumoRun nowhere = runLumo(dir_->path(), "export --all '" + dir_->path() + "no/such/x.txt'");
+  EXPECT_EQ(nowhere.exitCode, 2);
+  EXPECT_FALSE(nowhere.err.empty());
   // The private form holds the same entries.
   const LumoRun block = runLumo(dir_->path(), "export --form lumorask --all '" + file + "'");
   ASSERT_EQ(block.exitCode, 0) << block.err;

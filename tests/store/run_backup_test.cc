@@ -328,3 +328,62 @@ TEST_F(RunBackupTest, ACrashAtAnyWriteOfTheUndoLeavesTheOldOrTheNewStore) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a crash left is finished at the next start, and a crash during that
+// start is finished by the one after: for a run whose changes stay, and for
+// one whose undo was begun.
+class RecoveryCrashTest : public RunBackupTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RecoveryCrashTest, ACrashWhileFinishingIsFinishedAtTheNextStart) {
+  const bool undo = GetParam();
+  TempDir left;
+  Contents newContents;
+  {
+    ASSERT_NO_FATAL_FAILURE(copyDirectory(base_.path(), left.path()));
+    FaultFileSystem faults(posix_);
+    ScopedFileSystem scope(faults);
+    auto store = AppointmentStore::open(left.path());
+    ASSERT_NE(store, nullptr);
+    changeTheRun(*store);
+    newContents = contentsOf(*store);
+    faults.stopWritesAfter(0);  // the program ends here
+  }
+  if (undo) {
+    // As "Nein" marks it before the first old record goes back.
+    std::vector<std::uint8_t> images = fileBytes(left.path() + kBeforeImageFileName);
+    ASSERT_GT(images.size(), 12u);
+    putInt32At(&images, 8, 1);
+    writeFileBytes(left.path() + kBeforeImageFileName, images);
+  }
+  int total = 0;
+  for (int n = -1; n <= total; ++n) {
+    SCOPED_TRACE("writes before the crash: " + std::to_string(n));
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(copyDirectory(left.path(), dir.path()));
+    {
+      FaultFileSystem faults(posix_);
+      ScopedFileSystem scope(faults);
+      if (n >= 0) faults.stopWritesAfter(n);
+      auto store = AppointmentStore::open(dir.path());
+      if (n < 0) total = faults.writesDone();
+      faults.stopWritesAfter(0);
+    }
+    std::vector<std::uint8_t> afterOpen;
+    const Contents recovered = reopen(dir.path(), &afterOpen);
+    if (undo) {
+      EXPECT_EQ(afterOpen, oldBytes_);
+    } else {
+      EXPECT_EQ(recovered, newContents);
+    }
+    EXPECT_EQ(fileBytes(dir.path() + kBackupFileName), oldBytes_);
+    EXPECT_FALSE(fs::exists(dir.path() + kBeforeImageFileName));
+    expectSoundFiles(dir.path());
+  }
+  EXPECT_GT(total, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeepOrUndo, RecoveryCrashTest, ::testing::Values(false, true));
+
+}  // namespace

@@ -198,7 +198,12 @@ IoCode playBackBeforeImages(File& images, File& target) {
   BeforeImageInfo info;
   if (IoCode code = checkBeforeImages(images, &info)) return code;
   if (info.empty) return kIoOk;
+  // A record's first entry holds what it had before the run; a later one
+  // (there should be none) would hold a state within the run.
+  std::vector<bool> done(static_cast<std::size_t>(info.oldLength / info.recordSize), false);
   const IoCode code = forEachEntry(images, info, [&](std::int32_t number, const std::uint8_t* bytes) {
+    if (done[static_cast<std::size_t>(number)]) return kIoOk;
+    done[static_cast<std::size_t>(number)] = true;
     return target.writeAt(static_cast<std::uint64_t>(number) * info.recordSize, bytes,
                           info.recordSize);
   });

@@ -18,7 +18,8 @@ constexpr std::int32_t kRecordsPerAppend = 480;
 
 BulkLoad::BulkLoad(AppointmentStore& store) : store_(store) {
   keysBefore_ = store.dataFile().usedCount();
-  ok_ = store.isOpen() && !store.readOnly() && store.beginChange() && store.markIndexesStale();
+  changeBegun_ = store.isOpen() && !store.readOnly() && store.beginChange();
+  ok_ = changeBegun_ && store.markIndexesStale();
   // Until the end the indexes lack the new keys.
   wasTrusted_ = store.indexesTrusted_;
   store.indexesTrusted_ = false;
@@ -99,6 +100,6 @@ bool BulkLoad::finish() {
     }
   }
   added_.clear();
-  store_.endChange();
+  if (changeBegun_) store_.endChange();
   return ok_;
 }

@@ -42,6 +42,7 @@ class BulkLoad {
   std::int32_t pendingCount_ = 0;
   std::vector<KeySource> added_;
   bool wasTrusted_ = false;
+  bool changeBegun_ = false;
   bool ok_ = true;
   bool finished_ = false;
 };

@@ -22,7 +22,7 @@ BulkLoad::BulkLoad(AppointmentStore& store) : store_(store) {
   ok_ = changeBegun_ && store.markIndexesStale();
   // Until the end the indexes lack the new keys.
   wasTrusted_ = store.indexesTrusted_;
-  store.indexesTrusted_ = false;
+  if (ok_) store.indexesTrusted_ = false;
 }
 
 BulkLoad::~BulkLoad() {

@@ -78,11 +78,3 @@ std::string newWorkDirectory(const std::string& tag) {
   return path;
 }
 
-unsigned long long directoryBytes(const std::string& directory) {
-  std::error_code ec;
-  unsigned long long total = 0;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory, ec)) {
-    if (entry.is_regular_file(ec)) total += entry.file_size(ec);
-  }
-  return total;
-}

@@ -25,5 +25,3 @@ bool copyStoreFiles(const std::string& from, const std::string& to, std::string*
 void removeDirectory(const std::string& path);
 // A fresh, unique work directory under the root.
 std::string newWorkDirectory(const std::string& tag);
-// The bytes of all files in `directory`.
-unsigned long long directoryBytes(const std::string& directory);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "bench_cases.h"
 #include "bench_files.h"
@@ -25,6 +26,8 @@ std::string programDirectory() {
 }
 
 std::string processBase(std::size_t n) { return benchRoot() + "/cli-lumo-" + std::to_string(n); }
+
+std::string icsFile() { return benchRoot() + "/export.ics"; }
 
 // The sqlite3 program on the PATH, or "" when there is none.
 std::string sqliteProgram() {
@@ -93,10 +96,23 @@ std::vector<std::string> lumoArguments(const std::string& id, const std::string&
     args.insert(args.end(), {"export", "--form", "text", "--all", "-"});
   } else if (id == "proc_search_all") {
     args.insert(args.end(), {"search", kEveryTextHolds});
+  } else if (id == "proc_ics_export") {
+    args.insert(args.end(), {"export", "--form", "ics", "--all", icsFile()});
+  } else if (id == "proc_ics_import") {
+    args.insert(args.end(), {"--json", "import", "--form", "ics", icsFile()});
   } else {
     args.insert(args.end(), {"add", "--date", "2025-03-10", "--text", "Neu"});
   }
   return args;
+}
+
+// The number a run printed first: the export's count, or the import's
+// "events" (an import may refuse the clashes the bulk-built store holds).
+long countOf(const std::string& id, const std::string& output) {
+  std::ifstream in(output);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t at = id == "proc_ics_import" ? text.find("\"events\":") : 0;
+  return at == std::string::npos ? -1 : std::atol(text.c_str() + at + (at ? 9 : 0));
 }
 
 // A fresh copy is still in the page cache, not on disk: the first sync of
@@ -131,6 +147,9 @@ const std::vector<ProcessCase>& processCases() {
       {"proc_export_all", "process: export --all (text)"},
       {"proc_search_all", "process: search, every one a hit"},
       {"proc_add", "process: add one"},
+      // The export writes the file the import then reads.
+      {"proc_ics_export", "process: iCalendar export, all", true},
+      {"proc_ics_import", "process: iCalendar import of it", true, 100000},
   };
   return cases;
 }
@@ -164,7 +183,8 @@ void removeProcessBase(std::size_t n) { removeDirectory(processBase(n)); }
 
 ProcessRun runProcessCase(const std::string& id, const std::string& engine, std::size_t n) {
   ProcessRun run;
-  const bool changes = id == "proc_add";
+  const bool ics = id == "proc_ics_export" || id == "proc_ics_import";
+  const bool changes = id == "proc_add" || id == "proc_ics_import";
   std::string directory = engine == "lumo" ? processBase(n) : baseDirectory("sqlite", n);
   const std::string program = engine == "lumo" ? programDirectory() + "lumo" : sqliteProgram();
   if (program.empty()) {
@@ -175,7 +195,13 @@ ProcessRun runProcessCase(const std::string& id, const std::string& engine, std:
   std::string error;
   if (changes) {
     work = newWorkDirectory("proc-" + engine);
-    if (!copyStoreFiles(directory, work, &error)) {
+    if (id == "proc_ics_import") {
+      // An empty store with the master data: the import fills it.
+      for (const char* name : {"G_KAL.GK3", "LUMO.ABT", "LUMO.BER"}) {
+        std::error_code failed;
+        std::filesystem::copy_file(directory + "/" + name, work + "/" + name, failed);
+      }
+    } else if (!copyStoreFiles(directory, work, &error)) {
       run.problem = error;
       return run;
     }
@@ -192,11 +218,11 @@ ProcessRun runProcessCase(const std::string& id, const std::string& engine, std:
   run.peakKilobytes = child.peakKilobytes;
   if (!child.started) {
     run.problem = "not started";
-  } else if (child.exitCode != 0) {
+  } else if (child.exitCode != 0 && !(id == "proc_ics_import" && child.exitCode == 2)) {
     run.problem = "ended with " + std::to_string(child.exitCode);
   } else {
     run.ok = true;
-    run.rows = changes ? 1 : linesOf(output);
+    run.rows = ics ? countOf(id, output) : changes ? 1 : linesOf(output);
   }
   std::remove(output.c_str());
   if (!work.empty()) removeDirectory(work);
@@ -205,6 +231,7 @@ ProcessRun runProcessCase(const std::string& id, const std::string& engine, std:
 
 long expectedProcessRows(const std::string& id, std::size_t n) {
   if (id == "proc_add") return 1;
+  if (id == "proc_ics_export" || id == "proc_ics_import") return static_cast<long>(n);
   if (id == "proc_list_month") return expectedRows("list_month", n);
   if (id == "proc_list_area_week") return expectedRows("list_area_week", n);
   if (id == "proc_list_all" || id == "proc_export_all" || id == "proc_search_all")

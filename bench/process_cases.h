@@ -1,4 +1,5 @@
-// The read cases, and one add, as whole processes: the `lumo` program
+// The read cases, one add and the iCalendar export and import (LumoRask
+// alone; their peak memory is the point) as whole processes: the `lumo` program
 // against the `sqlite3` program on the same query, each started afresh, so
 // that what a user waits for at the command line is compared, start-up and
 // output included. Timed by the parent around start and end of the child.
@@ -11,6 +12,8 @@
 struct ProcessCase {
   const char* id;
   const char* label;
+  bool lumoOnly = false;    // no SQLite counterpart (iCalendar)
+  std::size_t maxN = 0;     // run only up to this size (0: every size)
 };
 
 const std::vector<ProcessCase>& processCases();

@@ -140,6 +140,7 @@ bool prepareInChild(const std::string& program, const std::string& engine, std::
 }
 
 std::string spreadOf(const EngineOutcome& o) {
+  if (o.runs == 0 && o.problem.empty()) return "-";  // not run for this engine
   if (!o.result.found || o.result.failed) return "failed";
   std::string text = formatSeconds(o.result.seconds);
   if (o.runs > 1) {
@@ -168,7 +169,8 @@ void printTable(const std::vector<TableRow>& rows) {
     std::printf("| %-36s | %9zu | %-32s | %-32s | %6s | %13s | %11s |\n", row.label.c_str(),
                 row.n, spreadOf(row.lumo).c_str(), spreadOf(row.sqlite).c_str(), ratio.c_str(),
                 formatMegabytes(row.lumo.peakKilobytes).c_str(),
-                formatMegabytes(row.sqlite.peakKilobytes).c_str());
+                spreadOf(row.sqlite) == "-" ? "-"
+                                            : formatMegabytes(row.sqlite.peakKilobytes).c_str());
   }
   for (const TableRow& row : rows) {
     if (!row.lumo.problem.empty()) {
@@ -205,8 +207,7 @@ int runTable(const TableOptions& options) {
       std::fprintf(stderr, "  %-36s %9zu  LumoRask %-11s SQLite %s\n", row.label.c_str(), n,
                    row.lumo.problem.empty() ? formatSeconds(row.lumo.result.seconds).c_str()
                                             : "failed",
-                   row.sqlite.problem.empty() ? formatSeconds(row.sqlite.result.seconds).c_str()
-                                              : "failed");
+                   spreadOf(row.sqlite).c_str());
       allGood = allGood && row.lumo.problem.empty() && row.sqlite.problem.empty();
       rows.push_back(row);
     };
@@ -226,7 +227,7 @@ int runTable(const TableOptions& options) {
     std::string processError;
     bool processReady = false;
     for (const ProcessCase& c : processCases()) {
-      if (!wanted(options, c.id)) continue;
+      if (!wanted(options, c.id) || (c.maxN != 0 && n > c.maxN)) continue;
       if (!processReady && !prepareProcessBase(n, &processError)) {
         std::fprintf(stderr, "process cases: %s\n", processError.c_str());
         allGood = false;
@@ -237,6 +238,15 @@ int runTable(const TableOptions& options) {
       row.label = c.label;
       row.n = n;
       row.expected = expectedProcessRows(c.id, n);
+      if (c.lumoOnly) {
+        // Seconds, not milliseconds, and no counterpart: a few runs of one.
+        std::vector<EngineOutcome> runs;
+        for (int r = 0; r < std::min(options.runs, 3); ++r)
+          runs.push_back(fromProcess(runProcessCase(c.id, "lumo", n), row.expected));
+        row.lumo = summarize(runs);
+        report(row);
+        continue;
+      }
       // A process case takes milliseconds: more runs, for a steadier median.
       const int runs = std::max(options.runs * 2 + 1, 11);
       runAlternating(runs, &row, [&](const char* engine) {

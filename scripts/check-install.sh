@@ -34,8 +34,10 @@ offered=$(PATH="$PWD/$build/bin:$PATH" bash -c '
   COMP_WORDS=(lumo --dir "$1" add --area He); COMP_CWORD=5; _lumo
   printf "%s\n" "${COMPREPLY[@]}"
   COMP_WORDS=(lumo --dir "$1" list --department V); COMP_CWORD=5; _lumo
+  printf "%s\n" "${COMPREPLY[@]}"
+  COMP_WORDS=(lumo --dir "$1" calendar region CH-Z); COMP_CWORD=5; _lumo
   printf "%s\n" "${COMPREPLY[@]}"' completion "$work/data")
-for wanted in 'Herr\ Berger' 'Hebebühne' 'Verwaltung' 'Vertrieb'; do
+for wanted in 'Herr\ Berger' 'Hebebühne' 'Verwaltung' 'Vertrieb' 'CH-ZH'; do
   grep -qxF "$wanted" <<<"$offered" || fail "completion did not offer $wanted (got: $offered)"
 done
 
@@ -76,6 +78,10 @@ else
 fi
 [ "$(run_lumo easter 2024)" = "2024-03-31" ] || fail "unpacked lumo does not compute"
 [ -f "$home/.local/share/LumoRask/G_KAL.GK3" ] || fail "first start left no G_KAL.GK3 in the data directory"
+# The holiday regions ship beside the calendar, wherever that is installed.
+run_lumo calendar region DE-BY >/dev/null || fail "unpacked lumo finds no holiday region"
+run_lumo days 2024-05-30 2024-05-30 | grep -q $'\t1\tFronleichnam$' ||
+  fail "unpacked lumo did not take the holidays of DE-BY"
 # The iCalendar form runs in lumo-exchange, which the unpacked lumo finds
 # in usr/libexec/lumorask.
 run_lumo export --form ics - >"$work/export.ics" 2>"$work/export.err" ||

@@ -1,21 +1,31 @@
-// lumo_sync_bench: the sync against a Radicale started on 127.0.0.1.
+// lumo_sync_bench: the sync against a Radicale and a Xandikos started on
+// 127.0.0.1, each with its storage in a temporary folder (Radicale without
+// fsync, as the figures in the README were taken).
 //
-//   FirstSync/10000   the first sync of a store of 10,000 appointments
-//                     (every one a PUT, the collections made)
-//   (and smaller sizes for a quick look)
-//   OneChange/100000  a sync that sends one changed appointment of a
-//                     store of 100,000 that is in step with the server
+//   FirstSync/S/10000  the first sync of a store of 10,000 appointments
+//                      (every one a PUT, the collections made)
+//   OneChange/S/N      a sync that sends one changed appointment of a
+//                      store of N that is in step with the server
+//                      (then, as counters "idle_...", syncs with nothing
+//                      to do on either side)
+//
+// S is 0 for Radicale, 1 for Xandikos. Each case reports its wall time and
+// as counters LumoRask's own CPU (this process, user and system) and the
+// server's (its process, from /proc), in milliseconds per sync.
 //
 // The stores are built in process (the demo's master data, then dated
-// appointments spread over the six areas); the server for the second case
-// gets the same appointments written straight into its file-system storage
-// and is brought in step by a first sync (adopting every resource by its
-// UID) before the timing starts. Needs `radicale` on the PATH.
+// appointments spread over the six areas). For Radicale the server side of
+// OneChange gets the same appointments written straight into its
+// file-system storage and is brought in step by a first sync (adopting
+// every resource by its UID) before the timing starts; Xandikos keeps its
+// collections in git, so it gets them through a first sync of its own.
+// Needs `radicale` and `xandikos` on the PATH.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +35,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,9 +64,35 @@ std::string tempDir() {
   return std::string(name) + "/";
 }
 
-class Radicale {
+// CPU seconds (user and system) of a process, from /proc/PID/stat.
+double processCpu(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string f;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> f; ++i) {
+    if (i == 14) utime = std::stoull(f);
+    if (i == 15) stime = std::stoull(f);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+double ownCpu() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+enum Kind { kRadicale = 0, kXandikos = 1 };
+const char* const kServerNames[] = {"Radicale", "Xandikos"};
+
+class DavServer {
  public:
-  Radicale() {
+  explicit DavServer(Kind kind) : kind_(kind) {
     dir_ = tempDir();
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -65,15 +103,29 @@ class Radicale {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
     port_ = ntohs(a.sin_port);
     ::close(fd);
-    std::ofstream(dir_ + "conf") << "[server]\nhosts = 127.0.0.1:" << port_
-                                 << "\nmax_content_length = 1000000000\n"
-                                 << "[auth]\ntype = none\n[rights]\ntype = owner_only\n"
-                                 << "[storage]\nfilesystem_folder = " << dir_ << "data\n"
-                                 << "[web]\ntype = none\n[logging]\nlevel = warning\n";
+    if (kind == kRadicale)
+      std::ofstream(dir_ + "conf") << "[server]\nhosts = 127.0.0.1:" << port_
+                                   << "\nmax_content_length = 1000000000\n"
+                                   << "[auth]\ntype = none\n[rights]\ntype = owner_only\n"
+                                   << "[storage]\nfilesystem_folder = " << dir_ << "data\n"
+                                   << "[web]\ntype = none\n[logging]\nlevel = warning\n";
     pid_ = ::fork();
     if (pid_ == 0) {
       std::freopen((dir_ + "log").c_str(), "w", stderr);
-      ::execlp("radicale", "radicale", "--config", (dir_ + "conf").c_str(), nullptr);
+      if (kind == kRadicale) {
+        // Without fsync: an option its configuration file may not set.
+        const std::string script =
+            "import sys\nfrom radicale import config, server\n"
+            "c = config.load([(sys.argv[1], False)])\n"
+            "c.update({'storage': {'_filesystem_fsync': 'False'}}, 'bench', privileged=True)\n"
+            "server.serve(c)\n";
+        ::execlp("python3", "python3", "-c", script.c_str(), (dir_ + "conf").c_str(), nullptr);
+      } else {
+        const std::string port = std::to_string(port_);
+        const std::string data = dir_ + "data";
+        ::execlp("xandikos", "xandikos", "--defaults", "-d", data.c_str(), "-l", "127.0.0.1",
+                 "-p", port.c_str(), nullptr);
+      }
       ::_exit(127);
     }
     CurlOptions o;
@@ -86,28 +138,45 @@ class Radicale {
       if (http.perform(r).ok()) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    std::fprintf(stderr, "radicale did not start\n");
+    std::fprintf(stderr, "%s did not start\n", kServerNames[kind]);
     std::exit(1);
   }
-  ~Radicale() {
+  ~DavServer() {
     ::kill(pid_, SIGTERM);
     ::waitpid(pid_, nullptr, 0);
     std::filesystem::remove_all(dir_);
   }
   std::string root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  // The calendar home of a new account: Radicale gives every user one at
+  // /USER/, Xandikos has one user with a folder per account in its home.
+  std::string home(const std::string& user) const {
+    if (kind_ == kRadicale) return root() + user + "/";
+    const std::string url = root() + "user/calendars/" + user + "/";
+    CurlTransport http(CurlOptions{});
+    HttpRequest request;
+    request.method = "MKCOL";
+    request.url = url;
+    http.perform(request);
+    return url;
+  }
   // Radicale's file-system storage: one folder per collection under the
   // user's, each with its properties and one .ics file per item.
   std::string storage() const { return dir_ + "data/collection-root/"; }
+  double cpu() const { return processCpu(pid_); }
+  Kind kind() const { return kind_; }
 
  private:
+  Kind kind_;
   std::string dir_;
   int port_ = 0;
   pid_t pid_ = 0;
 };
 
-Radicale& server() {
-  static Radicale instance;
-  return instance;
+DavServer& server(Kind kind) {
+  static DavServer radicale(kRadicale);
+  if (kind == kRadicale) return radicale;
+  static DavServer xandikos(kXandikos);
+  return xandikos;
 }
 
 // A program directory with the demo's master data and `count` appointments.
@@ -142,7 +211,9 @@ struct Session {
   std::unique_ptr<CurlTransport> http;
   std::string url;
 
-  Session(const std::string& directory, const std::string& user) : dir(directory) {
+  Kind kind;
+  Session(const std::string& directory, Kind serverKind, const std::string& user)
+      : dir(directory), kind(serverKind) {
     loadLists(dir, &data);
     scoped = std::make_unique<ScopedMasterData>(data);
     readSettings(settingsFilePath(dir), &settings);
@@ -157,16 +228,22 @@ struct Session {
     o.stallSeconds = 1800;
     o.maxResponseBytes = 1u << 30;
     http = std::make_unique<CurlTransport>(o);
-    url = server().root() + user + "/";
+    url = server(kind).home(user);
   }
   ~Session() { store->closeStore(false); }
+
+  // LumoRask's CPU and the server's during the last sync, in seconds.
+  double ownSeconds = 0, serverSeconds = 0;
 
   SyncReport sync() {
     SyncEngine engine(*store, data, *codec, *http);
     SyncConfig config;
     config.serverUrl = url;
     SyncReport report;
+    const double own = ownCpu(), theirs = server(kind).cpu();
     engine.run(config, &report);
+    ownSeconds = ownCpu() - own;
+    serverSeconds = server(kind).cpu() - theirs;
     if (!report.errors.empty()) std::fprintf(stderr, "sync: %s\n", report.errors[0].c_str());
     return report;
   }
@@ -179,7 +256,7 @@ struct Session {
     std::map<std::int16_t, std::string> folders;
     for (const Area& area : data.areas.records()) {
       const std::string folder =
-          server().storage() + user + "/lumorask-bereich-" + std::to_string(area.id) + "/";
+          server(kind).storage() + user + "/lumorask-bereich-" + std::to_string(area.id) + "/";
       std::filesystem::create_directories(folder);
       std::string name;
       for (char c : ansiToUtf8(area.name)) {
@@ -211,52 +288,111 @@ struct Session {
 
 int accounts = 0;
 
+void report(benchmark::State& state, double own, double theirs, int syncs, std::size_t sent) {
+  state.counters["lumo_cpu_ms"] = 1000 * own / syncs;
+  state.counters["server_cpu_ms"] = 1000 * theirs / syncs;
+  state.counters["sent"] = static_cast<double>(sent);
+  state.SetLabel(kServerNames[state.range(0)]);
+}
+
 void FirstSync(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
+  const Kind kind = static_cast<Kind>(state.range(0));
+  const int count = static_cast<int>(state.range(1));
+  double own = 0, theirs = 0;
+  std::size_t sent = 0;
+  int syncs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const std::string dir = buildStore(count);
-    Session session(dir, "b" + std::to_string(++accounts));
+    Session session(dir, kind, "b" + std::to_string(++accounts));
     state.ResumeTiming();
-    const SyncReport report = session.sync();
+    const SyncReport r = session.sync();
     state.PauseTiming();
-    state.counters["sent"] = static_cast<double>(report.sent.size());
+    own += session.ownSeconds;
+    theirs += session.serverSeconds;
+    sent = r.sent.size();
+    ++syncs;
     std::filesystem::remove_all(dir);
     state.ResumeTiming();
   }
+  report(state, own, theirs, syncs, sent);
 }
 
-void OneChange(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
-  const std::string dir = buildStore(count);
-  Session session(dir, "c" + std::to_string(++accounts));
-  session.writeStorage("c" + std::to_string(accounts));
+// A store of N in step with the server, for the timed syncs.
+std::unique_ptr<Session> inStep(Kind kind, int count, std::string* dir, benchmark::State& state) {
+  *dir = buildStore(count);
+  const std::string user = "c" + std::to_string(++accounts);
+  auto session = std::make_unique<Session>(*dir, kind, user);
+  if (kind == kRadicale) session->writeStorage(user);
   const auto start = std::chrono::steady_clock::now();
-  const SyncReport first = session.sync();
-  std::fprintf(stderr, "OneChange/%d: first sync adopting the server's %d resources: %.1f s, %zu applied, %zu sent, %zu conflicts\n",
-               count, count,
+  const SyncReport first = session->sync();
+  std::fprintf(stderr, "%s/%d: first sync %s: %.1f s, %zu applied, %zu sent, %zu conflicts\n",
+               kServerNames[kind], count,
+               kind == kRadicale ? "adopting the server's resources" : "uploading",
                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
                first.applied.size(), first.sent.size(), first.conflicts.size());
   if (!first.errors.empty()) state.SkipWithError("first sync failed");
+  session->sync();  // takes the tokens after its own sends
+  return session;
+}
+
+void OneChange(benchmark::State& state) {
+  const Kind kind = static_cast<Kind>(state.range(0));
+  const int count = static_cast<int>(state.range(1));
+  std::string dir;
+  auto session = inStep(kind, count, &dir, state);
   int round = 0;
+  double own = 0, theirs = 0;
+  std::size_t sent = 0;
   for (auto _ : state) {
     state.PauseTiming();
     Appointment a;
     a.recordNumber = 1 + (round * 7919) % count;
-    session.store->readAppointment(&a);
+    session->store->readAppointment(&a);
     a.record.setText(utf8ToAnsi("Ge\xC3\xA4ndert " + std::to_string(++round)));
-    session.store->storeAppointment(a);
+    session->store->storeAppointment(a);
     state.ResumeTiming();
-    const SyncReport report = session.sync();
+    const SyncReport r = session->sync();
     state.PauseTiming();
-    state.counters["sent"] = static_cast<double>(report.sent.size());
+    own += session->ownSeconds;
+    theirs += session->serverSeconds;
+    sent = r.sent.size();
     state.ResumeTiming();
   }
+  report(state, own, theirs, round, sent);
+  // Then syncs with nothing to do on either side, on the same set-up.
+  double idleWall = 0, idleOwn = 0, idleTheirs = 0;
+  session->sync();
+  for (int i = 0; i < 3; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    session->sync();
+    idleWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    idleOwn += session->ownSeconds;
+    idleTheirs += session->serverSeconds;
+  }
+  state.counters["idle_ms"] = 1000 * idleWall / 3;
+  state.counters["idle_lumo_cpu_ms"] = 1000 * idleOwn / 3;
+  state.counters["idle_server_cpu_ms"] = 1000 * idleTheirs / 3;
+  session.reset();
   std::filesystem::remove_all(dir);
 }
 
-BENCHMARK(FirstSync)->Arg(500)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(OneChange)->Arg(2000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FirstSync)
+    ->ArgsProduct({{kRadicale, kXandikos}, {500, 10000}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+// Xandikos takes its 100,000 only through PUTs (about 13 ms each, one
+// after the other in its git storage): left to a run by hand.
+BENCHMARK(OneChange)
+    ->Args({kRadicale, 2000})
+    ->Args({kRadicale, 20000})
+    ->Args({kRadicale, 100000})
+    ->Args({kXandikos, 2000})
+    ->Args({kXandikos, 20000})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 #include "app/app_icon.h"
+#include "calendar/ui/holiday_region_dialog.h"
+#include "common/ui/qt_text.h"
 #include "common/ui/resource_dialog.h"
 
 void showAboutBox(QWidget* parent) {
@@ -18,6 +20,10 @@ void showAboutBox(QWidget* parent) {
   bold.setPointSizeF(bold.pointSizeF() * 1.3);
   name->setFont(bold);
   QWidget* version = dialog.make(103);
+  auto* region = static_cast<QLabel*>(dialog.make(104));
+  const std::string regionText = chosenRegionText();
+  region->setText(toQt("Feiertage: " + regionText));
+  region->setVisible(!regionText.empty());
 
   auto* layout = new QVBoxLayout(&dialog);
   auto* top = new QHBoxLayout;
@@ -25,6 +31,7 @@ void showAboutBox(QWidget* parent) {
   auto* texts = new QVBoxLayout;
   texts->addWidget(name);
   texts->addWidget(version);
+  texts->addWidget(region);
   top->addSpacing(12);
   top->addLayout(texts);
   layout->addLayout(top);

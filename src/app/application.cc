@@ -13,6 +13,7 @@
 #include "common/file_system.h"
 #include "common/prompts.h"
 #include "ical/ui/ical_commands.h"
+#include "ical/ui/ical_handover.h"
 #include "masterdata/master_data.h"
 #include "masterdata/master_files.h"
 #include "masterdata/ui/master_commands.h"
@@ -32,17 +33,15 @@
 
 namespace {
 
-constexpr const char* kDefinitionName = "G_KAL.GK3";
-
 // The message of a missing calendar definition: the loader's own line, where
 // the program looked and what the user can do about it. Written in UTF-8
 // here, shown in Windows-1252 like every prompt.
 std::string missingDefinitionText(const std::string& directory) {
-  std::string text = std::string("Datei ") + kDefinitionName + " nicht gefunden!\n\n";
+  std::string text = std::string("Datei ") + kDefinitionFileName + " nicht gefunden!\n\n";
   text += "Gesucht wurde im aktuellen Verzeichnis (" + fileSystem().currentDirectory() +
           "), im Programmverzeichnis (" + directory +
           ") und in den Verzeichnissen der Umgebungsvariablen PATH.\n\n";
-  text += std::string("Kopieren Sie die Kalenderdefinition ") + kDefinitionName +
+  text += std::string("Kopieren Sie die Kalenderdefinition ") + kDefinitionFileName +
           " in das Programmverzeichnis";
   const std::string shipped = shippedDataDirectory();
   if (!shipped.empty()) text += " (sie liegt dem Programm in " + shipped + " bei)";
@@ -67,6 +66,11 @@ int Application::start() {
     const bool otherInstance = lock_->error() == QLockFile::LockFailedError;
     lock_.reset();
     if (otherInstance) {
+      // `lumorask FILE.ics` goes to the program that runs.
+      if (!arguments_.isEmpty() && handIcsToRunningProgram(directory, arguments_.first())) {
+        handedOver_ = true;
+        return 1;
+      }
       prompts().messageBox(kSingleInstanceMessage, "", MessageIcon::stop, MessageButtons::ok);
       return 1;
     }
@@ -78,12 +82,12 @@ int Application::start() {
   frame_->setStarted(false);
   frame_->show();
 
-  if (findCalendarFile(kDefinitionName).empty()) {
+  if (findCalendarFile(kDefinitionFileName).empty()) {
     prompts().messageBox(missingDefinitionText(directory), "", MessageIcon::exclamation,
                          MessageButtons::ok);
     return 1;
   }
-  calendar_ = loadCalendar(kDefinitionName);
+  calendar_ = loadCalendar(kDefinitionFileName);
   if (!calendar_) return 1;
   setProgramCalendar(calendar_.get());
 
@@ -144,6 +148,7 @@ int Application::start() {
   installListCommands(*frame);
   installClipboardCommands(*frame);
   installIcalCommands(*frame, arguments_);
+  if (lock_) listenForHandedIcsFiles(*frame, directory);
   installPrintCommands(*frame);
   installDayOverviewCommands(*frame, *store, *calendar_, settings->workingHours);
   installReminderCommands(*frame, *store, settingsFilePath(directory));
@@ -156,6 +161,7 @@ int Application::start() {
 int Application::run() {
   int code = start();
   if (code == 0) code = QApplication::exec();
+  if (handedOver_) code = 0;
   shutdown();
   return code;
 }

@@ -2,7 +2,8 @@
 // their fixed order.
 //
 // Start-up refuses a second instance (a lock file in the program
-// directory), shows the main frame, loads the calendar definition (ending
+// directory) unless it hands its .ics file to the running one
+// (ical/ui/ical_handover.h), shows the main frame, loads the calendar definition (ending
 // with exit code 1 when that fails), makes the program directory current
 // and builds the other program-wide objects. Shutdown destroys them in the
 // fixed order and returns to the directory that was current at start.
@@ -11,6 +12,8 @@
 #include <QStringList>
 #include <memory>
 #include <string>
+
+#include "common/file_names.h"
 
 class AppointmentStore;
 class StoreLock;
@@ -40,6 +43,7 @@ class Application {
 
  private:
   QStringList arguments_;
+  bool handedOver_ = false;  // a second start gave its file to the running one
   std::unique_ptr<QLockFile> lock_;
   // The writer lock of the data directory, from before the settings and
   // lists are read to the end of the run.
@@ -55,5 +59,3 @@ class Application {
 
 // The message of a second instance.
 constexpr const char* kSingleInstanceMessage = "Diese Anwendung darf nur einmal gestartet werden!";
-// The lock file in the program directory that marks a running instance.
-constexpr const char* kInstanceLockName = "LumoRask.lck";

@@ -23,6 +23,7 @@
 #include "calendar/ui/calendar_edit_dialogs.h"
 #include "calendar/ui/calendar_window.h"
 #include "calendar/ui/calendar_windows.h"
+#include "calendar/ui/holiday_region_dialog.h"
 #include "common/file_names.h"
 #include "common/prompts.h"
 #include "common/ui/help_mode.h"
@@ -98,7 +99,7 @@ MainFrame::MainFrame(const QStringList& arguments, QWidget* parent) : QMainWindo
   // A first argument naming the appointment file opens a list window as soon
   // as the message loop runs; the test is a substring test, as before.
   if (!arguments.isEmpty() &&
-      upperAscii(arguments.first().toStdString()).find("LUMO.TER") != std::string::npos) {
+      upperAscii(arguments.first().toStdString()).find(kDataFileName) != std::string::npos) {
     // A message box during start-up runs the loop early; the command then
     // waits for the end of start-up instead of being lost.
     QTimer::singleShot(0, this, [this] {
@@ -223,6 +224,7 @@ void MainFrame::installOwnHandlers() {
   setCommandHandler(kCmdEditMonths, editing(editMonthNames));
   setCommandHandler(kCmdEditWeekend, editing(editWeekend));
   setCommandHandler(kCmdEditHolidays, editing(editHolidays));
+  setCommandHandler(kCmdHolidayRegion, editing(chooseHolidayRegion));
   setCommandHandler(kCmdSaveCalendar, [] {
     if (Calendar* calendar = programCalendar()) calendar->saveDefinition(false);
   });
@@ -283,6 +285,7 @@ void MainFrame::commandInHelpMode(int command) {
   const bool ownTopic = (command >= 101 && command <= 138) || command == kCmdHelpIndex ||
                         (command >= kCmdImportIcal && command <= kCmdExportIcal) ||
                         command == kCmdSync || command == kCmdSyncSetup || command == kCmdReminders ||
+                        command == kCmdHolidayRegion ||
                         (command >= kCmdArrangeIcons && command <= kCmdCloseAll) ||
                         command == kCmdExit;
   if (ownTopic)

@@ -52,7 +52,6 @@ class MainFrame : public QMainWindow, public FrameHost {
   void updateCommandStates();
 
   // FrameHost
-  QWidget* frameWidget() override { return this; }
   void addChildWindow(MdiChildWindow* child) override;
   std::vector<MdiChildWindow*> childWindows() const override;
   void clientKey(int key, Qt::KeyboardModifiers modifiers) override;

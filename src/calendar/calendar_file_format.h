@@ -23,6 +23,8 @@
 
 #include <cstddef>
 
+#include "common/file_names.h"
+
 constexpr std::size_t kHeaderSize = 75;
 constexpr std::size_t kSignatureLengthOffset = 0;
 constexpr std::size_t kSignatureOffset = 1;
@@ -40,7 +42,3 @@ constexpr std::size_t kWeekendActive2Offset = 74;
 constexpr char kSignatureText[] =
     " LumoRask Kalenderdefinition GK3 - Signaturzeile der Datei 1991.";
 constexpr unsigned char kSignatureEnd = 0x1A;
-
-constexpr char kDefinitionFileName[] = "G_KAL.GK3";
-constexpr char kDefinitionExtension[] = ".GK3";
-constexpr char kDefinitionBackupExtension[] = ".GK~";

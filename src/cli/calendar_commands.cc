@@ -1,4 +1,5 @@
-// The calendar commands of lumo: days, easter, advent, info, diff, month.
+// The calendar commands of lumo: days, easter, advent, info, diff, month,
+// and calendar region (the holidays of a state, country or canton).
 //
 // They work on the Calendar loaded from the definition file of the data
 // directory. Messages of the core (the loader's, "Datum ungültig!") go to
@@ -14,11 +15,16 @@
 #include "calendar/calendar_info.h"
 #include "calendar/date_calculator.h"
 #include "calendar/date_text.h"
+#include "calendar/holiday_regions.h"
 #include "calendar/month_table.h"
+#include "calendar/region_holidays.h"
+#include "cli/cli_store.h"
 #include "cli/command.h"
 #include "common/codepage.h"
 #include "common/file_names.h"
 #include "common/prompts.h"
+#include "settings/region_settings.h"
+#include "settings/settings_file.h"
 
 namespace {
 
@@ -331,6 +337,95 @@ int monthCommand(CliContext& context, const CliArgs& args) {
   return kExitOk;
 }
 
+constexpr const char kRegionUsage[] = "Aufruf: lumo calendar region [LIST | CODE]";
+
+int listRegions(CliContext& context, const std::string& chosen) {
+  std::string out = "[";
+  for (const HolidayRegion& region : holidayRegions()) {
+    const bool current = chosen == region.code;
+    if (context.json) {
+      out += std::string(out.size() > 1 ? "," : "") + "\n{\"code\":\"" + region.code +
+             "\",\"name\":" + jsonString(ansiToUtf8(region.name)) +
+             ",\"chosen\":" + (current ? "true" : "false") + "}";
+    } else {
+      printAnsiLine(std::string(region.code) + "\t" + region.name + (current ? "\t*" : ""));
+    }
+  }
+  if (context.json) printUtf8(out + "\n]\n");
+  return kExitOk;
+}
+
+int showChosenRegion(CliContext& context, const std::string& chosen) {
+  const HolidayRegion* region = findHolidayRegion(chosen);
+  if (context.json) {
+    printUtf8(chosen.empty() ? std::string("{\"code\":null,\"name\":null}\n")
+                             : "{\"code\":" + jsonString(ansiToUtf8(chosen)) + ",\"name\":" +
+                                   (region ? jsonString(ansiToUtf8(region->name)) : "null") + "}\n");
+  } else if (chosen.empty()) {
+    printAnsiLine("Keine Region gew\xE4hlt");
+  } else {
+    printAnsiLine(region ? regionTitle(*region) : chosen + " (unbekannte Region)");
+  }
+  return kExitOk;
+}
+
+// lumo calendar region: without an argument the remembered region, LIST all
+// regions, CODE takes the region's holidays into G_KAL.GK3 (the user's own
+// holidays stay at the end) and remembers the choice in LumoRask.INI.
+int calendarCommand(CliContext& context, const CliArgs& args) {
+  const std::vector<std::string>& p = args.positional;
+  if (p.empty() || p[0] != "region" || p.size() > 2) {
+    printError(kRegionUsage);
+    return kExitUsage;
+  }
+  const std::string iniPath = settingsFilePath(context.dataDir);
+  std::string chosen;
+  readHolidayRegion(iniPath, &chosen);
+  if (p.size() == 1) return showChosenRegion(context, chosen);
+  if (upperAscii(p[1]) == "LIST") return listRegions(context, chosen);
+
+  const HolidayRegion* region = findHolidayRegion(p[1]);
+  if (region == nullptr) {
+    printError("Unbekannte Region: " + p[1] + " (lumo calendar region LIST zeigt alle)");
+    return kExitUsage;
+  }
+  if (!cliLockForWriting(context)) return kExitBusy;
+  Calendar* calendar = usableCalendar(context);
+  if (calendar == nullptr) return kExitUnusable;
+  RegionChange change;
+  if (!planRegionChange(*calendar, *region, context.dataDir, &change)) return kExitUnusable;
+  if (change.changes) {
+    applyRegionChange(*calendar, change);
+    if (!calendar->saveDefinition(false)) return kExitRefused;
+  }
+  if (!writeHolidayRegion(iniPath, region->code)) {
+    printError("Datei " + iniPath + " kann nicht geschrieben werden!");
+    return kExitRefused;
+  }
+  std::vector<std::string> kept;
+  for (const Holiday& holiday : change.kept) kept.push_back(ansiToUtf8(holiday.name));
+  if (context.json) {
+    std::string out = "{\"code\":\"" + std::string(region->code) +
+                      "\",\"name\":" + jsonString(ansiToUtf8(region->name)) +
+                      ",\"changed\":" + (change.changes ? "true" : "false") +
+                      ",\"holidays\":" + std::to_string(change.holidays.size()) + ",\"kept\":[";
+    for (std::size_t i = 0; i < kept.size(); ++i) out += (i ? "," : "") + jsonString(kept[i]);
+    printUtf8(out + "]}\n");
+    return kExitOk;
+  }
+  const std::size_t own = change.kept.size();
+  printAnsiLine("Feiertage von " + regionTitle(*region) + ": " +
+                std::to_string(change.holidays.size() - own) + " der Region, " +
+                std::to_string(own) + " eigene" + (change.changes ? "" : ", unver\xE4ndert"));
+  for (const Holiday& holiday : change.kept) printAnsiLine("Behalten: " + holiday.name);
+  return kExitOk;
+}
+
+const CommandRegistration kCalendar(
+    "calendar", "calendar region [LIST | CODE] [--json]", &calendarCommand,
+    CommandOptions()
+        .summary("Die Feiertage eines Bundeslands, Landes oder Kantons \xC3\xBC" "bernehmen")
+        .verb("region", CommandOptions().flags({"json"}).positional(0, 1)));
 const CommandRegistration kDays(
     "days", "days VON BIS [--json]", &daysCommand,
     CommandOptions()

@@ -11,7 +11,6 @@ class AppointmentStore;
 class Calendar;
 struct CliContext;
 struct MasterData;
-struct Settings;
 
 // Null after a message on stderr; the command then exits with
 // cliStoreFailure(). Without a calendar definition (G_KAL.GK3) the store is
@@ -31,9 +30,8 @@ bool cliLockForWriting(CliContext& context);
 // Closes the store opened by cliStore (if any), keeping the changes. Called
 // at the end of a command; at exit it happens anyway.
 void cliCloseStore();
-// What cliStore read besides the store: the settings and master data of the
-// data directory, and the calendar (cliScheduleCalendar only after a store
-// was opened, which requires the calendar).
-const Settings& cliSettings(CliContext& context);
+// What cliStore read besides the store: the master data of the data
+// directory, and the calendar (cliScheduleCalendar only after a store was
+// opened, which requires the calendar).
 MasterData& cliMasterData(CliContext& context);
 const Calendar& cliScheduleCalendar(CliContext& context);

@@ -114,12 +114,12 @@ bool prepareDirectory(const std::string& dir) {
     printError("Das Verzeichnis " + dir + " kann nicht angelegt werden.");
     return false;
   }
-  for (const char* name : {"G_KAL.GK3", "LumoRask.HLP"}) {
+  for (const char* name : {kDefinitionFileName, kHelpFileName}) {
     if (fileSystem().exists(dir + name)) continue;
     const std::string shipped = shippedFileName(name);
     if (shipped.empty() || !copyFileChecked(shipped, dir + name)) {
       printError(std::string("Die mitgelieferte Datei ") + name + " fehlt.");
-      if (std::string(name) == "G_KAL.GK3") return false;
+      if (std::string(name) == kDefinitionFileName) return false;
     }
   }
   return true;

@@ -427,11 +427,11 @@ int exportCommand(CliContext& context, const CliArgs& args) {
 CommandRegistration importRegistration(
     "import",
     "import [--form text|lumorask|rasktk2|ics] [--area X] [--department X] [--date D] "
-    "[--until D] [--round up|down] [--json] DATEI|-",
+    "[--from D] [--until D] [--round up|down] [--json] DATEI|-",
     importCommand,
     CommandOptions()
         .summary("Die Eintr\xC3\xA4ge einer Datei speichern, wie Einf\xC3\xBCgen es tut")
-        .values({"form", "area", "department", "date", "round", "until"})
+        .values({"form", "area", "department", "date", "round", "from", "until"})
         .flags({"json"})
         .positional(1, 1));
 CommandRegistration exportRegistration(

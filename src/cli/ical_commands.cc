@@ -6,7 +6,13 @@
 // refused; with --json the summary is one JSON object on stdout.
 #include "cli/ical_commands.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,15 +21,44 @@
 #include "cli/store_arguments.h"
 #include "cli/stream_arguments.h"
 #include "common/codepage.h"
+#include "common/io_error.h"
 #include "ical/ical_exchange.h"
 #include "masterdata/master_data.h"
+#include "store/appointment_list.h"
 #include "store/appointment_store.h"
 #include "views/list_selection.h"
 
+namespace {
+
+// Standard input ("-"), a pipe or a device copied into an unnamed
+// temporary file, positioned at its start; null (errno set) on failure.
+std::FILE* copyToTemporary(const std::string& name) {
+  std::FILE* in = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
+  if (!in) return nullptr;
+  std::FILE* copy = std::tmpfile();
+  std::vector<char> buffer(1 << 20);
+  std::size_t n;
+  bool ok = copy != nullptr;
+  while (ok && (n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
+    ok = std::fwrite(buffer.data(), 1, n, copy) == n;
+  ok = ok && !std::ferror(in) && std::fflush(copy) == 0;
+  if (in != stdin) std::fclose(in);
+  if (!ok) {
+    const int error = errno;
+    if (copy) std::fclose(copy);
+    errno = error;
+    return nullptr;
+  }
+  std::rewind(copy);
+  return copy;
+}
+
+}  // namespace
+
 int importIcsCommand(CliContext& context, const CliArgs& args) {
   if (args.positional.size() != 1) {
-    printError("Aufruf: lumo import --form ics [--area X] [--department X] [--until D] "
-               "[--round up|down] DATEI|-");
+    printError("Aufruf: lumo import --form ics [--area X] [--department X] [--from D] "
+               "[--until D] [--round up|down] DATEI|-");
     return kExitUsage;
   }
   if (args.has("date")) {
@@ -35,8 +70,21 @@ int importIcsCommand(CliContext& context, const CliArgs& args) {
     printError("--round: up oder down");
     return kExitUsage;
   }
-  std::string text;
-  if (!readInputArgument(args.positional[0], &text, kMaxIcalFileSize)) return kExitUsage;
+  // Read one event at a time, from the file itself, or for standard input
+  // and pipes from an unnamed temporary copy (the reader walks it thrice).
+  const std::string& name = args.positional[0];
+  struct stat st;
+  const bool regular = name != "-" && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  std::FILE* input = regular ? std::fopen(name.c_str(), "rb") : copyToTemporary(name);
+  if (!input) {
+    printError(ansiToUtf8(ioErrorText(ioCodeFromErrno(errno))) + ": " + name);
+    return kExitUsage;
+  }
+  struct Closer {
+    std::FILE* file;
+    ~Closer() { std::fclose(file); }
+  } closer{input};
+  FileSource source(input);
 
   AppointmentStore* store = cliStore(context);
   if (!store) return cliStoreFailure();
@@ -45,7 +93,12 @@ int importIcsCommand(CliContext& context, const CliArgs& args) {
 
   IcalImportOptions options;
   options.read.roundUp = round == "up";
+  // An open-ended series arrives from today to a year from today unless
+  // the user names the window.
+  options.read.from = Calendar::todayDayNumber();
   options.read.until = defaultExpansionEnd(Calendar::todayDayNumber());
+  if (args.has("from") && !readDateArgument(calendar, args.option("from"), &options.read.from))
+    return kExitUsage;
   if (args.has("until") && !readDateArgument(calendar, args.option("until"), &options.read.until))
     return kExitUsage;
   if (args.has("area")) {
@@ -58,7 +111,8 @@ int importIcsCommand(CliContext& context, const CliArgs& args) {
     options.hasDepartment = true;
   }
 
-  const IcalImportSummary summary = importCalendar(*store, data, calendar, text, options);
+  const IcalImportSummary summary =
+      importCalendarStream(*store, data, calendar, source, options);
   cliCloseStore();
   for (const EventProblem& p : summary.problems) {
     printError((p.line > 0 ? "Zeile " + std::to_string(p.line) + ": " : std::string()) + p.text);
@@ -67,9 +121,10 @@ int importIcsCommand(CliContext& context, const CliArgs& args) {
     std::string records;
     for (std::size_t i = 0; i < summary.records.size(); ++i)
       records += (i ? "," : "") + std::to_string(summary.records[i]);
-    std::printf("{\"events\":%d,\"stored\":%d,\"updated\":%d,\"refused\":%d,\"records\":[%s]}\n",
-                summary.events, summary.stored, summary.updated, summary.refused,
-                records.c_str());
+    std::printf("{\"events\":%d,\"stored\":%d,\"updated\":%d,\"removed\":%d,"
+                "\"refused\":%d,\"adapted\":%d,\"records\":[%s]}\n",
+                summary.events, summary.stored, summary.updated, summary.removed,
+                summary.refused, summary.adapted, records.c_str());
   } else {
     std::printf("%s\n", importSummaryLine(summary).c_str());
   }
@@ -77,6 +132,84 @@ int importIcsCommand(CliContext& context, const CliArgs& args) {
   if (summary.unreadable) return kExitUsage;
   return summary.refused > 0 ? kExitRefused : kExitOk;
 }
+
+namespace {
+
+// The export's target, written one piece at a time: a regular file (or a
+// new name) through a temporary file beside it that replaces it only when
+// everything is written, standard output as it comes, a named pipe or a
+// device directly.
+class IcsTarget {
+ public:
+  explicit IcsTarget(const std::string& name) : name_(name) {}
+  ~IcsTarget() {
+    if (file_ && file_ != stdout) std::fclose(file_);
+    if (!temporary_.empty()) std::remove(temporary_.c_str());
+  }
+
+  bool open() {
+    if (name_ == "-") {
+      file_ = stdout;
+      return true;
+    }
+    struct stat st;
+    if (::stat(name_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      file_ = std::fopen(name_.c_str(), "wb");
+    } else {
+      const std::size_t slash = name_.rfind('/');
+      std::string pattern =
+          (slash == std::string::npos ? std::string() : name_.substr(0, slash + 1)) + "WGXXXXXX";
+      const int fd = ::mkstemp(&pattern[0]);
+      if (fd >= 0) {
+        temporary_ = pattern;
+        file_ = ::fdopen(fd, "wb");
+        if (::stat(name_.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+        else ::fchmod(fd, 0644 & ~currentUmask());
+      }
+    }
+    if (!file_) printError(ansiToUtf8(ioErrorText(ioCodeFromErrno(errno, true))) + ": " + name_);
+    return file_ != nullptr;
+  }
+
+  bool write(const std::string& piece) {
+    if (std::fwrite(piece.data(), 1, piece.size(), file_) == piece.size()) return true;
+    failed_ = true;
+    return false;
+  }
+
+  bool finish() {
+    bool ok = !failed_ && std::fflush(file_) == 0;
+    if (ok && !temporary_.empty()) ok = ::fsync(::fileno(file_)) == 0;
+    if (file_ != stdout) {
+      ok = std::fclose(file_) == 0 && ok;
+      file_ = nullptr;
+    }
+    if (ok && !temporary_.empty()) {
+      ok = std::rename(temporary_.c_str(), name_.c_str()) == 0;
+      if (ok) temporary_.clear();
+    }
+    if (!ok) printError(ansiToUtf8(ioErrorText(kIoWriteFault)) + ": " + name_);
+    return ok;
+  }
+
+ private:
+  static mode_t currentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+  }
+
+  std::string name_;
+  std::string temporary_;
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+};
+
+// The days of [first, last] with appointments, a month's worth at a time,
+// so that an export of any size holds one piece of the list.
+constexpr DayNumber kPieceDays = 31;
+
+}  // namespace
 
 int exportIcsCommand(CliContext& context, const CliArgs& args) {
   if (args.positional.size() != 1) {
@@ -99,34 +232,66 @@ int exportIcsCommand(CliContext& context, const CliArgs& args) {
     showInvalidPeriod();
     return kExitUsage;
   }
-  AppointmentList list;
-  bool ok = false;
+  std::int16_t department = -1, area = -1;
   if (args.has("department")) {
     MasterId id = 0;
     if (!readDepartmentArgument(data, args.option("department"), &id)) return kExitUsage;
-    ok = store->listByDepartment(list, id, range.first, range.last);
+    department = id;
   } else if (args.has("area")) {
     MasterId id = 0;
     if (!readAreaArgument(data, args.option("area"), &id)) return kExitUsage;
-    ok = store->listByArea(list, id, range.first, range.last);
-  } else {
-    ok = store->listByDate(list, range.first, range.last);
+    area = id;
   }
-  if (!ok) return kExitUnusable;
+  auto listPiece = [&](AppointmentList& list, DayNumber first, DayNumber last) {
+    if (department >= 0) return store->listByDepartment(list, department, first, last);
+    if (area >= 0) return store->listByArea(list, area, first, last);
+    return store->listByDate(list, first, last);
+  };
+  int count = 0;
+  const AppointmentWalk walk = [&](const std::function<bool(const Appointment&)>& visit) {
+    count = 0;
+    DayNumber from = range.first;
+    while (from <= range.last) {
+      // Empty stretches are skipped by the index; a store read by scanning
+      // goes in fixed pieces.
+      std::int32_t next = from;
+      if (store->indexesInUse() && store->nextListedDay(department, area, from, &next)) {
+        if (next < 0 || next > range.last) return true;
+        from = next;
+      }
+      const DayNumber last =
+          range.last - from < kPieceDays ? range.last : static_cast<DayNumber>(from + kPieceDays);
+      AppointmentList list;
+      if (!listPiece(list, from, last)) return false;
+      for (const Appointment& a : list.entries()) {
+        ++count;
+        if (!visit(a)) return false;
+      }
+      if (last == range.last) break;
+      from = last + 1;
+    }
+    return true;
+  };
 
-  std::string text, problem;
-  const bool made = exportCalendar(*store, data, &calendar, list.entries(), &text, &problem);
+  IcsTarget target(args.positional[0]);
+  if (!target.open()) {
+    cliCloseStore();
+    return kExitRefused;
+  }
+  std::string problem;
+  const bool made = exportCalendarStream(
+      *store, data, &calendar, walk, [&](const std::string& piece) { return target.write(piece); },
+      &problem);
   cliCloseStore();
   if (!made) {
     printError(problem);
     return kExitUnusable;
   }
-  const std::string& target = args.positional[0];
-  if (!writeOutputArgument(target, text)) return kExitRefused;
-  if (target == "-") return kExitOk;
+  if (!target.finish()) return kExitRefused;
+  if (args.positional[0] == "-") return kExitOk;
   if (context.json)
-    std::printf("{\"count\":%d}\n", list.count());
+    std::printf("{\"count\":%d}\n", count);
   else
-    std::printf("%d\n", list.count());
+    std::printf("%d\n", count);
   return kExitOk;
 }

@@ -183,7 +183,7 @@ int periodArgument(const CliArgs& args) {
 bool readRecordArgument(AppointmentStore& store, const std::string& text, Appointment* a) {
   char* end = nullptr;
   const long number = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || number < 1 || number >= store.dataFile().recordCount()) {
+  if (text.empty() || *end != '\0' || !store.hasRecord(number)) {
     printError("Kein Termin mit der Nummer " + text + ".");
     return false;
   }

@@ -459,11 +459,6 @@ bool cliLockForWriting(CliContext& context) {
 
 void cliCloseStore() { session().close(); }
 
-const Settings& cliSettings(CliContext& context) {
-  loadSession(context);
-  return session().settings;
-}
-
 MasterData& cliMasterData(CliContext& context) {
   loadSession(context);
   return session().data;

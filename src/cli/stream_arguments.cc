@@ -27,8 +27,13 @@ IoCode readStream(std::FILE* in, std::string* text, std::size_t limit) {
 
 bool readInputArgument(const std::string& name, std::string* text, std::size_t limit) {
   text->clear();
-  IoCode code = name == "-" ? readStream(stdin, text, limit) : readWholeFile(name, text);
-  // A pipe or a device has no size to read up to: it is read as a stream.
+  // A pipe, a named pipe or <(...) has no size to read up to (it reads as
+  // empty by its size): it is read as a stream.
+  struct stat st;
+  const bool stream = name != "-" && ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  IoCode code = name == "-" ? readStream(stdin, text, limit)
+                : stream    ? kIoReadFault
+                            : readWholeFile(name, text);
   if (code == kIoReadFault && name != "-") {
     if (std::FILE* in = std::fopen(name.c_str(), "rb")) {
       text->clear();

@@ -6,8 +6,11 @@
 // variable LUMO_SYNC_PASSWORD, never from the command line, where every
 // user of the machine could read it. Conflicts are resolved with
 // --keep-mine UID[,UID...] ("meine behalten") and --take-server
-// UID[,UID...] ("Server übernehmen"). Exit code 2 while conflicts or
-// refusals remain or the server refused a step.
+// UID[,UID...] ("Server übernehmen"); --keep-mine with the href of an
+// event that could not be taken leaves it out until it changes. Exit code
+// 2 while conflicts, refusals or skipped events remain or the server
+// refused a step; 4 when another program holds the store, as for every
+// writer. --dry-run opens the store for reading and writes no file.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -84,9 +87,9 @@ std::string jsonLines(const MasterData& data, const std::vector<SyncLine>& lines
   std::string out = "[";
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const SyncLine& l = lines[i];
-    out += (i ? "," : "") + std::string("{\"action\":") + jsonString(l.action) +
+    out += (i ? "," : "") + std::string("{\"action\":") + jsonString(syncActionText(l.action)) +
            ",\"uid\":" + jsonString(l.uid) + ",\"appointment\":" +
-           (l.action == "gel\xC3\xB6scht" && l.record.date == 0 ? "null" : jsonRecord(data, l.record)) +
+           (l.action == SyncAction::removed && l.record.date == 0 ? "null" : jsonRecord(data, l.record)) +
            "}";
   }
   return out + "]";
@@ -123,16 +126,17 @@ void printText(const MasterData& data, const SyncReport& r, bool dryRun) {
   for (const std::string& c : r.created) std::printf("%sSammlung angelegt: %s\n", prefix, c.c_str());
   std::printf("%sGesendet: %zu\n", prefix, r.sent.size());
   for (const SyncLine& l : r.sent)
-    std::printf("  %s  %s\n", l.action.c_str(),
+    std::printf("  %s  %s\n", syncActionText(l.action),
                 l.record.date ? lineOf(data, l.record).c_str() : l.uid.c_str());
   std::printf("%sAbgerufen: %d\n", prefix, r.fetched);
   std::printf("%s\xC3\x9C" "bernommen: %zu\n", prefix, r.applied.size());
   for (const SyncLine& l : r.applied)
-    std::printf("  %s  %s\n", l.action.c_str(), lineOf(data, l.record).c_str());
+    std::printf("  %s  %s\n", syncActionText(l.action), lineOf(data, l.record).c_str());
   std::printf("Konflikte: %zu\n", r.conflicts.size());
   for (const ConflictReport& c : r.conflicts) {
     std::printf("  %s (%s)\n", c.uid.c_str(), kindText(c.kind));
-    std::printf("    hier:   %s\n", c.hasLocal ? lineOf(data, c.local).c_str() : "(gel\xC3\xB6scht)");
+    std::printf("    hier:   %s\n", c.hasLocal ? lineOf(data, c.local).c_str()
+                                        : (c.kind == ConflictKind::clash ? "(noch nicht hier)" : "(gel\xC3\xB6scht)"));
     std::printf("    Server: %s\n", c.hasServer ? lineOf(data, c.server).c_str()
                                                 : (c.kind == ConflictKind::deletedThere ? "(gel\xC3\xB6scht)" : "(unbekannt)"));
   }
@@ -188,8 +192,8 @@ int syncCommand(CliContext& context, const CliArgs& args) {
     config.resolutions[uid] = Resolution::takeServer;
   }
 
-  AppointmentStore* store = cliStore(context);
-  if (!store) return kExitUnusable;
+  AppointmentStore* store = config.dryRun ? cliReadStore(context) : cliStore(context);
+  if (!store) return cliStoreFailure();
   MasterData& data = cliMasterData(context);
   IcalEventCodec codec(data, &cliScheduleCalendar(context));
   CurlOptions options;

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr char kShippedDefinition[] = "G_KAL.GK3";
-constexpr char kHelpFile[] = "LumoRask.HLP";
 // Where the shipped files lie relative to the executable's directory: the
 // GNU layout of bin/ and share/.
 constexpr char kShippedRelative[] = "../share/LumoRask/";
@@ -77,7 +75,7 @@ std::string resolveProgramDirectory(const std::string& executablePath) {
 
   const std::string executableDir = directoryOf(executablePath);
   if (!executableDir.empty() && ::access(executableDir.c_str(), W_OK) == 0 &&
-      isPlainFile(executableDir + kShippedDefinition))
+      isPlainFile(executableDir + kDefinitionFileName))
     return executableDir;
 
   std::string dataHome = environment("XDG_DATA_HOME");
@@ -86,14 +84,14 @@ std::string resolveProgramDirectory(const std::string& executablePath) {
     dataHome = withSlash(home.empty() ? std::string("/tmp") : home) + ".local/share";
   }
   const std::string directory = withSlash(dataHome) + "LumoRask/";
-  if (makeDirectories(directory) && !isPlainFile(directory + kShippedDefinition)) {
+  if (makeDirectories(directory) && !isPlainFile(directory + kDefinitionFileName)) {
     for (const std::string& shipped :
-         {executableDir + kShippedDefinition,
-          executableDir + kShippedRelative + kShippedDefinition}) {
+         {executableDir + kDefinitionFileName,
+          executableDir + kShippedRelative + kDefinitionFileName}) {
       std::string contents;
       if (isPlainFile(shipped) && readWholeFile(shipped, &contents) == kIoOk) {
         std::unique_ptr<File> file;
-        if (fileSystem().create(directory + kShippedDefinition, &file) == kIoOk) {
+        if (fileSystem().create(directory + kDefinitionFileName, &file) == kIoOk) {
           file->writeAt(0, contents.data(), contents.size());
           file->close();
         }
@@ -138,9 +136,9 @@ std::string shippedDataDirectoryOf(const std::string& executablePath) {
 std::string shippedDataDirectory() { return shippedDataDirectoryOf(executablePathOfProcess()); }
 
 std::string helpFileNameFor(const std::string& programDir, const std::string& shippedDir) {
-  const std::string own = withSlash(programDir) + kHelpFile;
+  const std::string own = withSlash(programDir) + kHelpFileName;
   if (isPlainFile(own) || shippedDir.empty()) return own;
-  const std::string shipped = withSlash(shippedDir) + kHelpFile;
+  const std::string shipped = withSlash(shippedDir) + kHelpFileName;
   return isPlainFile(shipped) ? shipped : own;
 }
 
@@ -156,7 +154,7 @@ std::string expandFileName(const std::string& name) {
 std::string findCalendarFile(const std::string& name) {
   if (name.empty()) return std::string();
   std::string wanted = name;
-  if (lastPart(wanted).find('.') == std::string::npos) wanted += ".GK3";
+  if (lastPart(wanted).find('.') == std::string::npos) wanted += kDefinitionExtension;
   if (isPlainFile(wanted)) return expandFileName(wanted);
   // An absolute name names one file only.
   if (wanted[0] == '/') return std::string();

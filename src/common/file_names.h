@@ -1,5 +1,6 @@
-// Names of the program's files: the program directory, the help file, the
-// expansion of relative names and the search for the calendar definition.
+// Names of the program's files: the table of the data folder's file names,
+// the program directory, the help file, the expansion of relative names and
+// the search for the calendar definition.
 //
 // Paths are POSIX paths ("/" between parts, ":" between PATH entries).
 // Directory parts are never case-converted, since the file system is
@@ -7,6 +8,42 @@
 #pragma once
 
 #include <string>
+
+// Every file the program keeps in its data folder (the program directory),
+// named here once. The first group is the DOS edition's and keeps its
+// spelling byte for byte; the second is this program's own, files the DOS
+// edition never opens.
+//
+// The DOS edition's files:
+constexpr const char* kDefinitionFileName = "G_KAL.GK3";  // calendar definition
+constexpr const char* kDefinitionExtension = ".GK3";
+constexpr const char* kDefinitionBackupExtension = ".GK~";
+constexpr const char* kHelpFileName = "LumoRask.HLP";
+constexpr const char* kSettingsFileName = "LumoRask.INI";
+constexpr const char* kDataFileName = "LUMO.TER";  // the appointments
+constexpr const char* kBackupExtension = ".TE~";
+constexpr const char* kBackupFileName = "LUMO.TE~";
+constexpr const char* kDateIndexName = "LUMODAT.IDX";
+constexpr const char* kDepartmentIndexName = "LUMOABT.IDX";
+constexpr const char* kAreaIndexName = "LUMOBER.IDX";
+constexpr const char* kDepartmentFileName = "LUMO.ABT";
+constexpr const char* kDepartmentBackupExtension = ".AB~";
+constexpr const char* kAreaFileName = "LUMO.BER";
+constexpr const char* kAreaBackupExtension = ".BE~";
+//
+// This program's own:
+// Exists while the index files may lag behind LUMO.TER.
+constexpr const char* kIndexMarkerName = "LUMOIDX.ALT";
+// Held locked while a store is open: two programs (the desktop program and
+// lumo) that each cache index pages of one store would write stale pages
+// over each other's.
+constexpr const char* kStoreLockName = "LUMO.LCK";
+// The lock that marks a running instance of the desktop program.
+constexpr const char* kInstanceLockName = "LumoRask.lck";
+// The journal of a character-set switch (settings/character_set_journal.h).
+constexpr const char* kCharacterSetJournalName = "LUMOZS.ALT";
+constexpr const char* kUidFileName = "LUMO.UID";  // store/appointment_uids.h
+constexpr const char* kSyncStateFileName = "LUMOSYNC.DAT";  // sync/sync_state.h
 
 // Converts a-z to A-Z and leaves every other byte (umlauts included) alone.
 std::string upperAscii(std::string text);

@@ -24,8 +24,8 @@ class ScriptedPrompts : public Prompts {
       : fallback_(fallback) {}
 
   void answer(MessageResult result) { answers_.push_back(result); }
+  std::size_t pendingAnswers() const { return answers_.size(); }
   void answerRetry(RetryAnswer result);
-  void setFallback(MessageResult result) { fallback_ = result; }
 
   MessageResult messageBox(const std::string& text, const std::string& caption,
                            MessageIcon icon, MessageButtons buttons) override;
@@ -39,7 +39,6 @@ class ScriptedPrompts : public Prompts {
   int waitDepth() const { return waitDepth_; }
   int maxWaitDepth() const { return maxWaitDepth_; }
   int beeps() const { return beeps_; }
-  std::size_t pendingAnswers() const { return answers_.size(); }
 
  private:
   std::deque<MessageResult> answers_;

@@ -2,13 +2,19 @@
 // the store's one entry for changes.
 #include "ical/ical_exchange.h"
 
+#include <algorithm>
+#include <memory>
+#include <set>
+
 #include "calendar/calendar.h"
 #include "clipboard/duration_rounding.h"
 #include "clipboard/paste_questions.h"
 #include "common/codepage.h"
+#include "ical/local_time_zone.h"
 #include "masterdata/master_data.h"
 #include "recurrence/recurrence_text.h"
 #include "recurrence/rule_syntax.h"
+#include "store/appointment_list.h"
 #include "store/appointment_store.h"
 #include "store/store_change_run.h"
 
@@ -49,8 +55,7 @@ const Record* byName(const MasterList<Record>& list, const std::vector<std::stri
   return nullptr;
 }
 
-std::string labelOf(const EventAppointment& e) {
-  const AppointmentRecord& r = e.appointment.record;
+std::string labelOf(const AppointmentRecord& r) {
   int day, month, year;
   Calendar::dateOf(r.date, day, month, year);
   char date[32];
@@ -64,6 +69,8 @@ std::string labelOf(const EventAppointment& e) {
   return label;
 }
 
+std::string labelOf(const EventAppointment& e) { return labelOf(e.appointment.record); }
+
 // The paste's "for further appointments" memory for one import.
 struct AskedChoices {
   bool roundForAll = false;
@@ -76,99 +83,392 @@ struct AskedChoices {
 
 }  // namespace
 
+namespace {
+
+CalendarEntry entryOf(const Appointment& a, const std::string& uid, const MasterData& data,
+                      const Calendar* calendar) {
+  CalendarEntry entry;
+  entry.appointment = a;
+  entry.extras.uid = uid;
+  if (const Area* area = data.areas.findById(a.record.area))
+    entry.extras.areaName = ansiToUtf8(area->name);
+  if (const Department* department = data.departments.findById(a.record.department))
+    entry.extras.departmentName = ansiToUtf8(department->name);
+  if (!a.record.recurrence.isEmpty()) {
+    entry.extras.ruleSyntax = ruleSyntaxOf(a.record.recurrence, calendar);
+    entry.extras.ruleDescription = ansiToUtf8(recurrenceText(a.record.recurrence, calendar));
+  }
+  return entry;
+}
+
+}  // namespace
+
 bool exportCalendar(AppointmentStore& store, const MasterData& data, const Calendar* calendar,
                     const std::vector<Appointment>& appointments, std::string* text,
                     std::string* problem) {
+  text->clear();
+  const AppointmentWalk walk = [&](const std::function<bool(const Appointment&)>& visit) {
+    for (const Appointment& a : appointments) {
+      if (!visit(a)) return false;
+    }
+    return true;
+  };
+  return exportCalendarStream(store, data, calendar, walk, [&](const std::string& piece) {
+    *text += piece;
+    return true;
+  }, problem);
+}
+
+bool exportCalendarStream(AppointmentStore& store, const MasterData& data,
+                          const Calendar* calendar, const AppointmentWalk& walk,
+                          const std::function<bool(const std::string&)>& write,
+                          std::string* problem) {
   AppointmentUids& uids = store.uids();
   if (!uids.load()) {
     *problem = uids.problem();
     return false;
   }
-  std::vector<CalendarEntry> entries;
-  entries.reserve(appointments.size());
+  // First every UID, written before any text goes out; then the events.
+  int firstYear = 0;
+  bool uidsOk = true;
   uids.beginBatch();
-  for (const Appointment& a : appointments) {
-    CalendarEntry entry;
-    entry.appointment = a;
-    if (!uids.uidFor(a, &entry.extras.uid)) {
-      uids.commit();
-      *problem = uids.problem();
-      return false;
-    }
-    if (const Area* area = data.areas.findById(a.record.area))
-      entry.extras.areaName = ansiToUtf8(area->name);
-    if (const Department* department = data.departments.findById(a.record.department))
-      entry.extras.departmentName = ansiToUtf8(department->name);
-    if (!a.record.recurrence.isEmpty()) {
-      entry.extras.ruleSyntax = ruleSyntaxOf(a.record.recurrence, calendar);
-      entry.extras.ruleDescription = ansiToUtf8(recurrenceText(a.record.recurrence, calendar));
-    }
-    entries.push_back(std::move(entry));
-  }
-  if (!uids.commit()) {
+  const bool walked = walk([&](const Appointment& a) {
+    std::string uid;
+    if (!uids.uidFor(a, &uid)) return uidsOk = false;
+    firstYear = firstTimedYear(a, firstYear);
+    return true;
+  });
+  if (!uids.commit() || !uidsOk) {
     *problem = uids.problem();
     return false;
   }
-  *text = calendarText(entries);
+  if (!walked) {
+    *problem = "Die Termine konnten nicht gelesen werden.";
+    return false;
+  }
+  icaltimezone* zone = localTimeZone();
+  const icaltimetype stamp = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
+  bool written = write(calendarHead(zone, firstYear));
+  const bool again = written && walk([&](const Appointment& a) {
+    std::string uid;
+    if (!uids.uidFor(a, &uid)) {
+      *problem = uids.problem();
+      return written = false;
+    }
+    return written = write(calendarEventText(entryOf(a, uid, data, calendar), zone, stamp));
+  });
+  if (written && again) written = write(calendarTail());
+  if (!written || !again) {
+    if (problem->empty()) *problem = "Die iCalendar-Datei konnte nicht geschrieben werden.";
+    return false;
+  }
   return true;
 }
 
-IcalImportSummary importCalendar(AppointmentStore& store, const MasterData& data,
-                                 const Calendar& calendar, const std::string& text,
-                                 const IcalImportOptions& options, PasteQuestions* questions) {
-  IcalImportSummary summary;
-  AppointmentUids& uids = store.uids();
-  if (!uids.load()) {
-    summary.unusable = true;
-    summary.problems.push_back({0, uids.problem(), true});
-    return summary;
-  }
-  CalendarReading reading = readCalendar(text, options.read);
-  summary.unreadable = reading.unreadable;
-  summary.events = reading.events;
-  for (const EventProblem& p : reading.reading.problems) {
-    summary.problems.push_back(p);
-    if (p.refused) ++summary.refused;
-  }
-  if (summary.unreadable) return summary;
+namespace {
 
-  AskedChoices asked;
-  auto refuse = [&](const EventAppointment& e, const std::string& why) {
-    summary.problems.push_back({e.line, labelOf(e) + ": " + why, true});
-    ++summary.refused;
+// One import: the steps of importCalendar over one reading.
+class CalendarImport {
+ public:
+  CalendarImport(AppointmentStore& store, const MasterData& data, const Calendar& calendar,
+                 const IcalImportOptions& options, PasteQuestions* questions,
+                 IcalImportSummary* summary)
+      : store_(store), uids_(store.uids()), data_(data), calendar_(calendar), options_(options),
+        questions_(questions), summary_(*summary) {}
+
+  // Opens the run of changes and the batch of UIDs.
+  void begin() {
+    changes_ = std::make_unique<StoreChangeRun>(store_);
+    uids_.beginBatch();
+  }
+
+  // One event's reading: its problems, its cancellation, the stale copies
+  // of its UID (before its own appointments are stored, so that a moved
+  // series does not clash with where it was), then its appointments.
+  // False when the user cancelled.
+  bool event(EventReading& one) {
+    for (const EventProblem& p : one.problems) {
+      summary_.problems.push_back(p);
+      if (p.refused) ++summary_.refused;
+    }
+    removeCancelled(one.cancels);
+    removeStale(one);
+    for (EventAppointment& e : one.appointments) {
+      if (!importOne(e)) return false;
+    }
+    return true;
+  }
+
+  void end() {
+    if (!uids_.commit()) summary_.problems.push_back({0, uids_.problem(), false});
+    changes_.reset();
+  }
+
+ private:
+  // The records of the dated copies the store holds, by a hash of the UID
+  // of their event (16 bytes a copy, whatever the size of the store); a
+  // hit is confirmed against LUMO.UID before anything is done with it.
+  using CopyKey = std::pair<std::uint64_t, std::int32_t>;
+
+  static std::uint64_t hashOf(const std::string& text) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : text) {
+      hash ^= c;
+      hash *= 1099511628211ull;
+    }
+    return hash;
+  }
+
+  // Every stored copy of event `uid`: (its identity, its record).
+  std::vector<std::pair<std::string, std::int32_t>> copiesOf(const std::string& uid) {
+    if (!indexed_) {
+      indexed_ = true;
+      copies_.reserve(uids_.size());
+      uids_.forEachEntry([&](std::int32_t record, const std::string& identity) {
+        const std::string base = baseUidOf(identity);
+        copies_.push_back({hashOf(base.empty() ? identity : base), record});
+      });
+      std::sort(copies_.begin(), copies_.end());
+    }
+    std::vector<std::pair<std::string, std::int32_t>> out;
+    const std::uint64_t hash = hashOf(uid);
+    auto it = std::lower_bound(copies_.begin(), copies_.end(), CopyKey{hash, 0});
+    for (; it != copies_.end() && it->first == hash; ++it) {
+      Appointment a;
+      a.recordNumber = it->second;
+      if (a.recordNumber >= store_.dataFile().recordCount() || !store_.readAppointment(&a) ||
+          a.record.status != 0)
+        continue;
+      const std::string identity = uids_.existingUid(a);
+      if (identity == uid || (!identity.empty() && baseUidOf(identity) == uid))
+        out.push_back({identity, a.recordNumber});
+    }
+    return out;
+  }
+
+  // Deletes the stored appointment `record` when it still carries `uid`
+  // (and lies inside [from, until] when given).
+  void removeCopy(const std::string& uid, std::int32_t record, int line, DayNumber from = 0,
+                  DayNumber until = 0) {
+    Appointment old;
+    old.recordNumber = record;
+    if (record >= store_.dataFile().recordCount() || !store_.readAppointment(&old) ||
+        old.record.status != 0 || uids_.existingUid(old) != uid) {
+      return;
+    }
+    if (until > 0 && (old.record.date < from || old.record.date > until)) return;
+    old.deleteMark = 1;
+    if (store_.storeAppointment(old)) {
+      ++summary_.removed;
+    } else {
+      summary_.problems.push_back({line, labelOf(old.record) +
+                                             ": nicht gelöscht (Fehler)", true});
+      ++summary_.refused;
+    }
+  }
+
+  void removeCancelled(const std::vector<EventCancel>& cancels) {
+    for (const EventCancel& c : cancels) {
+      ++summary_.cancellations;
+      if (!c.whole) {
+        if (const std::int32_t record = uids_.recordFor(c.uid)) removeCopy(c.uid, record, c.line);
+        continue;
+      }
+      for (const auto& [uid, record] : copiesOf(c.uid)) removeCopy(uid, record, c.line);
+    }
+  }
+
+  // A master event read in full replaces the copies it made before: those
+  // whose identity the file no longer gives go.
+  void removeStale(const EventReading& reading) {
+    if (reading.masters.empty()) return;
+    std::set<std::string> given;
+    for (const EventAppointment& e : reading.appointments) given.insert(e.uid);
+    for (const EventMaster& m : reading.masters) {
+      for (const auto& [uid, record] : copiesOf(m.uid)) {
+        if (given.count(uid) || m.overrides.count(uid)) continue;
+        if (m.openEnded) removeCopy(uid, record, 0, m.from, m.until);
+        else removeCopy(uid, record, 0);
+      }
+    }
+  }
+
+  void refuse(const EventAppointment& e, const std::string& why) {
+    summary_.problems.push_back({e.line, labelOf(e) + ": " + why, true});
+    ++summary_.refused;
+  }
+
+  // The paste's "for further appointments" memory of one master list.
+  struct Asked {
+    bool forAll = false;
+    MasterId id = kNoId;
   };
 
-  // One run of changes for the open windows, as a paste is.
-  StoreChangeRun run(store);
-  uids.beginBatch();
-  for (EventAppointment& e : reading.reading.appointments) {
-    Appointment a = e.appointment;
-    AppointmentRecord& r = a.record;
+  // Area or department: the fixed one, else the event's id, else a name,
+  // else `fallback`, else the paste's questions. False when the user
+  // cancelled; `*found` null when there is none.
+  template <typename Record, typename Ask>
+  bool choose(const MasterList<Record>& list, bool fixed, MasterId fixedId, bool hasOwn,
+              MasterId own, const std::vector<std::string>& names, MasterId fallback,
+              Asked& asked, int furtherQuestion, Ask ask, const Record** found) {
+    *found = nullptr;
+    if (fixed) {
+      *found = list.findById(fixedId);
+      return true;
+    }
+    if (hasOwn) *found = list.findById(own);
+    if (!*found) *found = byName(list, names);
+    if (!*found && fallback != kNoId) *found = list.findById(fallback);
+    if (*found || !questions_) return true;
+    MasterId chosen = asked.id;
+    if (!asked.forAll) {
+      chosen = ask();
+      if (chosen == kNoId) return false;
+      const MessageResult further = questions_->askUseForFurther(furtherQuestion);
+      if (further == MessageResult::cancel) return false;
+      if (further == MessageResult::yes) {
+        asked.forAll = true;
+        asked.id = chosen;
+      }
+    }
+    *found = list.findById(chosen);
+    return true;
+  }
 
-    // Area.
-    const Area* area = nullptr;
-    if (options.hasArea) area = data.areas.findById(options.area);
-    if (!area && !options.hasArea && e.hasArea) area = data.areas.findById(e.area);
-    if (!area && !options.hasArea) area = byName(data.areas, e.names);
-    if (!area && !options.hasArea && questions) {
-      MasterId chosen = asked.area;
-      if (!asked.areaForAll) {
-        chosen = questions->selectArea(r.textString().substr(0, 60));
-        if (chosen == kNoId) {
-          summary.cancelled = true;
-          break;
-        }
-        const MessageResult further = questions->askUseForFurther(82);
-        if (further == MessageResult::cancel) {
-          summary.cancelled = true;
-          break;
-        }
-        if (further == MessageResult::yes) {
-          asked.areaForAll = true;
-          asked.area = chosen;
+  // A length off the grid: the duration question, as a paste asks it.
+  bool roundOffGrid(const EventAppointment& e, AppointmentRecord& r) {
+    if (e.offGridMinutes <= 0 || !questions_) return true;
+    bool up = roundUp_;
+    if (!roundForAll_) {
+      const DurationChoice choice =
+          questions_->askDuration(r.textString().substr(0, AppointmentRecord::kMaxTextLength));
+      if (choice.action == DurationChoice::keep) {
+        refuse(e, "Dauer von " + std::to_string(e.offGridMinutes) +
+                      " Minuten passt nicht ins 5-Minuten-Raster");
+        return false;
+      }
+      up = choice.action == DurationChoice::roundUp;
+      if (choice.forAll) {
+        roundForAll_ = true;
+        roundUp_ = up;
+      }
+    }
+    r.duration = roundedDuration(static_cast<std::int16_t>(e.offGridMinutes), up);
+    if (r.startTime + r.duration > 24 * 60) {
+      refuse(e, "geht über Mitternacht");
+      return false;
+    }
+    return true;
+  }
+
+  // X-LUMORASK-RULE-DATA when it agrees with X-LUMORASK-RULE, else the
+  // syntax.
+  bool readRule(const EventAppointment& e, AppointmentRecord& r) {
+    if (e.ruleSyntax.empty() && e.ruleData.empty()) return true;
+    RecurrenceRule fromSyntax, fromData;
+    std::string why;
+    const bool syntaxOk =
+        !e.ruleSyntax.empty() && parseRuleSyntax(e.ruleSyntax, calendar_, &fromSyntax, &why);
+    const bool dataOk = ruleFromData(e.ruleData, &fromData);
+    if (dataOk && (e.ruleSyntax.empty() ||
+                   (syntaxOk && ruleSyntaxOf(fromData, &calendar_) ==
+                                    ruleSyntaxOf(fromSyntax, &calendar_)))) {
+      r.recurrence = fromData;
+    } else if (syntaxOk) {
+      r.recurrence = fromSyntax;
+    } else {
+      refuse(e, "Wiedervorlage nicht lesbar: " + (why.empty() ? e.ruleData : why));
+      return false;
+    }
+    return true;
+  }
+
+  // A stored appointment without UID equal to `a` in every field: what an
+  // import cut short stored before its UID reached LUMO.UID. It takes the
+  // UID instead of a second copy being stored.
+  std::int32_t orphanEqualTo(const Appointment& a) {
+    AppointmentList list;
+    if (!store_.listByDate(list, a.record.date, a.record.date)) return 0;
+    for (const Appointment& s : list.entries()) {
+      const AppointmentRecord& x = s.record;
+      const AppointmentRecord& y = a.record;
+      if (x.startTime == y.startTime && x.duration == y.duration && x.area == y.area &&
+          x.department == y.department && x.textString() == y.textString() &&
+          x.recurrence == y.recurrence && uids_.existingUid(s).empty()) {
+        return s.recordNumber;
+      }
+    }
+    return 0;
+  }
+
+  // Stores `a` under `uid`: an update of the appointment that has it, an
+  // adoption of an equal one without UID, else a new one.
+  void storeOne(const EventAppointment& e, Appointment& a) {
+    bool update = false;
+    if (const std::int32_t number = uids_.recordFor(e.uid)) {
+      Appointment old;
+      old.recordNumber = number;
+      if (number < store_.dataFile().recordCount() && store_.readAppointment(&old) &&
+          old.record.status == 0 && uids_.existingUid(old) == e.uid) {
+        update = true;
+        a.recordNumber = number;
+        a.record.reserved[0] = old.record.reserved[0];
+        a.record.reserved[1] = old.record.reserved[1];
+        if (uidFingerprint(old.record) == uidFingerprint(a.record)) {
+          counted(e, true, number);
+          return;
         }
       }
-      area = data.areas.findById(chosen);
+    }
+    if (!update) {
+      if (const std::int32_t orphan = orphanEqualTo(a)) {
+        a.recordNumber = orphan;
+        if (!store_.readAppointment(&a) || !assignUid(e, a)) return;
+        counted(e, true, orphan);
+        return;
+      }
+    }
+    if (!store_.storeAppointment(a)) {
+      refuse(e, update ? "Änderung nicht gespeichert (belegt oder Fehler)"
+                       : "nicht gespeichert (belegt oder Fehler)");
+      return;
+    }
+    if (!update) assignUid(e, a);
+    counted(e, update, a.recordNumber);
+  }
+
+  bool assignUid(const EventAppointment& e, const Appointment& a) {
+    if (!uids_.assign(a, e.uid)) {
+      summary_.problems.push_back({e.line, labelOf(e) + ": " + uids_.problem(), false});
+      return false;
+    }
+    // The UIDs reach the file in steps that grow with it (each rewrites
+    // the whole file), so that an import cut short leaves few appointments
+    // for the next one to find without.
+    if (++sinceCommit_ >= std::max<std::size_t>(kCommitEvery, uids_.size() / 4)) {
+      sinceCommit_ = 0;
+      if (!uids_.commit()) summary_.problems.push_back({0, uids_.problem(), false});
+      uids_.beginBatch();
+    }
+    return true;
+  }
+
+  void counted(const EventAppointment& e, bool update, std::int32_t record) {
+    ++(update ? summary_.updated : summary_.stored);
+    if (e.textAdapted) ++summary_.adapted;
+    summary_.records.push_back(record);
+  }
+
+  // False when the user cancelled the import.
+  bool importOne(const EventAppointment& e) {
+    Appointment a = e.appointment;
+    AppointmentRecord& r = a.record;
+    const std::string shortText = r.textString().substr(0, 60);
+    const Area* area = nullptr;
+    if (!choose(data_.areas, options_.hasArea, options_.area, e.hasArea, e.area, e.names, kNoId,
+                askedArea_, 82, [&] { return questions_->selectArea(shortText); }, &area)) {
+      summary_.cancelled = true;
+      return false;
     }
     if (!area) {
       std::string names;
@@ -176,130 +476,91 @@ IcalImportSummary importCalendar(AppointmentStore& store, const MasterData& data
       refuse(e, names.empty()
                     ? "kein Bereich angegeben (--area oder CATEGORIES mit dem Namen eines Bereichs)"
                     : "kein Bereich dieses Namens vorhanden (" + names + ")");
-      continue;
+      return true;
     }
     r.area = area->id;
     // An untimed appointment keeps the length it was exported with, else
     // it gets the area's, as one entered without a duration does.
     if (r.startTime < 0) r.duration = untimedDurationIn(e, area->normalDuration);
-
-    // Department.
     const Department* department = nullptr;
-    if (options.hasDepartment) department = data.departments.findById(options.department);
-    if (!department && !options.hasDepartment && e.hasDepartment)
-      department = data.departments.findById(e.department);
-    if (!department && !options.hasDepartment) department = byName(data.departments, e.names);
-    if (!department && !options.hasDepartment) department = data.departments.findById(area->departmentId);
-    if (!department && !options.hasDepartment && questions) {
-      MasterId chosen = asked.department;
-      if (!asked.departmentForAll) {
-        chosen = questions->selectDepartment(r.textString().substr(0, 60));
-        if (chosen == kNoId) {
-          summary.cancelled = true;
-          break;
-        }
-        const MessageResult further = questions->askUseForFurther(83);
-        if (further == MessageResult::cancel) {
-          summary.cancelled = true;
-          break;
-        }
-        if (further == MessageResult::yes) {
-          asked.departmentForAll = true;
-          asked.department = chosen;
-        }
-      }
-      department = data.departments.findById(chosen);
+    if (!choose(data_.departments, options_.hasDepartment, options_.department, e.hasDepartment,
+                e.department, e.names, area->departmentId, askedDepartment_, 83,
+                [&] { return questions_->selectDepartment(shortText); }, &department)) {
+      summary_.cancelled = true;
+      return false;
     }
     if (!department) {
       refuse(e, "keine Abteilung (--department)");
-      continue;
+      return true;
     }
     r.department = department->id;
-
-    // A length off the grid: the duration question, as a paste asks it.
-    if (e.offGridMinutes > 0 && questions) {
-      bool up = asked.roundUp;
-      if (!asked.roundForAll) {
-        const DurationChoice choice =
-            questions->askDuration(r.textString().substr(0, AppointmentRecord::kMaxTextLength));
-        if (choice.action == DurationChoice::keep) {
-          refuse(e, "Dauer von " + std::to_string(e.offGridMinutes) +
-                        " Minuten passt nicht ins 5-Minuten-Raster");
-          continue;
-        }
-        up = choice.action == DurationChoice::roundUp;
-        if (choice.forAll) {
-          asked.roundForAll = true;
-          asked.roundUp = up;
-        }
-      }
-      r.duration = roundedDuration(static_cast<std::int16_t>(e.offGridMinutes), up);
-      if (r.startTime + r.duration > 24 * 60) {
-        refuse(e, "geht über Mitternacht");
-        continue;
-      }
-    }
-
-    // Rule.
-    if (!e.ruleSyntax.empty() || !e.ruleData.empty()) {
-      RecurrenceRule fromSyntax, fromData;
-      std::string why;
-      const bool syntaxOk =
-          !e.ruleSyntax.empty() && parseRuleSyntax(e.ruleSyntax, calendar, &fromSyntax, &why);
-      const bool dataOk = ruleFromData(e.ruleData, &fromData);
-      if (dataOk && (e.ruleSyntax.empty() ||
-                     (syntaxOk && ruleSyntaxOf(fromData, &calendar) ==
-                                      ruleSyntaxOf(fromSyntax, &calendar)))) {
-        r.recurrence = fromData;
-      } else if (syntaxOk) {
-        r.recurrence = fromSyntax;
-      } else {
-        refuse(e, "Wiedervorlage nicht lesbar: " + (why.empty() ? e.ruleData : why));
-        continue;
-      }
-    }
-
-    // The same UID again: that appointment is changed.
-    bool update = false;
-    if (const std::int32_t number = uids.recordFor(e.uid)) {
-      Appointment old;
-      old.recordNumber = number;
-      if (number < store.dataFile().recordCount() && store.readAppointment(&old) &&
-          old.record.status == 0 && uids.existingUid(old) == e.uid) {
-        update = true;
-        a.recordNumber = number;
-        a.record.reserved[0] = old.record.reserved[0];
-        a.record.reserved[1] = old.record.reserved[1];
-        if (uidFingerprint(old.record) == uidFingerprint(a.record)) {
-          ++summary.updated;
-          summary.records.push_back(number);
-          continue;
-        }
-      }
-    }
-    if (!store.storeAppointment(a)) {
-      refuse(e, update ? "Änderung nicht gespeichert (belegt oder Fehler)"
-                       : "nicht gespeichert (belegt oder Fehler)");
-      continue;
-    }
-    if (update) {
-      ++summary.updated;
-    } else {
-      ++summary.stored;
-      if (!uids.assign(a, e.uid)) {
-        summary.problems.push_back({e.line, labelOf(e) + ": " + uids.problem(), false});
-      }
-    }
-    summary.records.push_back(a.recordNumber);
+    if (!roundOffGrid(e, r) || !readRule(e, r)) return true;
+    storeOne(e, a);
+    return true;
   }
-  if (!uids.commit()) summary.problems.push_back({0, uids.problem(), false});
+
+  static constexpr int kCommitEvery = 64;
+
+  AppointmentStore& store_;
+  AppointmentUids& uids_;
+  const MasterData& data_;
+  const Calendar& calendar_;
+  const IcalImportOptions& options_;
+  PasteQuestions* questions_;
+  IcalImportSummary& summary_;
+  Asked askedArea_, askedDepartment_;
+  bool roundForAll_ = false;
+  bool roundUp_ = true;
+  std::size_t sinceCommit_ = 0;
+  std::unique_ptr<StoreChangeRun> changes_;
+  bool indexed_ = false;
+  std::vector<CopyKey> copies_;
+};
+
+}  // namespace
+
+IcalImportSummary importCalendarStream(AppointmentStore& store, const MasterData& data,
+                                       const Calendar& calendar, IcalSource& source,
+                                       const IcalImportOptions& options,
+                                       PasteQuestions* questions) {
+  IcalImportSummary summary;
+  AppointmentUids& uids = store.uids();
+  if (!uids.load()) {
+    summary.unusable = true;
+    summary.problems.push_back({0, uids.problem(), true});
+    return summary;
+  }
+  CalendarImport import(store, data, calendar, options, questions, &summary);
+  import.begin();
+  CalendarReading reading;
+  readCalendarStream(source, options.read, &reading,
+                     [&](EventReading& one) { return import.event(one); });
+  import.end();
+  summary.unreadable = reading.unreadable;
+  summary.events = reading.events;
+  // What concerns the file as a whole comes first.
+  for (const EventProblem& p : reading.reading.problems) {
+    if (p.refused) ++summary.refused;
+  }
+  summary.problems.insert(summary.problems.begin(), reading.reading.problems.begin(),
+                          reading.reading.problems.end());
   return summary;
 }
 
+IcalImportSummary importCalendar(AppointmentStore& store, const MasterData& data,
+                                 const Calendar& calendar, const std::string& text,
+                                 const IcalImportOptions& options, PasteQuestions* questions) {
+  TextSource source(text);
+  return importCalendarStream(store, data, calendar, source, options, questions);
+}
+
 std::string importSummaryLine(const IcalImportSummary& summary) {
-  return "Gespeichert: " + std::to_string(summary.stored) +
-         ", aktualisiert: " + std::to_string(summary.updated) +
-         ", abgelehnt: " + std::to_string(summary.refused);
+  std::string line = "Gespeichert: " + std::to_string(summary.stored) +
+                     ", aktualisiert: " + std::to_string(summary.updated);
+  if (summary.removed > 0) line += ", entfernt: " + std::to_string(summary.removed);
+  line += ", abgelehnt: " + std::to_string(summary.refused);
+  if (summary.adapted > 0) line += ", Texte angepasst: " + std::to_string(summary.adapted);
+  return line;
 }
 
 DayNumber defaultExpansionEnd(DayNumber today) {

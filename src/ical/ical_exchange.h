@@ -26,12 +26,26 @@
 //     answers; "Abbruch" there refuses the appointment;
 //   - a UID that LUMO.UID already holds for a stored appointment updates
 //     that appointment (its record number stays) instead of adding one; a
-//     new appointment keeps the event's UID.
-// Nothing partial is stored: an appointment is stored whole or refused.
+//     new appointment keeps the event's UID;
+//   - an event read in full (none of its occurrences refused by the
+//     reader) replaces the dated copies stored before under its UID: those
+//     it no longer gives are deleted first (of an open-ended series only
+//     those inside the window, the past stays);
+//   - a cancellation (METHOD:CANCEL, STATUS:CANCELLED) deletes what was
+//     stored for the event, or for the one occurrence of an override; it
+//     counts as done, not as refused;
+//   - a stored appointment without UID that equals a new one in every
+//     field (left by an import cut short before its UID was written) takes
+//     the UID instead of a second copy being stored, so importing the same
+//     file again after a crash adds nothing.
+// Texts the store's character set cannot hold arrive with stand-ins
+// (`adapted` counts them). Nothing partial is stored: an appointment is
+// stored whole or refused.
 // A damaged LUMO.UID stops the import before anything is stored.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +63,19 @@ struct MasterData;
 bool exportCalendar(AppointmentStore& store, const MasterData& data, const Calendar* calendar,
                     const std::vector<Appointment>& appointments, std::string* text,
                     std::string* problem);
+
+// Calls `visit` for each appointment to export, in file order; false when
+// the store could not be read or `visit` said stop. Called twice.
+using AppointmentWalk = std::function<bool(const std::function<bool(const Appointment&)>& visit)>;
+
+// The same for a selection of any size, one event at a time: the UIDs of
+// every appointment are made and written first, then `write` gets the
+// file's head, each event's text and the tail. False with `problem` when
+// the UIDs cannot be had, the store cannot be read or `write` fails.
+bool exportCalendarStream(AppointmentStore& store, const MasterData& data,
+                          const Calendar* calendar, const AppointmentWalk& walk,
+                          const std::function<bool(const std::string&)>& write,
+                          std::string* problem);
 
 // How far series are expanded when the user names no end: one year after
 // `today` (29 February gives 28 February), at most the calendar's last day.
@@ -70,6 +97,9 @@ struct IcalImportSummary {
   int stored = 0;
   int updated = 0;
   int refused = 0;
+  int removed = 0;    // stale copies and cancelled appointments deleted
+  int cancellations = 0;  // cancellations read (each counts as done)
+  int adapted = 0;    // stored or updated appointments whose text was adapted
   // Every problem and remark, in file order (refusals carry refused).
   std::vector<EventProblem> problems;
   // The record numbers stored or updated, in file order.
@@ -84,5 +114,14 @@ IcalImportSummary importCalendar(AppointmentStore& store, const MasterData& data
                                  const IcalImportOptions& options,
                                  PasteQuestions* questions = nullptr);
 
-// "Gespeichert: 3, aktualisiert: 1, abgelehnt: 2" (UTF-8).
+// The same for a file of any size, read one event at a time (at most one
+// event's appointments are held): each event's stale copies and
+// cancellations are dealt with just before its own appointments.
+IcalImportSummary importCalendarStream(AppointmentStore& store, const MasterData& data,
+                                       const Calendar& calendar, IcalSource& source,
+                                       const IcalImportOptions& options,
+                                       PasteQuestions* questions = nullptr);
+
+// "Gespeichert: 3, aktualisiert: 1, abgelehnt: 2" (UTF-8), with "entfernt: N"
+// and "Texte angepasst: N" where those are not 0.
 std::string importSummaryLine(const IcalImportSummary& summary);

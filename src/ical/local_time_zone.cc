@@ -6,6 +6,9 @@
 #include <fstream>
 #include <unistd.h>
 
+#include <unicode/ucal.h>
+#include <unicode/ustring.h>
+
 namespace {
 
 constexpr const char* kFallbackZone = "Europe/Berlin";
@@ -85,4 +88,42 @@ std::string zoneTzid(icaltimezone* zone) {
   if (tzid.compare(0, kPrefix.size(), kPrefix) == 0) tzid.erase(0, kPrefix.size());
   if (tzid.compare(0, 7, "Tzfile/") == 0) tzid.erase(0, 7);
   return tzid;
+}
+
+namespace {
+
+// ICU's mapping of a Windows zone name to its Olson name (the region "001",
+// the zone's main city), "" when ICU does not know the name.
+std::string olsonOfWindowsZone(const std::string& name) {
+  if (name.size() > 100) return std::string();
+  UChar windows[128];
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t length = 0;
+  u_strFromUTF8(windows, 128, &length, name.c_str(), static_cast<int32_t>(name.size()), &status);
+  if (U_FAILURE(status)) return std::string();
+  UChar olson[128];
+  status = U_ZERO_ERROR;
+  const int32_t n = ucal_getTimeZoneIDForWindowsID(windows, length, nullptr, olson, 128, &status);
+  if (U_FAILURE(status) || n <= 0) return std::string();
+  char utf8[256];
+  int32_t written = 0;
+  status = U_ZERO_ERROR;
+  u_strToUTF8(utf8, sizeof utf8, &written, olson, n, &status);
+  return U_FAILURE(status) ? std::string() : std::string(utf8, static_cast<std::size_t>(written));
+}
+
+}  // namespace
+
+icaltimezone* zoneForTzid(const std::string& tzid) {
+  setUpIcal();
+  if (tzid.empty() || tzid.size() > 200) return nullptr;
+  if (icaltimezone* zone = zoneByName(tzid)) return zone;
+  if (icaltimezone* zone = icaltimezone_get_builtin_timezone_from_tzid(tzid.c_str())) return zone;
+  // A path prefix: the longest tail that is a zone's name.
+  for (std::size_t slash = tzid.find('/'); slash != std::string::npos;
+       slash = tzid.find('/', slash + 1)) {
+    if (icaltimezone* zone = zoneByName(tzid.substr(slash + 1))) return zone;
+  }
+  const std::string olson = olsonOfWindowsZone(tzid);
+  return olson.empty() ? nullptr : zoneByName(olson);
 }

@@ -19,6 +19,13 @@ icaltimezone* localTimeZone();
 // libical's zone of an Olson name ("America/New_York", "UTC"), null when
 // unknown. Owned by libical.
 icaltimezone* zoneByName(const std::string& name);
+// The zone a TZID of a foreign file stands for when the file brings no
+// VTIMEZONE of it: an Olson name, one behind a path prefix
+// ("/mozilla.org/20070129_1/Europe/Berlin",
+// "/freeassociation.sourceforge.net/Tzfile/Europe/Berlin"), or a Windows
+// zone name ("W. Europe Standard Time", mapped by ICU's table). Null when
+// none of these.
+icaltimezone* zoneForTzid(const std::string& tzid);
 // The TZID written for `zone`: its Olson name without libical's prefix
 // ("Europe/Berlin"); "UTC" for UTC.
 std::string zoneTzid(icaltimezone* zone);

@@ -59,7 +59,6 @@ bool rewriteAffected(AppointmentStore& store, const AppointmentList& affected,
 }  // namespace
 
 AffectedAction FixedDeletionChoices::chooseAction(bool area, const std::string&) {
-  ++actionsAsked_;
   targetGiven_ = false;
   return (area ? forAreas_ : forDepartment_).action;
 }

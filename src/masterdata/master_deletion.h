@@ -48,14 +48,10 @@ class FixedDeletionChoices : public DeletionChooser {
   AffectedAction chooseAction(bool area, const std::string& name) override;
   MasterId chooseTarget(bool area) override;
 
-  // How often each was asked (the command line tells what was decided).
-  int actionsAsked() const { return actionsAsked_; }
-
  private:
   Choice forDepartment_;
   Choice forAreas_;
   bool targetGiven_ = false;
-  int actionsAsked_ = 0;
 };
 
 // Deletes the area `id`; true when it was deleted. The last area is never

@@ -29,6 +29,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/file_names.h"
+
 constexpr std::uint16_t kDepartmentTag = 10014;
 constexpr std::uint16_t kAreaTag = 10015;
 constexpr std::uint16_t kEmptyEntryTag = 0;
@@ -36,8 +38,3 @@ constexpr std::uint16_t kEmptyEntryTag = 0;
 constexpr std::size_t kListHeaderSize = 6;
 constexpr std::size_t kDepartmentEntryFixedSize = 5;
 constexpr std::size_t kAreaEntryFixedSize = 10;
-
-constexpr const char* kDepartmentFileName = "LUMO.ABT";
-constexpr const char* kAreaFileName = "LUMO.BER";
-constexpr const char* kDepartmentBackupExtension = ".AB~";
-constexpr const char* kAreaBackupExtension = ".BE~";

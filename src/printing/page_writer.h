@@ -21,7 +21,6 @@ class PageWriter {
   // Where the lines after the current one start (the current one keeps its
   // position). Defaults to the left edge.
   void setLineStart(int x) { lineStart_ = x; }
-  int lineStart() const { return lineStart_; }
 
   // Draws `text` from the current position; what does not fit before the
   // right edge is broken at the last character that fits and continued on

@@ -1,7 +1,10 @@
 // The one stepping operation of resubmission rules: from a start day and a
 // rule, the day of the next occurrence.
 //
-// A series is had by calling it again with each result as the new start.
+// A series is had by calling it again with each result as the new start, as
+// the planning run (scheduling/planning_run.h) and the preview
+// (views/preview_text.h) do; an iCalendar series is expanded by libical
+// instead (ical/ical_event.h).
 // The result is always a day of the calendar's range after the start, or 0
 // when there is none: the start lies outside the range, a step of month or
 // year leaves it, the kind is not 1..10, or the rule's values are outside

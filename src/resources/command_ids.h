@@ -28,6 +28,8 @@ constexpr int kCmdEditMonths = 127;
 constexpr int kCmdEditWeekend = 128;
 constexpr int kCmdEditHolidays = 129;
 constexpr int kCmdSaveCalendar = 130;
+// The holidays of a German state, Austria or Switzerland ("Ände&rn").
+constexpr int kCmdHolidayRegion = 170;
 constexpr int kCmdNewOverview = 131;
 constexpr int kCmdPreviousDay = 132;
 constexpr int kCmdNextDay = 133;

@@ -16,6 +16,7 @@ const DialogControl kAbout[] = {
     {101, K::icon, "0Ueberico"},
     {102, K::staticText, "LumoRask für Windows"},
     {103, K::staticText, "Version 1.10"},
+    {104, K::staticText, ""},  // the holidays' region, when one was chosen
     {1, K::defaultButton, "O&k"},
 };
 
@@ -50,6 +51,16 @@ const DialogControl kHolidays[] = {
     {103, K::pushButton, "H&inzufügen"},
     {104, K::pushButton, "&Löschen"},
     {105, K::pushButton, "La&ge"},
+    {1, K::defaultButton, "O&k"},
+    {2, K::pushButton, "&Abbrechen"},
+    {500, K::pushButton, "&Hilfe"},
+};
+
+const DialogControl kHolidayRegion[] = {
+    {kNoControlId, K::staticText, "&Suchen:", 0, 101},
+    {101, K::edit, "", 40},
+    {102, K::listBox, ""},
+    {103, K::staticText, ""},
     {1, K::defaultButton, "O&k"},
     {2, K::pushButton, "&Abbrechen"},
     {500, K::pushButton, "&Hilfe"},
@@ -514,6 +525,7 @@ const DialogResource kDialogs[] = {
     DIALOG("MONDLG", "Monate", 0, kNameList),
     DIALOG("WEDLG", "Wochenende", 0, kWeekend),
     DIALOG("FTDLG", "Feiertage editieren", kHelpHolidays, kHolidays),
+    DIALOG("REGIONDLG", "Feiertage einer Region", kHelpHolidayRegion, kHolidayRegion),
     DIALOG("ABHG1", "Abhängigkeit", kHelpHolidays, kRuleKind),
     DIALOG("FTADV", "Feiertag abhängig vom 1. Advent", 0, kRuleAdvent),
     DIALOG("FTOSTERN", "Feiertag abhängig von Ostersonntag", 0, kRuleEaster),

@@ -20,6 +20,7 @@ constexpr int kHelpListWindow = 507;
 
 // Dialogs.
 constexpr int kHelpHolidays = 500;  // FTDLG, ABHG1
+constexpr int kHelpHolidayRegion = 170;  // REGIONDLG, the command's own topic
 constexpr int kHelpDepartmentList = 501;
 constexpr int kHelpWorkingHours = 502;
 constexpr int kHelpAreaEdit = 503;

@@ -77,6 +77,7 @@ const MenuEntry kEntries[] = {
     {C, kCmdEditMonths, "&Monate..."},
     {C, kCmdEditWeekend, "Wochen&ende..."},
     {C, kCmdEditHolidays, "&Feiertage..."},
+    {C, kCmdHolidayRegion, "Feiertage einer &Region..."},
     {E, 0, ""},
     {C, kCmdSaveCalendar, "&Speichern\tUMSCHALT+F2"},
     {E, 0, ""},
@@ -108,10 +109,4 @@ const MenuEntry kEntries[] = {
 const MenuEntry* lumoMenu(std::size_t* count) {
   *count = std::size(kEntries);
   return kEntries;
-}
-
-const char* menuTextOf(int command) {
-  for (const MenuEntry& entry : kEntries)
-    if (entry.kind == MenuEntryKind::command && entry.command == command) return entry.text;
-  return "";
 }

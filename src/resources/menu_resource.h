@@ -20,6 +20,3 @@ const MenuEntry* lumoMenu(std::size_t* count);
 // The index of the top-level popup that receives the MDI window list
 // ("&Fenster").
 constexpr int kWindowMenuIndex = 4;
-
-// The menu text of a command ("" when the menu has none).
-const char* menuTextOf(int command);

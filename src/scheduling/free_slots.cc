@@ -1,6 +1,7 @@
 #include "scheduling/free_slots.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 
 #include "calendar/date_text.h"
@@ -34,40 +35,37 @@ class BlockingAppointments {
     return store_.listByArea(list_, wish_.record.area, wish_.record.date, lastDay);
   }
 
-  // The first (`first`) or next blocking appointment; `*found` false when
-  // the area has no more. False when a file step was declined.
-  bool next(bool first, bool* found, Appointment* blocking) {
-    *found = false;
+  // Hands each blocking appointment, in date and time order, to `take`
+  // until it gives false; when the area has no more, calls `take` once
+  // with null. False when a file step was declined.
+  bool forEach(const std::function<bool(const Appointment*)>& take) {
+    const auto blocks = [&](std::int32_t recordNumber, bool timed) {
+      const bool own = wish_.recordNumber != 0 && recordNumber == wish_.recordNumber;
+      return timed && !own;
+    };
     if (listed_) {
-      for (; at_ < list_.count(); ++at_) {
-        const Appointment& a = list_.at(at_);
-        const bool own = wish_.recordNumber != 0 && a.recordNumber == wish_.recordNumber;
-        if (a.record.startTime != -1 && !own) {
-          *blocking = a;
-          *found = true;
-          ++at_;
-          return true;
-        }
+      for (int i = 0; i < list_.count(); ++i) {
+        const Appointment& a = list_.at(i);
+        if (blocks(a.recordNumber, a.record.startTime != -1) && !take(&a)) return true;
       }
+      take(nullptr);
       return true;
     }
-    IndexFile& index = store_.areaIndex();
-    IndexEntry entry;
-    IoCode code = first ? index.seekFirstNotBelow(
-                              shortFirstRangeKey(wish_.record.area, wish_.record.date, 0x00), &entry)
-                        : index.stepForward(&entry);
-    for (;;) {
-      if (code != kIoOk) return false;
-      if (!index.keyFound()) return true;
-      if (shortFromKeyPart(entry.key.bytes) != wish_.record.area) return true;
-      const bool timed = shortFromKeyPart(entry.key.bytes + 6) != -1;
-      const bool own = wish_.recordNumber != 0 && entry.reference == wish_.recordNumber;
-      if (timed && !own) break;
-      code = index.stepForward(&entry);
-    }
-    blocking->recordNumber = entry.reference;
-    if (!store_.readAppointment(blocking)) return false;
-    *found = true;
+    bool more = true;
+    bool read = true;
+    const IndexKey from = shortFirstRangeKey(wish_.record.area, wish_.record.date, 0x00);
+    const bool walked = store_.visitKeys(
+        IndexKind::area, from, AppointmentStore::KeyDirection::up, [&](const IndexEntry& entry) {
+          if (shortFromKeyPart(entry.key.bytes) != wish_.record.area) return false;
+          if (!blocks(entry.reference, shortFromKeyPart(entry.key.bytes + 6) != -1)) return true;
+          Appointment blocking;
+          blocking.recordNumber = entry.reference;
+          read = store_.readAppointment(&blocking);
+          more = read && take(&blocking);
+          return more;
+        });
+    if (!walked || !read) return false;
+    if (more) take(nullptr);
     return true;
   }
 
@@ -76,7 +74,6 @@ class BlockingAppointments {
   const Appointment& wish_;
   bool listed_ = false;
   AppointmentList list_;
-  int at_ = 0;
 };
 
 class SlotCollector {
@@ -115,15 +112,13 @@ bool collect(AppointmentStore& store, SlotCollector& collector, const Appointmen
   } else if (!store.useAreaIndex()) {
     return false;
   }
-  bool first = true;
-  bool found = false;
-  do {
-    Appointment b;
-    if (!blocking.next(first, &found, &b)) return false;
-    first = false;
+  // Each blocking appointment closes the gap before it; null, the area's
+  // end, closes the rest of the week. On until the week is done.
+  return blocking.forEach([&](const Appointment* b) {
+    const bool found = b != nullptr;
     // Days beyond the week add nothing, so a blocking appointment far
     // ahead counts as lying just behind it.
-    const DayNumber blockDay = found ? std::min(b.record.date, lastDay + 1) : lastDay + 1;
+    const DayNumber blockDay = found ? std::min(b->record.date, lastDay + 1) : lastDay + 1;
 
     while (day < blockDay) {
       const int end = collector.endOf(day);
@@ -135,16 +130,16 @@ bool collect(AppointmentStore& store, SlotCollector& collector, const Appointmen
     }
     if (day <= lastDay && found && collector.hasHours(day)) {
       const int end = collector.endOf(day);
-      const int blockStart = b.record.startTime;
+      const int blockStart = b->record.startTime;
       if (blockStart > end) {
         if (end - t >= duration) collector.add(day, t, end - t - duration);
       } else if (t < blockStart && blockStart - t >= duration) {
         collector.add(day, t, blockStart - t - duration);
       }
     }
-    if (found) t = std::max(t, b.record.startTime + b.record.duration);
-  } while (day <= lastDay && found);
-  return true;
+    if (found) t = std::max(t, b->record.startTime + b->record.duration);
+    return day <= lastDay && found;
+  });
 }
 
 }  // namespace

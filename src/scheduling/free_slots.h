@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "calendar/calendar.h"
-#include "scheduling/free_slot.h"
+#include "store/free_slot.h"
 #include "settings/settings.h"
 #include "store/appointment_record.h"
 

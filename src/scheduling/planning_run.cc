@@ -16,32 +16,30 @@ namespace {
 constexpr int kCaptionAttention = 40;
 constexpr std::size_t kInitialCollection = 1000;
 
-bool isStoredRecord(AppointmentStore& store, std::int32_t recordNumber) {
-  return recordNumber >= 1 && recordNumber < store.dataFile().recordCount();
-}
-
 // Record numbers of the qualifying appointments dated `lastDay` or earlier,
 // in date-index order. False when an index or record read was declined.
 bool collectFromDateIndex(AppointmentStore& store, DayNumber lastDay,
                           std::vector<std::int32_t>* records) {
   if (!store.useDateIndex()) return false;
   WaitCursor wait;
-  IndexFile& index = store.dateIndex();
   const IndexKey high = dateRangeKey(lastDay, 0xFF);
-  IndexEntry entry;
-  if (index.seekFirstNotBelow(dateRangeKey(0, 0x00), &entry) != kIoOk) return false;
   Appointment a;
-  while (index.keyFound() && compareKeys(entry.key, high) <= 0) {
-    // A reference outside the file belongs to a damaged or lagging index;
-    // there is no appointment behind it.
-    if (isStoredRecord(store, entry.reference)) {
-      a.recordNumber = entry.reference;
-      if (!store.readAppointment(&a)) return false;
-      if (a.record.status == 0 && takesPartInPlanning(a.record)) records->push_back(a.recordNumber);
-    }
-    if (index.stepForward(&entry) != kIoOk) return false;
-  }
-  return true;
+  bool read = true;
+  const bool walked = store.visitKeys(
+      IndexKind::date, dateRangeKey(0, 0x00), AppointmentStore::KeyDirection::up,
+      [&](const IndexEntry& entry) {
+        if (compareKeys(entry.key, high) > 0) return false;
+        // A reference outside the file belongs to a damaged or lagging
+        // index; there is no appointment behind it.
+        if (!store.hasRecord(entry.reference)) return true;
+        a.recordNumber = entry.reference;
+        read = store.readAppointment(&a);
+        if (!read) return false;
+        if (a.record.status == 0 && takesPartInPlanning(a.record))
+          records->push_back(a.recordNumber);
+        return true;
+      });
+  return walked && read;
 }
 
 // The copy of `seed` that stands for one occurrence: a new record on `date`
@@ -102,7 +100,7 @@ PlanningStatus planRecords(AppointmentStore& store, const std::vector<std::int32
   StoreChangeRun run(store);
   std::unordered_set<std::int32_t> planned;
   for (std::int32_t recordNumber : records) {
-    if (!planned.insert(recordNumber).second || !isStoredRecord(store, recordNumber)) continue;
+    if (!planned.insert(recordNumber).second || !store.hasRecord(recordNumber)) continue;
     Appointment a;
     a.recordNumber = recordNumber;
     if (!store.readAppointment(&a)) return PlanningStatus::stopped;

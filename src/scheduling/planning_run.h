@@ -16,6 +16,10 @@
 // "Keine wiedervorzulegenden Termine markiert!" when nothing qualifies, and
 // "Kalendarium für gewählten Zeitraum ungültig!" when a series needs an
 // occurrence that the calendar's range does not have.
+//
+// Series are expanded in two more places: the preview of a rule
+// (views/preview_text.h, with the same nextOccurrence steps) and the
+// iCalendar import of an RRULE (ical/ical_event.h, through libical).
 #pragma once
 
 #include <cstdint>

@@ -47,9 +47,9 @@ void convertRecords(std::string* image, CharacterSet from, CharacterSet to) {
   for (std::size_t at = size; at + size <= image->size(); at += size) {
     auto* record = reinterpret_cast<std::uint8_t*>(&(*image)[at]);
     if (loadInt32(record) != 0) continue;  // a free record holds no text
-    std::size_t length = record[8];
+    std::size_t length = record[AppointmentRecord::kTextLengthOffset];
     if (length > AppointmentRecord::kMaxTextLength) length = AppointmentRecord::kMaxTextLength;
-    char* text = reinterpret_cast<char*>(record + 9);
+    char* text = reinterpret_cast<char*>(record + AppointmentRecord::kTextOffset);
     if (from == CharacterSet::ascii && to == CharacterSet::ansi) oemToAnsiInPlace(text, length);
     if (from == CharacterSet::ansi && to == CharacterSet::ascii) ansiToOemInPlace(text, length);
   }

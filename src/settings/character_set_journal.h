@@ -16,8 +16,7 @@
 #include <vector>
 
 #include "common/character_set.h"
-
-constexpr const char* kCharacterSetJournalName = "LUMOZS.ALT";
+#include "common/file_names.h"
 
 struct JournalMove {
   std::string temporary;  // file name in the directory ("WG...")

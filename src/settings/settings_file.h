@@ -14,9 +14,8 @@
 
 #include <string>
 
+#include "common/file_names.h"
 #include "settings/settings.h"
-
-constexpr const char* kSettingsFileName = "LumoRask.INI";
 
 std::string settingsFilePath(const std::string& directory);
 

@@ -10,7 +10,7 @@ void toFileImage(const Appointment& appointment, CharacterSet set, bool convert,
                  std::uint8_t* image) {
   appointment.record.write(image);
   if (convert && set == CharacterSet::ascii) {
-    ansiToOemInPlace(reinterpret_cast<char*>(image + 9),
+    ansiToOemInPlace(reinterpret_cast<char*>(image + AppointmentRecord::kTextOffset),
                      static_cast<std::size_t>(appointment.record.usableTextLength()));
   }
 }

@@ -15,6 +15,9 @@
 #include "store/appointment_record.h"
 #include "store/index_key.h"
 
+// The store's three indexes, each keyed as the functions below build keys.
+enum class IndexKind { date, department, area };
+
 constexpr int kStoreKeyLength = 10;
 
 inline void longKeyPart(std::int32_t value, std::uint8_t* out) {

@@ -17,31 +17,31 @@ void AppointmentRecord::setText(const std::string& value) {
 }
 
 void AppointmentRecord::read(const std::uint8_t* image) {
-  status = loadInt32(image);
-  department = loadInt16(image + 4);
-  area = loadInt16(image + 6);
-  textLength = image[8];
-  std::memcpy(text, image + 9, kMaxTextLength);
-  date = loadInt32(image + 109);
-  startTime = loadInt16(image + 113);
-  duration = loadInt16(image + 115);
-  recurrence.read(image + 117);
-  reserved[0] = image[134];
-  reserved[1] = image[135];
+  status = loadInt32(image + kStatusOffset);
+  department = loadInt16(image + kDepartmentOffset);
+  area = loadInt16(image + kAreaOffset);
+  textLength = image[kTextLengthOffset];
+  std::memcpy(text, image + kTextOffset, kMaxTextLength);
+  date = loadInt32(image + kDateOffset);
+  startTime = loadInt16(image + kStartTimeOffset);
+  duration = loadInt16(image + kDurationOffset);
+  recurrence.read(image + kRecurrenceOffset);
+  reserved[0] = image[kReservedOffset];
+  reserved[1] = image[kReservedOffset + 1];
 }
 
 void AppointmentRecord::write(std::uint8_t* image) const {
-  storeInt32(image, status);
-  storeInt16(image + 4, department);
-  storeInt16(image + 6, area);
-  image[8] = textLength;
-  std::memcpy(image + 9, text, kMaxTextLength);
-  storeInt32(image + 109, date);
-  storeInt16(image + 113, startTime);
-  storeInt16(image + 115, duration);
-  recurrence.write(image + 117);
-  image[134] = reserved[0];
-  image[135] = reserved[1];
+  storeInt32(image + kStatusOffset, status);
+  storeInt16(image + kDepartmentOffset, department);
+  storeInt16(image + kAreaOffset, area);
+  image[kTextLengthOffset] = textLength;
+  std::memcpy(image + kTextOffset, text, kMaxTextLength);
+  storeInt32(image + kDateOffset, date);
+  storeInt16(image + kStartTimeOffset, startTime);
+  storeInt16(image + kDurationOffset, duration);
+  recurrence.write(image + kRecurrenceOffset);
+  image[kReservedOffset] = reserved[0];
+  image[kReservedOffset + 1] = reserved[1];
 }
 
 Appointment Appointment::makeNew(std::int32_t date, std::int16_t department) {

@@ -30,6 +30,18 @@
 struct AppointmentRecord {
   static constexpr int kSize = 136;
   static constexpr int kMaxTextLength = 100;
+  // Where each field lies in the image (the byte table above), for the few
+  // loops that look at many images without reading them whole.
+  static constexpr int kStatusOffset = 0;
+  static constexpr int kDepartmentOffset = 4;
+  static constexpr int kAreaOffset = 6;
+  static constexpr int kTextLengthOffset = 8;
+  static constexpr int kTextOffset = 9;
+  static constexpr int kDateOffset = 109;
+  static constexpr int kStartTimeOffset = 113;
+  static constexpr int kDurationOffset = 115;
+  static constexpr int kRecurrenceOffset = 117;
+  static constexpr int kReservedOffset = 134;
 
   std::int32_t status = 0;
   std::int16_t department = 0;

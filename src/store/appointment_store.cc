@@ -12,12 +12,10 @@
 #include "common/file_system.h"
 #include "common/prompts.h"
 #include "common/string_table.h"
-#include "scheduling/free_slots.h"
-#include "scheduling/occupancy.h"
 #include "common/character_set.h"
-#include "settings/character_set_journal.h"
 #include "store/appointment_io.h"
 #include "store/appointment_keys.h"
+#include "store/clash_check.h"
 #include "store/file_sync.h"
 #include "store/index_rebuild.h"
 #include "store/store_listener.h"
@@ -448,17 +446,7 @@ void AppointmentStore::settleBackupBeforeRewrite() {
 bool AppointmentStore::resolveClash(Appointment& a, bool* goOn) {
   *goOn = true;
   if (a.deleteMark || a.record.startTime == -1) return true;
-  const OccupancyResult check = checkOccupancy(*this, a);
-  switch (check.occupancy) {
-    case Occupancy::free: return true;
-    case Occupancy::failed: return false;
-    case Occupancy::shorter:
-    case Occupancy::occupied: break;
-  }
-  const std::int16_t longest =
-      check.occupancy == Occupancy::shorter ? check.longestDuration : std::int16_t{0};
-  *goOn = questions_ && adjustAppointment(*this, *questions_, a, longest);
-  return true;
+  return settleClash(*this, questions_, a, goOn);
 }
 
 bool AppointmentStore::storeAppointment(Appointment& a) {

@@ -33,7 +33,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_names.h"
 #include "common/file_system.h"
+#include "store/appointment_keys.h"
 #include "store/appointment_list.h"
 #include "store/appointment_record.h"
 #include "store/appointment_uids.h"
@@ -47,20 +49,6 @@ class Calendar;
 class StoreListener;
 class StoreQuestions;
 struct WorkingHours;
-
-// File names of the store inside the program directory.
-constexpr const char* kDataFileName = "LUMO.TER";
-constexpr const char* kDateIndexName = "LUMODAT.IDX";
-constexpr const char* kDepartmentIndexName = "LUMOABT.IDX";
-constexpr const char* kAreaIndexName = "LUMOBER.IDX";
-constexpr const char* kBackupExtension = ".TE~";
-constexpr const char* kBackupFileName = "LUMO.TE~";
-// Exists while the index files may lag behind LUMO.TER.
-constexpr const char* kIndexMarkerName = "LUMOIDX.ALT";
-// Held locked while a store is open: two programs (the desktop program and
-// lumo) that each cache index pages of one store would write stale pages
-// over each other's.
-constexpr const char* kStoreLockName = "LUMO.LCK";
 
 // The text match of a text search, applied to an appointment's text where
 // it lies in the scan's buffer (valid for the call only).
@@ -151,22 +139,39 @@ class AppointmentStore {
   bool useDateIndex();
   bool useDepartmentIndex();
   bool useAreaIndex();
+  // The key-range visitor, the way code outside store/ walks an index:
+  // `up` hands `visit` the entries of the index of `kind` from the first
+  // whose key is not below `from` upwards, `down` from the last one below
+  // `from` downwards, until `visit` gives false or the index ends. The index
+  // must be in use (useAreaIndex ... and indexesInUse). `visit` may read
+  // appointments but must not change the store. False when a read was
+  // declined.
+  enum class KeyDirection { up, down };
+  bool visitKeys(IndexKind kind, const IndexKey& from, KeyDirection direction,
+                 const std::function<bool(const IndexEntry&)>& visit);
+  // The engine beneath, for store/ itself and for tests that damage or
+  // count its files; other code asks the store.
   IndexFile& dateIndex() { return *dateIndex_; }
   IndexFile& departmentIndex() { return *departmentIndex_; }
   IndexFile& areaIndex() { return *areaIndex_; }
 
-  // Keys into dateIndex, areaIndex, departmentIndex; out in the reverse
-  // order. A key already present (or already gone) is no failure.
-  bool insertKeys(const Appointment& appointment);
-  bool removeKeys(const Appointment& appointment);
-
   // --- Records -------------------------------------------------------------
+  // Whether `recordNumber` names a record of LUMO.TER (1 up to the record
+  // count), in use or free: a number from an index, a file or an argument is
+  // checked with it before it is read.
+  bool hasRecord(std::int64_t recordNumber) const {
+    return recordNumber >= 1 && recordNumber < data_.recordCount();
+  }
+  // The engine beneath (see dateIndex).
   RecordFile& dataFile() { return data_; }
   // Reads record `appointment->recordNumber` with its text in memory form.
   bool readAppointment(Appointment* appointment);
   // Adds the appointment as a new record (setting its record number) and
-  // inserts its keys; no check, no notification, no backup. The mass entry
-  // of the planning run and of packing.
+  // inserts its keys; no check, no notification, no backup: the last step
+  // of storeAppointment for an appointment not stored before, the
+  // benchmarks' unchecked bulk load, and tests that need appointments the
+  // check would refuse (overlapping ones). Everything else stores through
+  // storeAppointment.
   bool addNew(Appointment* appointment);
   // Calls `visit` for every record in use, in record order, reading runs of
   // records per file step; the appointment passed is valid only during the
@@ -280,6 +285,10 @@ class AppointmentStore {
   // made, the run can no longer be undone.
   void settleBackupBeforeRewrite();
   bool resolveClash(Appointment& appointment, bool* goOn);
+  // Keys into dateIndex, areaIndex, departmentIndex; out in the reverse
+  // order. A key already present (or already gone) is no failure.
+  bool insertKeys(const Appointment& appointment);
+  bool removeKeys(const Appointment& appointment);
   void notifyRemoved(const Appointment& old);
   void notifyAdded(const Appointment& now);
   enum class RangeOutcome { ok, failed, damaged };

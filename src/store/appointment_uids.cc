@@ -2,6 +2,9 @@
 // the mapping in step with the store's changes.
 #include "store/appointment_uids.h"
 
+#include <chrono>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -77,15 +80,29 @@ std::uint32_t uidFingerprint(const AppointmentRecord& record) {
 }
 
 std::string makeUid() {
-  std::uint8_t bytes[16];
-  std::mt19937_64 fallback(static_cast<std::uint64_t>(std::random_device{}()) ^
-                           static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&bytes)));
-  std::random_device device;
-  for (int i = 0; i < 16; i += 4) {
-    const std::uint32_t r = static_cast<std::uint32_t>(device()) ^
-                            static_cast<std::uint32_t>(fallback());
-    std::memcpy(bytes + i, &r, 4);
+  // One generator per thread, seeded once from the system's entropy (a
+  // random_device per UID cost 120 us); seeded again in a forked child, so
+  // that parent and child never make the same UIDs.
+  struct Source {
+    std::mt19937_64 engine;
+    long pid = -1;
+  };
+  thread_local Source source;
+  const long pid = static_cast<long>(::getpid());
+  if (source.pid != pid) {
+    std::random_device device;
+    std::seed_seq seed{device(), device(), device(), device(),
+                       static_cast<std::uint32_t>(pid),
+                       static_cast<std::uint32_t>(std::chrono::steady_clock::now()
+                                                      .time_since_epoch()
+                                                      .count())};
+    source.engine.seed(seed);
+    source.pid = pid;
   }
+  std::uint8_t bytes[16];
+  const std::uint64_t high = source.engine(), low = source.engine();
+  std::memcpy(bytes, &high, 8);
+  std::memcpy(bytes + 8, &low, 8);
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
   char text[64];
@@ -175,7 +192,12 @@ bool AppointmentUids::parse(const std::string& contents) {
 }
 
 std::string AppointmentUids::serialize() const {
-  std::string out = std::string(kHeader) + "\n";
+  // Sized once: growing by doubling held up to twice the file meanwhile.
+  std::size_t bytes = std::strlen(kHeader) + 1;
+  for (const auto& [number, entry] : byRecord_) bytes += entry.uid.size() + 21;
+  std::string out;
+  out.reserve(bytes);
+  out += std::string(kHeader) + "\n";
   char head[32];
   for (const auto& [number, entry] : byRecord_) {
     std::snprintf(head, sizeof head, "%d\t%08x\t", number, entry.fingerprint);

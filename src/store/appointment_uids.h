@@ -37,10 +37,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/file_names.h"
+
 struct Appointment;
 struct AppointmentRecord;
-
-constexpr const char* kUidFileName = "LUMO.UID";
 
 // The hash of an appointment's contents kept beside its UID. The text is
 // taken as it reads back from LUMO.TER under the current character set.
@@ -109,6 +109,12 @@ class AppointmentUids {
   bool restoreSnapshot();
 
   std::size_t size() const { return byRecord_.size(); }
+  // Every entry as read (trusted or not; confirm with `existingUid`), in
+  // record order: for finding all dated copies of one event's UID.
+  template <typename Visit>
+  void forEachEntry(Visit visit) const {
+    for (const auto& [record, entry] : byRecord_) visit(record, entry.uid);
+  }
 
  private:
   struct Entry {

@@ -22,6 +22,9 @@
 // The writer is the write guard of the open LUMO.TER: it reads the old
 // bytes through the data file's own handle. It asks no question itself; a
 // failure refuses the record file's write, whose retry question follows.
+//
+// Internal to the store: code outside store/ asks AppointmentStore
+// (store/appointment_store.h) and does not include this header.
 #pragma once
 
 #include <cstdint>

@@ -22,6 +22,9 @@
 //
 // The engine status (`status()`) is shared with the record file beneath and
 // carries `keyFound`.
+//
+// Internal to the store: code outside store/ asks AppointmentStore
+// (store/appointment_store.h) and does not include this header.
 #pragma once
 
 #include <cstdint>
@@ -115,7 +118,6 @@ class IndexFile : private PageStore {
   IoCode writeThrough();
   int keyLength() const { return keyLength_; }
   bool duplicatesAllowed() const { return duplicatesAllowed_; }
-  bool hasPosition() const { return depth_ > 0; }
   // The record file beneath (page count, free list).
   const RecordFile& recordFile() const { return file_; }
 

@@ -16,6 +16,9 @@
 // The record size is 80 x k + 725 (1525 for k = 10). In memory a page always
 // has the slots of k = 10 (19 bytes); a file with a shorter key length is
 // packed when written and unpacked when read.
+//
+// Internal to the store: code outside store/ asks AppointmentStore
+// (store/appointment_store.h) and does not include this header.
 #pragma once
 
 #include <cstdint>

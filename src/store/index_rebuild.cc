@@ -51,8 +51,10 @@ IndexKey keyOfSource(IndexKind kind, const KeySource& s) {
 }
 
 KeySource keySourceOf(const std::uint8_t* image, std::int32_t recordNumber) {
-  return KeySource{loadInt32(image + 109), loadInt16(image + 113), loadInt16(image + 4),
-                   loadInt16(image + 6), recordNumber};
+  using R = AppointmentRecord;
+  return KeySource{loadInt32(image + R::kDateOffset), loadInt16(image + R::kStartTimeOffset),
+                   loadInt16(image + R::kDepartmentOffset), loadInt16(image + R::kAreaOffset),
+                   recordNumber};
 }
 
 bool collectKeySources(RecordFile& data, std::vector<KeySource>* sources) {

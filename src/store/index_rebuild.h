@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "store/appointment_keys.h"
 #include "store/index_file.h"
 #include "store/record_file.h"
 
@@ -20,8 +21,6 @@ struct KeySource {
   std::int16_t area;
   std::int32_t recordNumber;
 };
-
-enum class IndexKind { date, department, area };
 
 // The tag each index carries in its header ("D", "A", "B").
 inline int indexKindTag(IndexKind kind) {

@@ -11,6 +11,9 @@
 // `newPage` that has to replace a buffer; since replacement takes the least
 // recently used one, the handful of pages one tree operation touches in a
 // row stay in place.
+//
+// Internal to the store: code outside store/ asks AppointmentStore
+// (store/appointment_store.h) and does not include this header.
 #pragma once
 
 #include <cstddef>
@@ -39,9 +42,6 @@ class PageCache {
   // appointments reads few pages back.
   static constexpr int kBufferCount = 16384;
   static constexpr std::size_t kPageBytes = 1525;
-  // What the original set-up needed: 42 buffers of 1534 bytes, their order,
-  // and the work buffer of the record layer.
-  static constexpr std::size_t kSetupBytes = 42 * 1534 + 84 + 1534;
 
   PageCache() = default;
   PageCache(const PageCache&) = delete;
@@ -70,7 +70,6 @@ class PageCache {
 
   std::uint8_t* image(int buffer) { return images_.get() + buffer * kPageBytes; }
   void markDirty(int buffer) { slots_[buffer].dirty = true; }
-  std::int32_t pageOf(int buffer) const { return slots_[buffer].page; }
   // True when `buffer` still holds `page` of `owner`.
   bool holds(int buffer, const PageStore* owner, std::int32_t page) const {
     return buffer >= 0 && buffer < kBufferCount && slots_[buffer].owner == owner &&

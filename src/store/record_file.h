@@ -32,6 +32,9 @@
 // (a crash) never leaves a stale free list that would hand out a record in
 // use. Index files write their header only at create and close; after a
 // crash they are rebuilt from LUMO.TER anyway.
+//
+// Internal to the store: code outside store/ asks AppointmentStore
+// (store/appointment_store.h) and does not include this header.
 #pragma once
 
 #include <cstdint>

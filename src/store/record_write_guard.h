@@ -6,6 +6,9 @@
 // to be written (record 0 is the header); it reads what lies there now. A
 // failure refuses the write: the record file returns the code and leaves
 // the records as they were.
+//
+// Internal to the store: code outside store/ asks AppointmentStore
+// (store/appointment_store.h) and does not include this header.
 #pragma once
 
 #include <cstdint>

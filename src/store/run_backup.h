@@ -18,6 +18,9 @@
 //
 // The file steps ask the retry question; a declined step makes the
 // operation give false.
+//
+// Internal to the store: code outside store/ asks AppointmentStore
+// (store/appointment_store.h) and does not include this header.
 #pragma once
 
 #include <string>

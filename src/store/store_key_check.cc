@@ -116,6 +116,17 @@ bool checkStoreKeys(const std::string& directory, std::vector<std::string>* faul
     faults->push_back(std::string(kDataFileName) + ": nicht lesbar");
     return false;
   }
+  // A start the program never writes (a foreign file stored one before
+  // minute 0) misplaces the appointment in every view.
+  bool startsSound = true;
+  for (const KeySource& s : sources) {
+    if (s.startTime != -1 && (s.startTime < 0 || s.startTime > 1435)) {
+      faults->push_back(std::string(kDataFileName) + ": Satz " + std::to_string(s.recordNumber) +
+                        ": Beginn " + std::to_string(s.startTime) +
+                        " au\xDF" "erhalb von 0 bis 1435 Minuten");
+      startsSound = false;
+    }
+  }
   std::vector<KeySource> byRecord(static_cast<std::size_t>(count > 0 ? count : 0));
   std::vector<bool> inUse(byRecord.size(), false);
   for (const KeySource& s : sources) {
@@ -134,7 +145,7 @@ bool checkStoreKeys(const std::string& directory, std::vector<std::string>* faul
     KeyWalker walker(index.name, index.kind, byRecord, inUse, faults);
     sound = walker.run(directory + index.name, static_cast<std::int64_t>(sources.size())) && sound;
   }
-  return sound;
+  return sound && startsSound;
 }
 
 bool storeFilesAgree(const std::string& directory) {

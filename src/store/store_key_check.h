@@ -2,7 +2,8 @@
 // tests: each key of the three index files must point at a record of
 // LUMO.TER that is in use and has that very key, and each index must hold
 // as many keys as LUMO.TER has records in use (with the ascending order that
-// checkIndexFile verifies, that makes one key per record and index).
+// checkIndexFile verifies, that makes one key per record and index). A
+// timed record must start within the day (minute 0 to 1435).
 //
 // The files are read as they lie on disk and never changed; run it on a
 // closed store, after the structural checks of store_checker.h.

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scheduling/free_slot.h"
+#include "store/free_slot.h"
 #include "store/appointment_record.h"
 
 enum class ClashChoice {

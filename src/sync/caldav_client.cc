@@ -73,12 +73,17 @@ DavResult CalDavClient::multistatus(const std::string& method, const std::string
                                     Multistatus* out) {
   const std::string what = method + " " + pathOf(url);
   const HttpResponse r = send(method, url, depth, body);
-  if (!r.ok() || r.status != 207) return failure(r, what);
+  if (!r.ok() || r.status != 207) {
+    DavResult bad = failure(r, what);
+    bad.unusableAnswer = r.error == TransportError::tooLarge;
+    return bad;
+  }
   std::string why;
   if (!parseMultistatus(r.body, out, &why)) {
     DavResult bad;
     bad.status = r.status;
     bad.message = what + ": " + why;
+    bad.unusableAnswer = true;
     return bad;
   }
   return success(r.status);
@@ -143,7 +148,11 @@ DavResult CalDavClient::listMembers(const std::string& collection, DavChanges* c
   for (const DavEntry& e : ms.entries) {
     if (e.isCollection || e.status != 200) continue;
     const std::string href = resolveHref(collection, e.href);
-    if (href.empty() || hrefKey(href) == hrefKey(collection)) continue;
+    if (!href.empty() && hrefKey(href) == hrefKey(collection)) continue;
+    if (!isMemberOf(collection, e.href)) {
+      changes->outside.push_back(e.href);
+      continue;
+    }
     changes->changed.push_back(DavMember{href, e.etag});
   }
   return r;
@@ -168,7 +177,11 @@ DavResult CalDavClient::changesSince(const std::string& collection, const std::s
     changes->complete = token.empty();
     for (const DavEntry& e : ms.entries) {
       const std::string href = resolveHref(collection, e.href);
-      if (href.empty() || hrefKey(href) == hrefKey(collection)) continue;
+      if (!href.empty() && hrefKey(href) == hrefKey(collection)) continue;
+      if (!isMemberOf(collection, e.href)) {
+        changes->outside.push_back(e.href);
+        continue;
+      }
       if (e.status == 404) changes->removed.push_back(href);
       else if (!e.isCollection) changes->changed.push_back(DavMember{href, e.etag});
     }
@@ -184,6 +197,22 @@ DavResult CalDavClient::changesSince(const std::string& collection, const std::s
       response.status == 501 || response.status == 415)
     return listMembers(collection, changes);
   return failure(response, what);
+}
+
+DavResult CalDavClient::collectionTokens(const std::string& home,
+                                         std::map<std::string, std::string>* tokens) {
+  tokens->clear();
+  Multistatus ms;
+  DavResult r = multistatus("PROPFIND", home, "1", propfindCollectionsBody(), &ms);
+  if (!r.ok) return r;
+  for (const DavEntry& e : ms.entries) {
+    if (!e.isCollection || e.syncToken.empty()) continue;
+    std::string href = resolveHref(home, e.href);
+    if (href.empty()) continue;
+    if (href.back() != '/') href += '/';
+    (*tokens)[href] = e.syncToken;
+  }
+  return r;
 }
 
 DavResult CalDavClient::fetch(const std::string& collection,
@@ -244,6 +273,44 @@ DavResult CalDavClient::put(const std::string& href, const std::string& ics,
       if (!e.etag.empty()) *newEtag = e.etag;
   }
   return success(r.status);
+}
+
+void CalDavClient::putAllNew(const std::vector<std::pair<std::string, std::string>>& items,
+                             std::vector<DavResult>* results, std::vector<std::string>* etags) {
+  std::vector<HttpRequest> requests;
+  requests.reserve(items.size());
+  for (const auto& [href, ics] : items) {
+    HttpRequest request;
+    request.method = "PUT";
+    request.url = href;
+    request.headers = {{"Content-Type", "text/calendar; charset=utf-8"}, {"If-None-Match", "*"}};
+    request.body = ics;
+    requests.push_back(std::move(request));
+  }
+  const std::vector<HttpResponse> answers = transport_.performAll(requests);
+  results->assign(items.size(), DavResult());
+  etags->assign(items.size(), std::string());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const HttpResponse& r = answers[i];
+    const std::string& href = items[i].first;
+    if (!r.ok() || !is2xx(r.status)) {
+      (*results)[i] = failure(r, "PUT " + pathOf(href));
+      continue;
+    }
+    std::string etag = r.header("etag");
+    if (etag.empty() || etag.compare(0, 2, "W/") == 0) {
+      Multistatus ms;
+      DavResult check = multistatus("PROPFIND", href, "0", propfindEtagsBody(), &ms);
+      if (!check.ok) {
+        (*results)[i] = check;
+        continue;
+      }
+      for (const DavEntry& e : ms.entries)
+        if (!e.etag.empty()) etag = e.etag;
+    }
+    (*etags)[i] = etag;
+    (*results)[i] = success(r.status);
+  }
 }
 
 DavResult CalDavClient::remove(const std::string& href, const std::string& etag) {

@@ -7,6 +7,7 @@
 // (UTF-8) naming what failed, never the password.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct DavResult {
   bool ok = false;
   long status = 0;     // 0 when no answer came
   std::string message; // when !ok
+  // The server answered, but the answer could not be taken: over the size
+  // limit or not readable. Asking for fewer resources at once may help.
+  bool unusableAnswer = false;
 };
 
 // One member of a collection: where it lives and its current ETag.
@@ -30,6 +34,10 @@ struct DavChanges {
   std::vector<std::string> removed;  // absolute URLs
   std::string token;                 // "" when the server keeps none
   bool complete = false;             // a full listing: whatever is not in it is gone
+  // Hrefs of the answer (as the server gave them) that are not members of
+  // the collection: another path, "..", another host or scheme. Left out
+  // of `changed` and `removed`.
+  std::vector<std::string> outside;
 };
 
 struct DavResource {
@@ -53,6 +61,10 @@ class CalDavClient {
   // knows, or a server without sync tokens) gives a complete listing.
   DavResult changesSince(const std::string& collection, const std::string& token,
                          DavChanges* changes);
+  // The sync token of every collection in `home` (one PROPFIND, depth 1),
+  // by absolute URL in the spelling of resolveHref; a collection without
+  // one is left out.
+  DavResult collectionTokens(const std::string& home, std::map<std::string, std::string>* tokens);
   // The resources, in batches; hrefs the server does not have come back
   // with `missing`.
   DavResult fetch(const std::string& collection, const std::vector<std::string>& hrefs,
@@ -62,6 +74,10 @@ class CalDavClient {
   // is status 412 with ok false.
   DavResult put(const std::string& href, const std::string& ics, const std::string& etag,
                 std::string* newEtag);
+  // New resources (If-None-Match: *), sent through the transport's
+  // performAll; results and ETags in the order of `items` (href, text).
+  void putAllNew(const std::vector<std::pair<std::string, std::string>>& items,
+                 std::vector<DavResult>* results, std::vector<std::string>* etags);
   // DELETE with If-Match (`etag` empty: unconditionally). 404 counts as done.
   DavResult remove(const std::string& href, const std::string& etag);
 

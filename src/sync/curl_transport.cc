@@ -1,6 +1,7 @@
 #include "sync/curl_transport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <thread>
@@ -69,21 +70,50 @@ CurlTransport::CurlTransport(CurlOptions options) : options_(std::move(options))
 
 CurlTransport::~CurlTransport() {
   if (handle_) library_->easyCleanup(static_cast<CURL*>(handle_));
+  for (void* h : helpers_) library_->easyCleanup(static_cast<CURL*>(h));
   // Overwrite the copy of the password before the memory goes back.
   std::fill(options_.password.begin(), options_.password.end(), '\0');
 }
 
 HttpResponse CurlTransport::perform(const HttpRequest& request) {
+  return performOn(handle_, request);
+}
+
+std::vector<HttpResponse> CurlTransport::performAll(const std::vector<HttpRequest>& requests) {
+  const int wanted = std::max(1, std::min<int>(options_.parallelConnections,
+                                               static_cast<int>(requests.size())));
+  while (library_ && static_cast<int>(helpers_.size()) < wanted - 1) {
+    void* h = library_->easyInit();
+    if (!h) break;
+    helpers_.push_back(h);
+  }
+  std::vector<void*> handles{handle_};
+  handles.insert(handles.end(), helpers_.begin(), helpers_.end());
+  handles.resize(std::min<std::size_t>(handles.size(), static_cast<std::size_t>(wanted)));
+  std::vector<HttpResponse> out(requests.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&](void* handle) {
+    for (std::size_t i; (i = next.fetch_add(1)) < requests.size();)
+      out[i] = performOn(handle, requests[i]);
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t t = 1; t < handles.size(); ++t) threads.emplace_back(work, handles[t]);
+  work(handles[0]);
+  for (std::thread& t : threads) t.join();
+  return out;
+}
+
+HttpResponse CurlTransport::performOn(void* handle, const HttpRequest& request) {
   HttpResponse response;
   for (int attempt = 0;; ++attempt) {
-    response = performOnce(request);
+    response = performOnce(handle, request);
     if (attempt >= options_.retries || !worthRetrying(response)) return response;
     std::this_thread::sleep_for(
         std::chrono::milliseconds(options_.retryDelayMilliseconds * (attempt + 1)));
   }
 }
 
-HttpResponse CurlTransport::performOnce(const HttpRequest& request) {
+HttpResponse CurlTransport::performOnce(void* handle, const HttpRequest& request) {
   HttpResponse response;
   std::string why;
   if (!checkServerUrl(request.url, nullptr, &why)) {
@@ -91,7 +121,7 @@ HttpResponse CurlTransport::performOnce(const HttpRequest& request) {
     response.errorText = why;
     return response;
   }
-  CURL* curl = static_cast<CURL*>(handle_);
+  CURL* curl = static_cast<CURL*>(handle);
   if (!curl) {
     response.error = TransportError::connect;
     response.errorText = library_ ? "Die Netzwerkbibliothek lie\xC3\x9F sich nicht starten."

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sync/http_transport.h"
 
@@ -26,6 +27,9 @@ struct CurlOptions {
   long stallSeconds = 30;
   std::size_t maxResponseBytes = 64u << 20;
   int retries = 2;
+  // For independent requests (performAll): a few, so that a small
+  // office server is not flooded.
+  int parallelConnections = 4;
   long retryDelayMilliseconds = 500;
 };
 
@@ -37,9 +41,13 @@ class CurlTransport : public HttpTransport {
   CurlTransport& operator=(const CurlTransport&) = delete;
 
   HttpResponse perform(const HttpRequest& request) override;
+  // On `parallelConnections` connections at once (each kept for the run).
+  std::vector<HttpResponse> performAll(const std::vector<HttpRequest>& requests) override;
 
  private:
-  HttpResponse performOnce(const HttpRequest& request);
+  HttpResponse performOn(void* handle, const HttpRequest& request);
+  HttpResponse performOnce(void* handle, const HttpRequest& request);
+  std::vector<void*> helpers_;  // CURL* of the further connections
 
   CurlOptions options_;
   const CurlLibrary* library_ = nullptr;  // null when libcurl could not be loaded

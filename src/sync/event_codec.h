@@ -24,6 +24,10 @@ struct DecodedEvent {
   // More than one appointment: they belong to the server's series and are
   // not sent back one by one.
   bool recurring = false;
+  // For a series: its copies before this day are not among `instances`
+  // (an open-ended series is expanded over a window from today on); 0 when
+  // all are.
+  std::int32_t windowFrom = 0;
 };
 
 class EventCodec {

@@ -46,4 +46,13 @@ class HttpTransport {
  public:
   virtual ~HttpTransport() = default;
   virtual HttpResponse perform(const HttpRequest& request) = 0;
+  // Independent requests (the first sync's PUTs), answers in the same
+  // order. One after the other unless a transport can do better (the
+  // libcurl one runs a few connections at once).
+  virtual std::vector<HttpResponse> performAll(const std::vector<HttpRequest>& requests) {
+    std::vector<HttpResponse> out;
+    out.reserve(requests.size());
+    for (const HttpRequest& r : requests) out.push_back(perform(r));
+    return out;
+  }
 };

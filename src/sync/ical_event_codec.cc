@@ -1,7 +1,13 @@
 #include "sync/ical_event_codec.h"
 
+#include <map>
+
+#include <libical/ical.h>
+
 #include "calendar/calendar.h"
 #include "common/codepage.h"
+#include "common/storable_text.h"
+#include "ical/ical_exchange.h"
 #include "ical/ical_calendar.h"
 #include "ical/ical_event.h"
 #include "masterdata/master_data.h"
@@ -9,10 +15,6 @@
 #include "recurrence/rule_syntax.h"
 
 namespace {
-
-// A series from the server is expanded this far ahead, as the import does
-// by default.
-constexpr int kExpansionDays = 365;
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -31,6 +33,35 @@ bool ruleFromHex(const std::string& hex, RecurrenceRule* rule) {
   }
   rule->read(block);
   return true;
+}
+
+// The SUMMARY of each event of the resource by "UID#occurrence key" (""
+// behind "#" for an event without RECURRENCE-ID), as the server wrote it.
+std::map<std::string, std::string> summariesOf(const std::string& ics) {
+  std::map<std::string, std::string> out;
+  icalcomponent* root = icalparser_parse_string(ics.c_str());
+  if (!root) return out;
+  auto take = [&](icalcomponent* e) {
+    const char* summary = icalcomponent_get_summary(e);
+    out.emplace(eventUid(e) + "#" + recurrenceIdKey(e), summary ? summary : "");
+  };
+  if (icalcomponent_isa(root) == ICAL_VEVENT_COMPONENT) take(root);
+  for (icalcomponent* e = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT); e;
+       e = icalcomponent_get_next_component(root, ICAL_VEVENT_COMPONENT))
+    take(e);
+  icalcomponent_free(root);
+  return out;
+}
+
+// What the store can hold of a server's text: characters its set lacks as
+// stand-ins ("EUR" for "€"), never "?"; line breaks and tabs as blanks.
+std::string storableSummary(const std::string& utf8) {
+  std::string text = storableText(utf8, storedCharacterSet());
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  if (text.size() > static_cast<std::size_t>(AppointmentRecord::kMaxTextLength))
+    text.resize(AppointmentRecord::kMaxTextLength);
+  return text;
 }
 
 }  // namespace
@@ -53,7 +84,10 @@ bool IcalEventCodec::decode(const std::string& ics, std::int16_t area, DecodedEv
                             std::string* why) {
   *event = DecodedEvent();
   EventReadOptions options;
-  options.until = Calendar::todayDayNumber() + kExpansionDays;
+  // Open-ended series over the window around today that the import uses.
+  const DayNumber today = Calendar::todayDayNumber();
+  options.from = today;
+  options.until = defaultExpansionEnd(today);
   options.roundUp = true;
   const CalendarReading reading = readCalendar(ics, options);
   if (reading.unreadable) {
@@ -71,10 +105,20 @@ bool IcalEventCodec::decode(const std::string& ics, std::int16_t area, DecodedEv
     return false;
   }
   const Area* areaRecord = data_.areas.findById(area);
+  const std::map<std::string, std::string> summaries = summariesOf(ics);
   for (const EventAppointment& e : found) {
     DecodedInstance instance;
     instance.uid = e.uid;
     instance.record = e.appointment.record;
+    {
+      const std::size_t hash = e.uid.find('#');
+      const std::string base = e.uid.substr(0, hash);
+      std::string key = hash == std::string::npos ? "" : e.uid.substr(hash + 1);
+      key = key.substr(0, key.find('+'));
+      auto it = summaries.find(base + "#" + key);
+      if (it == summaries.end()) it = summaries.find(base + "#");
+      if (it != summaries.end()) instance.record.setText(storableSummary(it->second));
+    }
     instance.record.area = area;
     // An untimed appointment gets its duration as the import gives it.
     if (instance.record.startTime < 0 && areaRecord)
@@ -102,5 +146,6 @@ bool IcalEventCodec::decode(const std::string& ics, std::int16_t area, DecodedEv
   const std::string& first = found.front().uid;
   event->uid = first.substr(0, first.find_first_of("#"));
   event->recurring = found.size() > 1 || first.find('#') != std::string::npos;
+  if (event->recurring) event->windowFrom = today;
   return true;
 }

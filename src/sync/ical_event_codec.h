@@ -1,8 +1,9 @@
 // The sync's iCalendar steps over the iCalendar layer (src/ical/): one
 // appointment out as a VCALENDAR with its VEVENT, one server resource in as
-// the appointments the import would make of it (a series expanded up to a
-// year from today, times converted to the store's zone, durations rounded
-// up to the five-minute grid).
+// the appointments the import would make of it (an open-ended series
+// expanded over the import's window from today, times converted to the
+// store's zone, durations rounded up to the five-minute grid, texts with
+// readable stand-ins for what the store's character set cannot hold).
 #pragma once
 
 #include "sync/event_codec.h"

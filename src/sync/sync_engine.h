@@ -1,23 +1,37 @@
 // Two-way sync of the store with a CalDAV server: one calendar collection
 // per area.
 //
-// A run goes in three steps, each written to the state file
-// (sync_state.h) so that a run cut off at any point (a crash, kill -9, a
+// A run goes in three steps; what it did is in the state file
+// (sync_state.h), so that a run cut off at any point (a crash, kill -9, a
 // server gone away) is finished by the next one without losing or doubling
 // anything:
 //  1. Collections: every area gets its collection (MKCALENDAR when missing;
 //     an existing calendar at the address counts as made).
-//  2. Fetch: per collection what changed on the server since its sync
-//     token (or, without one, by comparing ETags), fetched by multiget and
-//     applied through the store's one entry with the occupancy check.
-//     Before the applying starts the resources are noted as pending; an
-//     appointment that reached the store but not the UID file is found
-//     again by its contents.
+//  2. Fetch: one PROPFIND of the calendar home gives every collection's
+//     sync token; a collection whose token is unchanged is not asked. Of
+//     the others, what changed since the token (or, without one, by
+//     comparing ETags) is fetched by multiget and applied through the
+//     store's one entry with the occupancy check. Only members of the
+//     collection are fetched, stored or deleted; other hrefs are reported.
+//     A resource that is too large or cannot be read is skipped, named at
+//     every run until it can be read, and stops nothing else. The server's
+//     text of each resource is kept in LUMOSYNC.ICS (server_copies.h), and
+//     what the store made of it is what the next run compares with, so
+//     nothing is sent back that was not changed here. Before the applying
+//     starts the resources are noted as pending; an appointment that
+//     reached the store but not the UID file is found again by its
+//     contents.
 //  3. Send: every appointment whose contents differ from what it was at
-//     the last sync is PUT (If-None-Match: * when new, If-Match when
-//     changed), every synchronised one that is gone is DELETEd (If-Match).
-//     UIDs are written before the first PUT, so a PUT repeated after a cut
-//     finds its own resource (412) and adopts it when it says the same.
+//     the last sync is PUT (If-None-Match: * when new, several at once;
+//     If-Match when changed), every synchronised one that is gone is
+//     DELETEd (If-Match). A change to an event from the server goes out as
+//     the server's text with only what changed replaced (event_patch.h); a
+//     dated copy of a server series as an override of its occurrence, its
+//     deletion as an EXDATE. UIDs are written before the first PUT, so a PUT
+//     repeated after a cut finds its own resource (412) and adopts it when
+//     it says the same.
+// The state is written before local changes are applied, every 200 sends
+// and at the end, and not at all when nothing changed.
 // A resource that the server and the store both changed keeps the local
 // version and becomes a conflict; a server event that clashes with an
 // appointment of its area is not stored and becomes a conflict. Conflicts
@@ -33,6 +47,7 @@
 #include <vector>
 
 #include "store/appointment_record.h"
+#include "sync/sync_fingerprint.h"
 #include "sync/sync_state.h"
 
 class AppointmentStore;
@@ -53,8 +68,12 @@ struct SyncConfig {
   std::map<std::string, Resolution> resolutions;
 };
 
+enum class SyncAction { added, changed, removed };
+// "neu", "geändert", "gelöscht" (UTF-8), as the reports show them.
+const char* syncActionText(SyncAction action);
+
 struct SyncLine {
-  std::string action;  // "neu", "ge\xC3\xA4ndert", "gel\xC3\xB6scht"
+  SyncAction action = SyncAction::added;
   std::string uid;
   AppointmentRecord record;
 };
@@ -81,13 +100,6 @@ struct SyncReport {
   bool completed = false;             // every step ran (conflicts may remain)
 };
 
-// The contents that decide whether an appointment changed: date, time,
-// duration (untimed ones too: it goes to the server as
-// X-LUMORASK-DURATION), area, department, text and rule.
-std::uint64_t syncFingerprint(const AppointmentRecord& record);
-// The fingerprint as the first version of LUMOSYNC.DAT kept it: an untimed
-// appointment's duration left out.
-std::uint64_t syncFingerprintOfFirstVersion(const AppointmentRecord& record);
 
 class SyncEngine {
  public:

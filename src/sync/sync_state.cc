@@ -9,7 +9,8 @@
 
 namespace {
 
-const char kHeader[] = "LUMOSYNC 2";
+const char kHeader[] = "LUMOSYNC 3";
+const char kSecondHeader[] = "LUMOSYNC 2";
 // The first version's fingerprints left out an untimed appointment's
 // duration; its files are read and marked for conversion.
 const char kFirstHeader[] = "LUMOSYNC 1";
@@ -69,6 +70,17 @@ bool readFingerprint(const std::string& text, std::uint64_t* value) {
     const int h = hexValue(c);
     if (h < 0) return false;
     v = v * 16 + static_cast<unsigned>(h);
+  }
+  *value = v;
+  return true;
+}
+
+bool readNumber(const std::string& text, std::uint64_t* value) {
+  if (text.empty() || text.size() > 19) return false;
+  std::uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<unsigned>(c - '0');
   }
   *value = v;
   return true;
@@ -134,6 +146,11 @@ std::string serializeSyncState(const SyncState& s) {
                c.uid});
   for (const auto& [href, etag] : s.ignored) line(out, {"ignore", href, etag});
   for (const std::string& href : s.pending) line(out, {"pending", href});
+  for (const auto& [href, c] : s.copies)
+    line(out, {"copy", href, c.etag, std::to_string(c.offset), std::to_string(c.length)});
+  if (s.expandedOn) line(out, {"window", std::to_string(s.expandedOn)});
+  for (const auto& [href, k] : s.skipped)
+    line(out, {"skipped", href, std::to_string(k.area), k.etag, k.why});
   return out;
 }
 
@@ -157,7 +174,7 @@ bool parseSyncState(const std::string& text, SyncState* state, std::string* why)
     if (number == 1) {
       if (raw == kFirstHeader) {
         s.firstVersionFingerprints = true;
-      } else if (raw != kHeader) {
+      } else if (raw != kHeader && raw != kSecondHeader) {
         return fail("keine Synchronisationsdatei dieser Version");
       }
       continue;
@@ -207,6 +224,22 @@ bool parseSyncState(const std::string& text, SyncState* state, std::string* why)
       s.ignored[f[1]] = f[2];
     } else if (kind == "pending" && want(2)) {
       s.pending.insert(f[1]);
+    } else if (kind == "copy" && want(5)) {
+      ServerCopyRef c;
+      if (f[1].empty() || !readNumber(f[3], &c.offset) || !readNumber(f[4], &c.length))
+        return fail("ung\xC3\xBCltiger Verweis");
+      c.etag = f[2];
+      s.copies[f[1]] = c;
+    } else if (kind == "window" && want(2)) {
+      std::uint64_t day = 0;
+      if (!readNumber(f[1], &day) || day > 10000000) return fail("ung\xC3\xBCltiger Tag");
+      s.expandedOn = static_cast<std::int32_t>(day);
+    } else if (kind == "skipped" && want(5)) {
+      SkippedResource k;
+      if (f[1].empty() || !readArea(f[2], &k.area)) return fail("ung\xC3\xBCltiger Eintrag");
+      k.etag = f[3];
+      k.why = f[4];
+      s.skipped[f[1]] = k;
     } else {
       return fail("unbekannter Eintrag \"" + kind + "\"");
     }
@@ -216,22 +249,29 @@ bool parseSyncState(const std::string& text, SyncState* state, std::string* why)
   return true;
 }
 
-bool loadSyncState(const std::string& path, SyncState* state, std::string* why) {
+bool loadSyncState(const std::string& path, SyncState* state, std::string* why,
+                   std::string* text) {
+  std::string own;
+  if (!text) text = &own;
+  text->clear();
   FileSystem& fs = fileSystem();
   if (!fs.exists(path)) {
     *state = SyncState();
     return true;
   }
-  std::string text;
-  if (const IoCode code = readWholeFile(path, &text); code != kIoOk) {
+  if (const IoCode code = readWholeFile(path, text); code != kIoOk) {
     *why = path + ": " + ansiToUtf8(ioErrorText(code));
     return false;
   }
-  return parseSyncState(text, state, why);
+  return parseSyncState(*text, state, why);
 }
 
 bool saveSyncState(const std::string& path, const SyncState& state, std::string* why) {
-  if (const IoCode code = writeFileAtomically(path, serializeSyncState(state)); code != kIoOk) {
+  return writeSyncState(path, serializeSyncState(state), why);
+}
+
+bool writeSyncState(const std::string& path, const std::string& text, std::string* why) {
+  if (const IoCode code = writeFileAtomically(path, text); code != kIoOk) {
     *why = path + ": " + ansiToUtf8(ioErrorText(code));
     return false;
   }

@@ -11,9 +11,10 @@
 //
 // File format (UTF-8 text, lines ending in LF, fields separated by TAB;
 // "%", TAB, CR, LF and every byte below 0x20 in a field are written as %XX):
-//   line 1:     "LUMOSYNC 2" ("LUMOSYNC 1": the same lines, but fingerprints
-//               made without an untimed appointment's duration; read, and
-//               written back as version 2)
+//   line 1:     "LUMOSYNC 3" ("LUMOSYNC 2": without copy and skipped lines;
+//               "LUMOSYNC 1": also fingerprints made without an untimed
+//               appointment's duration; both read, and written back as
+//               version 3)
 //   server      URL                      the server the state belongs to
 //   home        URL                      its calendar home
 //   collection  AREA  URL  TOKEN         TOKEN "" before the first fetch
@@ -24,6 +25,12 @@
 //               | deletedThere
 //   ignore      URL  ETAG                server version kept out ("meine behalten")
 //   pending     URL                      being applied locally
+//   copy        URL  ETAG  OFFSET  LENGTH  where LUMOSYNC.ICS keeps the
+//               server's own text of that resource (server_copies.h)
+//   window      DAY                      the day the series were last expanded
+//               for (their window starts there)
+//   skipped     URL  AREA  ETAG  WHY     a resource that could not be taken
+//               (too large, unreadable): asked for again at every run
 // Unknown line kinds are an error: a newer program's file is not written over.
 //
 // The file is replaced whole through writeFileAtomically (temporary file,
@@ -36,7 +43,7 @@
 #include <string>
 #include <vector>
 
-constexpr const char* kSyncStateFileName = "LUMOSYNC.DAT";
+#include "common/file_names.h"
 
 struct SyncItem {
   std::string uid;
@@ -66,6 +73,19 @@ struct SyncCollection {
   std::string token;
 };
 
+// Where the server's text of a resource lies in LUMOSYNC.ICS.
+struct ServerCopyRef {
+  std::string etag;
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+};
+
+struct SkippedResource {
+  std::int16_t area = 0;
+  std::string etag;
+  std::string why;  // UTF-8
+};
+
 struct SyncState {
   std::string server;
   std::string home;
@@ -74,6 +94,9 @@ struct SyncState {
   std::map<std::string, SyncConflict> conflicts;  // by href
   std::map<std::string, std::string> ignored;     // href -> ETag
   std::set<std::string> pending;                  // hrefs
+  std::map<std::string, ServerCopyRef> copies;    // by href
+  std::map<std::string, SkippedResource> skipped; // by href
+  std::int32_t expandedOn = 0;                    // day number, 0 never
   // Read from a first-version file: the fingerprints are of the old form
   // (see syncFingerprintOfFirstVersion) until the sync converts them.
   bool firstVersionFingerprints = false;
@@ -90,5 +113,9 @@ bool parseSyncState(const std::string& text, SyncState* state, std::string* why)
 
 // A missing file is an empty state. False when the file cannot be read or
 // is damaged.
-bool loadSyncState(const std::string& path, SyncState* state, std::string* why);
+// `text` (when given) gets the file's contents ("" for a missing file).
+bool loadSyncState(const std::string& path, SyncState* state, std::string* why,
+                   std::string* text = nullptr);
 bool saveSyncState(const std::string& path, const SyncState& state, std::string* why);
+// The same for a state already serialised.
+bool writeSyncState(const std::string& path, const std::string& text, std::string* why);

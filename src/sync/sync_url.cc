@@ -139,6 +139,27 @@ std::string resolveHref(const std::string& base, const std::string& href) {
   return resolved.substr(0, slash) + canonicalPath(resolved.substr(slash));
 }
 
+bool isMemberOf(const std::string& collection, const std::string& href) {
+  const std::string given = resolveHrefAsGiven(collection, href);
+  if (given.empty()) return false;
+  const std::string path = pathOf(given);
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t slash = path.find('/', start);
+    const std::string segment = decodePercent(
+        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+    if (segment == "." || segment == "..") return false;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  const std::string member = resolveHref(collection, href);
+  std::string base = resolveHref(collection, pathOf(collection));
+  if (member.empty() || base.empty()) return false;
+  if (base.back() != '/') base += '/';
+  if (member.size() <= base.size() || member.compare(0, base.size(), base) != 0) return false;
+  return member.find('/', base.size()) == std::string::npos;
+}
+
 std::string resolveHrefAsGiven(const std::string& base, const std::string& href) {
   ParsedUrl b;
   std::string why;

@@ -27,6 +27,11 @@ std::string originOf(const ParsedUrl& url);
 // comes back in one spelling: each segment percent-encoded as
 // encodePathSegment does, so that hrefs compare as strings.
 std::string resolveHref(const std::string& base, const std::string& href);
+// Whether `href` (as the server gave it) names a member of `collection`
+// (an absolute URL ending in "/"): the same origin, directly inside the
+// collection's path, and without "." or ".." segments (also not
+// percent-encoded). The sync never fetches, stores or deletes anything else.
+bool isMemberOf(const std::string& collection, const std::string& href);
 // The same without the respelling.
 std::string resolveHrefAsGiven(const std::string& base, const std::string& href);
 // The path of an absolute URL or of an absolute path, for comparing hrefs.

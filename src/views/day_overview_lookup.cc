@@ -35,36 +35,45 @@ bool readKeyed(AppointmentStore& store, const IndexEntry& entry, MasterId area,
 CellLookup appointmentAtCell(AppointmentStore& store, MasterId area, std::int32_t day,
                              std::int16_t minute, Appointment* appointment) {
   if (!store.useAreaIndex()) return CellLookup::failed;
-  IndexFile& index = store.areaIndex();
-  IndexEntry entry;
-  if (index.seekFirstNotBelow(shortFirstKey(area, day, minute, 0), &entry) != kIoOk)
+  using Direction = AppointmentStore::KeyDirection;
+  const IndexKey key = shortFirstKey(area, day, minute, 0);
+  bool read = true;
+  bool found = false;
+  // The first entry at the key: an appointment starting at the minute.
+  if (!store.visitKeys(IndexKind::area, key, Direction::up, [&](const IndexEntry& entry) {
+        const AreaKeyParts parts = partsOf(entry.key);
+        if (parts.area == area && parts.day == day && parts.startTime == minute) {
+          bool usable = false;
+          read = readKeyed(store, entry, area, day, appointment, &usable);
+          found = read && usable && appointment->record.startTime == minute;
+        }
+        return false;
+      }))
     return CellLookup::failed;
-  if (index.keyFound()) {
-    const AreaKeyParts parts = partsOf(entry.key);
-    if (parts.area == area && parts.day == day && parts.startTime == minute) {
-      bool usable = false;
-      if (!readKeyed(store, entry, area, day, appointment, &usable)) return CellLookup::failed;
-      if (usable && appointment->record.startTime == minute) return CellLookup::found;
-    }
-  }
+  if (!read) return CellLookup::failed;
+  if (found) return CellLookup::found;
   // Earlier starts of the same area and day, latest first. Not only the
   // one just before: appointments may overlap (pasted ones, or older
   // files), and the cell shows a symbol while any of them covers it.
-  for (;;) {
-    if (index.stepBack(&entry) != kIoOk) return CellLookup::failed;
-    if (!index.keyFound()) return CellLookup::none;
-    const AreaKeyParts parts = partsOf(entry.key);
-    if (parts.area != area || parts.day != day) return CellLookup::none;
-    if (parts.startTime < 0 || parts.startTime >= minute) continue;
-    Appointment candidate;
-    bool usable = false;
-    if (!readKeyed(store, entry, area, day, &candidate, &usable)) return CellLookup::failed;
-    const AppointmentRecord& r = candidate.record;
-    if (usable && r.startTime >= 0 && r.startTime + r.duration > minute) {
-      *appointment = candidate;
-      return CellLookup::found;
-    }
-  }
+  if (!store.visitKeys(IndexKind::area, key, Direction::down, [&](const IndexEntry& entry) {
+        const AreaKeyParts parts = partsOf(entry.key);
+        if (parts.area != area || parts.day != day) return false;
+        if (parts.startTime < 0 || parts.startTime >= minute) return true;
+        Appointment candidate;
+        bool usable = false;
+        read = readKeyed(store, entry, area, day, &candidate, &usable);
+        if (!read) return false;
+        const AppointmentRecord& r = candidate.record;
+        if (usable && r.startTime >= 0 && r.startTime + r.duration > minute) {
+          *appointment = candidate;
+          found = true;
+          return false;
+        }
+        return true;
+      }))
+    return CellLookup::failed;
+  if (!read) return CellLookup::failed;
+  return found ? CellLookup::found : CellLookup::none;
 }
 
 Appointment newAppointmentForCell(const Area& area, std::int32_t day, std::int16_t minute) {

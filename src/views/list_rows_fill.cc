@@ -270,10 +270,12 @@ bool scanTextRows(AppointmentStore& store, const AppointmentList& query, const L
   std::vector<Appointment> hits;
   bool memory = true;
   const bool scanned = scanRecordImages(store, [&](std::int32_t number, const std::uint8_t* image) {
-    // status (4 bytes, 0 = in use), then at 8 the text length and the text.
-    if (image[0] | image[1] | image[2] | image[3]) return true;
-    const std::size_t length = std::min<std::size_t>(image[8], AppointmentRecord::kMaxTextLength);
-    const char* raw = reinterpret_cast<const char*>(image + 9);
+    // Only a record in use (status 0 in all four bytes) is searched.
+    const std::uint8_t* status = image + AppointmentRecord::kStatusOffset;
+    if (status[0] | status[1] | status[2] | status[3]) return true;
+    const std::size_t length = std::min<std::size_t>(
+        image[AppointmentRecord::kTextLengthOffset], AppointmentRecord::kMaxTextLength);
+    const char* raw = reinterpret_cast<const char*>(image + AppointmentRecord::kTextOffset);
     char text[AppointmentRecord::kMaxTextLength];
     if (!rawMatch) {
       std::memcpy(text, raw, length);

@@ -6,6 +6,11 @@
 // day's first holiday (" (Heiligabend)"); a missing occurrence reads
 // "Fehler!". The count of the rule plays no part: the preview shows where
 // the series would go, not how much of it is left.
+//
+// Series are expanded in two more places: the planning run
+// (scheduling/planning_run.h, with the same nextOccurrence steps, which
+// stores the occurrences) and the iCalendar import of an RRULE
+// (ical/ical_event.h, through libical).
 #pragma once
 
 #include <cstddef>

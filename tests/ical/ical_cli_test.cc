@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "calendar/calendar.h"
+#include "store/appointment_store.h"
 #include "support/json_reader.h"
 #include "support/lumo_run.h"
 #include "support/temp_dir.h"
@@ -232,6 +234,110 @@ TEST_F(IcalCommands, StandardInputAndOutputAndTheExitCodes) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out.rfind("BEGIN:VCALENDAR\r\n", 0), 0u) << run.out;
   EXPECT_NE(run.out.find("UID:eins\r\n"), std::string::npos) << run.out;
+}
+
+// A named pipe and bash's <(...) are read as streams; the summary counts
+// the texts that got stand-ins; a cancellation counts as done.
+TEST_F(IcalCommands, PipesStandInsAndCancellations) {
+  ASSERT_EQ(runLumo(source_.path(), "demo").exitCode, 0);
+  const std::string invitation =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nMETHOD:REQUEST\r\nBEGIN:VEVENT\r\nUID:rechnung\r\n"
+      "DTSTART:20270303T100000Z\r\nDURATION:PT1H\r\nSUMMARY:Rechnung 100 € – „Müller“\r\n"
+      "END:VEVENT\r\nEND:VCALENDAR\r\n";
+  writeText(source_.path() + "einladung.ics", invitation);
+  const std::string fifo = source_.path() + "rohr";
+  ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("(cat '" + source_.path() + "einladung.ics' > '" + fifo + "' &)").c_str()),
+            0);
+  LumoRun run = runLumo(source_.path(), "import --form ics --area 1 '" + fifo + "'");
+  EXPECT_EQ(run.exitCode, 0) << run.all();
+  EXPECT_EQ(run.out, "Gespeichert: 1, aktualisiert: 0, abgelehnt: 0, Texte angepasst: 1\n");
+  run = runLumo(source_.path(), "--json list --date 2027-03-03 --day");
+  EXPECT_NE(run.out.find("\"text\":\"Rechnung 100 EUR - \\\"Müller\\\"\""), std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find('?'), std::string::npos) << run.out;
+
+  std::string cancel = invitation;
+  cancel.replace(cancel.find("METHOD:REQUEST"), 14, "METHOD:CANCEL");
+  writeText(source_.path() + "absage.ics", cancel);
+  // <(...) is bash's: the file is a pipe under /dev/fd.
+  const std::string script = source_.path() + "absage.sh";
+  writeText(script, std::string(LUMO_CLI) + " --dir '" + source_.path() +
+                        "' import --form ics --area 1 <(cat '" + source_.path() +
+                        "absage.ics') > '" + source_.path() + "absage.out' 2>&1\n");
+  EXPECT_EQ(std::system(("bash '" + script + "'").c_str()), 0) << fileText(source_.path() + "absage.out");
+  EXPECT_EQ(fileText(source_.path() + "absage.out"),
+            "Gespeichert: 0, aktualisiert: 0, entfernt: 1, abgelehnt: 0\n");
+  run = runLumo(source_.path(), "--json list --date 2027-03-03 --day");
+  EXPECT_EQ(run.out.find("Rechnung"), std::string::npos) << run.out;
+}
+
+// A DTSTART with a negative hour is refused, not stored before midnight;
+// check names a stored start outside the day.
+TEST_F(IcalCommands, ImpossibleStartsAreRefusedAndChecked) {
+  ASSERT_EQ(runLumo(source_.path(), "demo").exitCode, 0);
+  writeText(source_.path() + "kaputt.ics",
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nDTSTART:20270301T-90000\r\n"
+            "DURATION:PT1H\r\nSUMMARY:Kaputt\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  LumoRun run = runLumo(source_.path(), "import --form ics --area 1 '" + source_.path() +
+                                            "kaputt.ics'");
+  EXPECT_EQ(run.exitCode, 2) << run.all();
+  EXPECT_NE(run.err.find("Zeile 3:"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("Can't"), std::string::npos) << run.err;
+  EXPECT_EQ(runLumo(source_.path(), "check").exitCode, 0);
+
+  {
+    auto store = AppointmentStore::open(source_.path());
+    ASSERT_NE(store, nullptr);
+    Appointment a = Appointment::makeNew(Calendar::dayNumberOf(1, 3, 2027), 1);
+    a.record.area = 1;
+    a.record.startTime = -540;
+    a.record.duration = 60;
+    a.record.setText("Vor Mitternacht");
+    ASSERT_TRUE(store->addNew(&a));
+    store->closeStore(false);
+  }
+  run = runLumo(source_.path(), "check");
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_NE(run.all().find("Beginn -540 au"), std::string::npos) << run.all();
+}
+
+// A kill in the middle of an import, then the same file again: every event
+// once, nothing refused, wherever the kill fell.
+TEST_F(IcalCommands, AKilledImportThenTheSameFileAgainStoresEachEventOnce) {
+  ASSERT_EQ(runLumo(source_.path(), "demo").exitCode, 0);
+  ASSERT_EQ(runLumo(source_.path(), "delete $(" LUMO_CLI " --dir '" + source_.path() +
+                                        "' --json list --all | grep -o '\"record\":[0-9]*' | "
+                                        "cut -d: -f2)")
+                .exitCode,
+            0);
+  std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//EN\r\n";
+  for (int i = 0; i < 3000; ++i) {
+    char event[256];
+    std::snprintf(event, sizeof event,
+                  "BEGIN:VEVENT\r\nUID:kill-%d@test\r\nDTSTAMP:20270101T000000Z\r\n"
+                  "DTSTART:2027%02d%02dT%02d0000\r\nDURATION:PT30M\r\nSUMMARY:Termin %d\r\n"
+                  "END:VEVENT\r\n",
+                  i, 1 + i / 280, 1 + i / 10 % 28, 8 + i % 10, i);
+    text += event;
+  }
+  text += "END:VCALENDAR\r\n";
+  const std::string file = source_.path() + "viele.ics";
+  writeText(file, text);
+  const std::string import = "import --form ics --area 1 '" + file + "'";
+  for (const char* after : {"0.02", "0.04"}) {
+    std::system(("timeout -s KILL " + std::string(after) + " " LUMO_CLI " --dir '" +
+                 source_.path() + "' " + import + " >/dev/null 2>&1")
+                    .c_str());
+  }
+  const LumoRun again = runLumo(source_.path(), import);
+  EXPECT_EQ(again.exitCode, 0) << again.all();
+  EXPECT_NE(again.out.find("abgelehnt: 0"), std::string::npos) << again.out;
+  const LumoRun list = runLumo(source_.path(), "--json list --all");
+  JsonValue all;
+  ASSERT_TRUE(readJson(list.out, &all));
+  EXPECT_EQ(all.size(), 3000u);
+  EXPECT_EQ(runLumo(source_.path(), "check").exitCode, 0);
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ class IcalImportTest : public StoreFixture {
     options.hasArea = withArea;
     options.area = 3;
     options.read.roundUp = roundUp;
+    options.read.from = Calendar::dayNumberOf(1, 6, 2025);
     options.read.until = Calendar::dayNumberOf(31, 12, 2025);
     options.read.localZone = zoneByName("Europe/Berlin");
     return importCalendar(*store_, data_, *calendar_, text, options);
@@ -184,7 +185,24 @@ INSTANTIATE_TEST_SUITE_P(
                        event("g2", "DTSTART:20250125T130000\r\nDURATION:PT1H\r\nSUMMARY:Gut 2\r\n"),
                    true, true,
                    {"2025-01-25 09:00 60 3/0 Gut 1", "2025-01-25 13:00 60 3/0 Gut 2"}, 2, 1,
-                   "DTEND", 15},
+                   "DTEND ist kein gültiger DATE-TIME-Wert", 15},
+        ImportCase{"EmptyValuesCostOnlyTheirProperties",
+                   event("e", "DTSTART:20250127T090000\r\nDURATION:PT1H\r\nURL;VALUE=URI:\r\n"
+                              "X-EMPTY:\r\nSUMMARY:Leere Felder\r\n"),
+                   true, true, {"2025-01-27 09:00 60 3/0 Leere Felder"}, 1, 0,
+                   "Eigenschaft übergangen: URL ohne Wert", 9},
+        ImportCase{"AnEmptySummaryIsAnEventWithoutTitle",
+                   event("t", "DTSTART:20250129T090000\r\nDURATION:PT1H\r\nSUMMARY:\r\n"
+                              "DESCRIPTION:\r\n"),
+                   true, true, {"2025-01-29 09:00 60 3/0 "}, 1, 0, "SUMMARY ohne Wert", 9},
+        ImportCase{"ANegativeHourIsRefused",
+                   event("n", "DTSTART:20250128T-90000\r\nDURATION:PT1H\r\nSUMMARY:Minus\r\n"),
+                   true, true, {}, 0, 1, "mit ungültigem Beginn", 4},
+        ImportCase{"AFiniteSeriesBeyondTheWindowIsTakenWhole",
+                   event("f", "DTSTART:20310106T083000Z\r\nDURATION:PT30M\r\n"
+                              "RRULE:FREQ=WEEKLY;COUNT=2\r\nSUMMARY:Weit\r\n"),
+                   true, true, {"2031-01-06 09:30 30 3/0 Weit", "2031-01-13 09:30 30 3/0 Weit"}, 2,
+                   0, "", 0},
         ImportCase{"AnEventWithoutEndBetweenTwoGoodOnes",
                    event("g1", "DTSTART:20250125T090000\r\nDURATION:PT1H\r\nSUMMARY:Gut 1\r\n") +
                        "BEGIN:VEVENT\r\nUID:x\r\nDTSTART:20250125T110000\r\n" +
@@ -206,6 +224,61 @@ INSTANTIATE_TEST_SUITE_P(
                     "2025-02-05 09:00 60 3/0 Serie"},
                    3, 0, "", 0}),
     [](const ::testing::TestParamInfo<ImportCase>& info) { return info.param.name; });
+
+// A daily series since 2020 without end: the cap (3 here) counts the days
+// of the window, so its first days arrive, and the cut is refused.
+TEST_F(IcalImportTest, TheCapOfAnOpenSeriesCountsInsideTheWindow) {
+  IcalImportOptions options;
+  options.hasArea = true;
+  options.area = 3;
+  options.read.from = Calendar::dayNumberOf(1, 6, 2025);
+  options.read.until = Calendar::dayNumberOf(31, 12, 2025);
+  options.read.localZone = zoneByName("Europe/Berlin");
+  options.read.maxOccurrences = 3;
+  const IcalImportSummary summary = importCalendar(
+      *store_, data_, *calendar_,
+      calendarOf(event("c", "DTSTART:20200101T233000Z\r\nDURATION:PT15M\r\n"
+                            "RRULE:FREQ=DAILY\r\nSUMMARY:Nachts\r\n")),
+      options);
+  // 23:30 UTC is 01:30 of the next day in Berlin's summer.
+  EXPECT_EQ(lines(), (std::vector<std::string>{"2025-06-01 01:30 15 3/0 Nachts",
+                                               "2025-06-02 01:30 15 3/0 Nachts",
+                                               "2025-06-03 01:30 15 3/0 Nachts"}))
+      << problems(summary);
+  EXPECT_EQ(summary.refused, 1);
+  ASSERT_FALSE(summary.problems.empty());
+  EXPECT_NE(summary.problems.back().text.find("mehr als 3 Wiederholungen von 01.06.2025 bis "
+                                              "31.12.2025"),
+            std::string::npos)
+      << problems(summary);
+}
+
+// An open series moved later: the copies inside the new window follow the
+// move; the ones before it stay as they took place.
+TEST_F(IcalImportTest, AMovedOpenSeriesKeepsItsPast) {
+  IcalImportOptions options;
+  options.hasArea = true;
+  options.area = 3;
+  options.read.localZone = zoneByName("Europe/Berlin");
+  options.read.from = Calendar::dayNumberOf(2, 6, 2025);
+  options.read.until = Calendar::dayNumberOf(29, 6, 2025);
+  const std::string at9 = calendarOf(event(
+      "s", "DTSTART;TZID=Europe/Berlin:20250106T090000\r\nDURATION:PT1H\r\n"
+           "RRULE:FREQ=WEEKLY;BYDAY=MO\r\nSUMMARY:Runde\r\n"));
+  ASSERT_EQ(importCalendar(*store_, data_, *calendar_, at9, options).stored, 4);
+  std::string at14 = at9;
+  at14.replace(at14.find("T090000"), 7, "T140000");
+  options.read.from = Calendar::dayNumberOf(16, 6, 2025);
+  options.read.until = Calendar::dayNumberOf(6, 7, 2025);
+  const IcalImportSummary summary = importCalendar(*store_, data_, *calendar_, at14, options);
+  EXPECT_EQ(summary.refused, 0) << problems(summary);
+  EXPECT_EQ(summary.removed, 2) << problems(summary);
+  EXPECT_EQ(lines(), (std::vector<std::string>{
+                         "2025-06-02 09:00 60 3/0 Runde", "2025-06-09 09:00 60 3/0 Runde",
+                         "2025-06-16 14:00 60 3/0 Runde", "2025-06-23 14:00 60 3/0 Runde",
+                         "2025-06-30 14:00 60 3/0 Runde"}))
+      << problems(summary);
+}
 
 TEST_F(IcalImportTest, ASecondImportOfTheSameFileUpdatesInsteadOfDuplicating) {
   const std::string text = calendarOf(

@@ -66,4 +66,33 @@ TEST(LocalTimeZoneData, KnowsTheSummerTimeOfBerlin) {
   EXPECT_EQ(zoneByName("Nowhere/Nothing"), nullptr);
 }
 
+// The TZIDs of foreign files without VTIMEZONE: Olson names, names behind
+// a path prefix, Windows names through ICU's table; anything else none.
+TEST(ForeignTzid, MapsToItsOlsonZone) {
+  const struct {
+    const char* tzid;
+    const char* zone;  // "" for none
+  } cases[] = {
+      {"Europe/Berlin", "Europe/Berlin"},
+      {"/mozilla.org/20070129_1/Europe/Berlin", "Europe/Berlin"},
+      {"/freeassociation.sourceforge.net/Tzfile/America/New_York", "America/New_York"},
+      {"W. Europe Standard Time", "Europe/Berlin"},
+      {"Eastern Standard Time", "America/New_York"},
+      {"GMT Standard Time", "Europe/London"},
+      {"Tokyo Standard Time", "Asia/Tokyo"},
+      {"Mars Standard Time", ""},
+      {"../../etc/passwd", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    icaltimezone* zone = zoneForTzid(c.tzid);
+    if (!*c.zone) {
+      EXPECT_EQ(zone, nullptr) << c.tzid;
+    } else {
+      ASSERT_NE(zone, nullptr) << c.tzid;
+      EXPECT_EQ(zoneTzid(zone), c.zone) << c.tzid;
+    }
+  }
+}
+
 }  // namespace

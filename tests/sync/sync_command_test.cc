@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/scripted_prompts.h"
+#include "store/appointment_store.h"
 #include "support/lumo_run.h"
 #include "support/temp_dir.h"
 
@@ -53,5 +55,25 @@ INSTANTIATE_TEST_SUITE_P(
                 "Keine Verbindung"},
         Refusal{"--url http://127.0.0.1:1/ --user anna", 2, "Keine Verbindung"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// A sync is a writer: beside a program that holds the store it is refused
+// with exit 4, as every writer is, before it asks the server anything.
+TEST(SyncCommandBusy, RefusedWithFourWhileTheStoreIsHeld) {
+  TempDir dir;
+  std::filesystem::copy_file(std::string(LUMO_PROGRAM_DIR) + "G_KAL.GK3", dir.path() + "G_KAL.GK3");
+  ASSERT_EQ(runLumo(dir.path(), "demo").exitCode, 0);
+  ScriptedPrompts prompts;
+  ScopedPrompts scope(prompts);
+  ::setenv("LUMO_LOCK_WAIT", "100", 1);
+  ::setenv("LUMO_SYNC_PASSWORD", "topsecret", 1);
+  auto store = AppointmentStore::open(dir.path());
+  ASSERT_NE(store, nullptr);
+  const LumoRun run = runLumo(dir.path(), "sync --url http://127.0.0.1:1/ --user anna");
+  ::unsetenv("LUMO_LOCK_WAIT");
+  ::unsetenv("LUMO_SYNC_PASSWORD");
+  EXPECT_EQ(run.exitCode, 4) << run.all();
+  EXPECT_EQ(run.all().find("Keine Verbindung"), std::string::npos) << run.all();
+  store->closeStore(false);
+}
 
 }  // namespace

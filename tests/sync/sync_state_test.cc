@@ -25,6 +25,8 @@ SyncState sample() {
   s.conflicts[i.href] = SyncConflict{ConflictKind::both, 3, i.href, "\"e2\"", i.uid};
   s.ignored[i.href + "x"] = "\"e3\"";
   s.pending.insert(i.href + "y");
+  s.copies[i.href] = ServerCopyRef{"\"e1\"", 123456789012ull, 4711};
+  s.skipped[i.href + "z"] = SkippedResource{3, "\"e4\"", "zu gro\xC3\x9F\tund\nkaputt"};
   return s;
 }
 
@@ -42,10 +44,12 @@ TEST(SyncStateFile, RoundTripKeepsEveryField) {
   EXPECT_TRUE(back.items.at("serie#20270101T100000").series);
   EXPECT_EQ(back.conflicts.begin()->second.kind, ConflictKind::both);
   EXPECT_EQ(back.collections.at(3).token, "http://radicale.org/ns/sync/ab");
+  EXPECT_EQ(back.copies.begin()->second.offset, 123456789012ull);
+  EXPECT_EQ(back.skipped.begin()->second.why, "zu gro\xC3\x9F\tund\nkaputt");
   // One record per line: nothing in a field breaks a line.
   int lines = 0;
   for (char c : text) lines += c == '\n';
-  EXPECT_EQ(lines, 9);
+  EXPECT_EQ(lines, 11);
 }
 
 struct Damage {
@@ -64,7 +68,7 @@ TEST_P(DamagedStateFile, IsRefusedWithItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DamagedStateFile,
-    ::testing::Values(Damage{"", "leer"}, Damage{"LUMOSYNC 3\n", "Zeile 1"},
+    ::testing::Values(Damage{"", "leer"}, Damage{"LUMOSYNC 9\n", "Zeile 1"},
                       Damage{"LUMOSYNC 1\nserver\thttp://x/", "Zeile 2"},
                       Damage{"LUMOSYNC 1\nitem\tu\t3\th\te\t0123\t\n", "Zeile 2"},
                       Damage{"LUMOSYNC 1\nitem\tu\t99999\th\te\t0123456789abcdef\t\n", "Zeile 2"},

@@ -54,4 +54,35 @@ TEST(ServerHref, OneSpellingForEveryServer) {
   EXPECT_EQ(resolveHref(base, "https://evil.example.org/a.ics"), "");
 }
 
+struct MemberCase {
+  const char* href;
+  bool member;
+};
+
+class CollectionMember : public ::testing::TestWithParam<MemberCase> {};
+
+TEST_P(CollectionMember, OnlyDirectlyInsideTheCollection) {
+  const std::string collection = "http://127.0.0.1:5232/anna/cal/";
+  EXPECT_EQ(isMemberOf(collection, GetParam().href), GetParam().member) << GetParam().href;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CollectionMember,
+    ::testing::Values(MemberCase{"/anna/cal/a.ics", true},
+                      MemberCase{"a.ics", true},
+                      MemberCase{"/anna/cal/x%40y.ics", true},
+                      MemberCase{"http://127.0.0.1:5232/anna/cal/a.ics", true},
+                      MemberCase{"/elsewhere/secret.ics", false},
+                      MemberCase{"/anna/other/a.ics", false},
+                      MemberCase{"/anna/cal/../secret.ics", false},
+                      MemberCase{"/anna/cal/%2E%2E/secret.ics", false},
+                      MemberCase{"/anna/cal/./a.ics", false},
+                      MemberCase{"/anna/cal/sub/a.ics", false},
+                      MemberCase{"/anna/cal/", false},
+                      MemberCase{"/anna/calendar/a.ics", false},
+                      MemberCase{"http://127.0.0.2:5232/anna/cal/a.ics", false},
+                      MemberCase{"https://127.0.0.1:5232/anna/cal/a.ics", false},
+                      MemberCase{"", false}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
 }  // namespace

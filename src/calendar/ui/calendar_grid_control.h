@@ -40,12 +40,10 @@ class CalendarGridControl : public QWidget, public AccessibleCells {
   void forgetShownMonth() { shownMonth_ = 0; }
 
   int cellWidth() const { return cellWidth_; }
-  int cellHeight() const { return cellHeight_; }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 
   // What the last paint drew, Windows-1252; for checks.
-  const std::string& paintedTitle() const { return paintedTitle_; }
   const std::vector<std::string>& paintedHeads() const { return paintedHeads_; }
   const MonthTable& table() const { return table_; }
   // The day-table cell (0-based row, column) at a point of the control;

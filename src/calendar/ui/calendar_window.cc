@@ -43,6 +43,11 @@ bool CalendarWindow::isMinimized() const {
 }
 
 void CalendarWindow::childMessage(int message, std::intptr_t parameter) {
+  // New holidays change the holiday names and working-day counts shown.
+  if (message == kMsgHolidaysChanged) {
+    if (reinterpret_cast<Calendar*>(parameter) == &calendar_ && !isMinimized()) refresh();
+    return;
+  }
   if (message != kMsgDateChanged) return;
   const auto value = static_cast<DayNumber>(parameter);
   if (!Calendar::isInRange(value)) return;

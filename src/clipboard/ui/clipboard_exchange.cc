@@ -96,11 +96,6 @@ QString rasktk2MimeType() {
 #endif
 }
 
-bool hasPastableForm(const QMimeData* data) {
-  return data && (data->hasFormat(lumoraskMimeType()) || data->hasFormat(rasktk2MimeType()) ||
-                  data->hasFormat(icalMimeType()) || data->hasText());
-}
-
 bool copyAppointmentsToClipboard(const std::vector<Appointment>& appointments,
                                  const std::vector<std::string>& lines) {
   if (appointments.empty()) return false;

@@ -13,14 +13,10 @@
 #include <vector>
 
 struct Appointment;
-class QMimeData;
 class QWidget;
 
 QString lumoraskMimeType();
 QString rasktk2MimeType();
-
-// Whether `data` holds one of the three forms (what Paste is enabled for).
-bool hasPastableForm(const QMimeData* data);
 
 // Puts the appointments on the clipboard in all three forms, replacing what
 // it held. `lines` are the list lines shown for them, one per appointment in

@@ -20,12 +20,3 @@ void postToChildren(int message, std::intptr_t parameter) {
         Qt::QueuedConnection);
   }
 }
-
-void sendToChildren(int message, std::intptr_t parameter) {
-  FrameHost* host = frameHost();
-  if (!host) return;
-  std::vector<QPointer<MdiChildWindow>> children;
-  for (MdiChildWindow* child : host->childWindows()) children.emplace_back(child);
-  for (const QPointer<MdiChildWindow>& child : children)
-    if (child) child->childMessage(message, parameter);
-}

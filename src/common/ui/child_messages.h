@@ -4,8 +4,7 @@
 // the master-data dialogs ask for the views to close.
 //
 // Posted messages are delivered after the current command has finished, to
-// the children that were open when it was posted, in window order; sent
-// messages are delivered at once.
+// the children that were open when it was posted, in window order.
 #pragma once
 
 #include <cstdint>
@@ -19,4 +18,3 @@ constexpr int kMsgAppointmentAdded = 0x406;
 constexpr int kMsgCloseViews = 0x407;
 
 void postToChildren(int message, std::intptr_t parameter);
-void sendToChildren(int message, std::intptr_t parameter);

@@ -9,14 +9,11 @@
 #include <Qt>
 #include <vector>
 
-class QWidget;
 class MdiChildWindow;
 
 class FrameHost {
  public:
   virtual ~FrameHost() = default;
-  // The frame window: owner of dialogs and message boxes.
-  virtual QWidget* frameWidget() = 0;
   // Shows `child` as a new MDI child; the frame takes ownership.
   virtual void addChildWindow(MdiChildWindow* child) = 0;
   // The open children in the order they were opened.

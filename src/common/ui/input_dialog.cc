@@ -10,12 +10,31 @@
 
 #include "common/ui/qt_text.h"
 #include "common/ui/resource_dialog.h"
+#include "common/ui/typed_text.h"
+
+namespace {
+
+// A character the store cannot hold is refused and the dialog stays open
+// for the text to be mended.
+class InputDialog : public ResourceDialog {
+ public:
+  explicit InputDialog(QWidget* parent) : ResourceDialog("INPUTDIALOG", parent) {}
+  QLineEdit* edit = nullptr;
+
+ protected:
+  void acceptClicked() override {
+    if (acceptTypedText(edit)) accept();
+  }
+};
+
+}  // namespace
 
 bool inputText(QWidget* parent, const std::string& caption, const std::string& prompt,
                std::string* text, int maxLength) {
-  ResourceDialog dialog("INPUTDIALOG", parent);
+  InputDialog dialog(parent);
   dialog.setWindowTitle(toQt(caption));
   auto* edit = static_cast<QLineEdit*>(dialog.make(101));
+  dialog.edit = edit;
   QLabel* label = dialog.makeLabelFor(101);
   label->setText(toQt(prompt));
   // The prompt is the field's label, so it is the field's name as well.

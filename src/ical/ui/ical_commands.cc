@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <cerrno>
+#include <cstdio>
 
 #include "app/main_frame.h"
 #include "app/program_objects.h"
@@ -20,6 +22,7 @@
 #include "common/atomic_write.h"
 #include "common/codepage.h"
 #include "common/file_system.h"
+#include "common/io_error.h"
 #include "common/prompts.h"
 #include "ical/ical_exchange.h"
 #include "masterdata/master_data.h"
@@ -198,15 +201,18 @@ IcalFileChooser& icalFileChooser() {
 
 QString icalMimeType() { return QStringLiteral("text/calendar"); }
 
-int importIcalText(QWidget* owner, const std::string& text) {
+namespace {
+
+int importIcalSource(QWidget* owner, IcalSource& source) {
   AppointmentStore* store = programStore();
   Calendar* calendar = programCalendar();
   if (!store || !calendar) return 0;
   IcalImportOptions options;
+  options.read.from = Calendar::todayDayNumber();
   options.read.until = defaultExpansionEnd(Calendar::todayDayNumber());
   DialogQuestions questions(owner);
   const IcalImportSummary summary =
-      importCalendar(*store, masterData(), *calendar, text, options, &questions);
+      importCalendarStream(*store, masterData(), *calendar, source, options, &questions);
   std::string message = importSummaryLine(summary) + ".";
   if (summary.cancelled) message += "\nDer Import wurde abgebrochen.";
   std::size_t shown = 0;
@@ -224,15 +230,25 @@ int importIcalText(QWidget* owner, const std::string& text) {
   return summary.stored + summary.updated;
 }
 
+}  // namespace
+
+int importIcalText(QWidget* owner, const std::string& text) {
+  TextSource source(text);
+  return importIcalSource(owner, source);
+}
+
 int importIcalFile(QWidget* owner, const QString& path) {
-  std::string text;
-  const IoCode code = readWholeFile(path.toStdString(), &text);
-  if (code != kIoOk) {
-    tell(ansiToUtf8(ioErrorText(code)) + ": " + path.toStdString(), kImportCaption,
-         MessageIcon::stop);
+  // Read one event at a time: a file of any size holds little memory.
+  std::FILE* file = std::fopen(path.toLocal8Bit().constData(), "rb");
+  if (!file) {
+    tell(ansiToUtf8(ioErrorText(ioCodeFromErrno(errno))) + ": " + path.toStdString(),
+         kImportCaption, MessageIcon::stop);
     return 0;
   }
-  return importIcalText(owner, text);
+  FileSource source(file);
+  const int done = importIcalSource(owner, source);
+  std::fclose(file);
+  return done;
 }
 
 std::string icalBlockOf(const std::vector<Appointment>& appointments) {

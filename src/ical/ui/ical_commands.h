@@ -34,6 +34,10 @@ IcalFileChooser& icalFileChooser();
 // the program has started.
 void installIcalCommands(MainFrame& frame, const QStringList& arguments = QStringList());
 
+// Reads the file and imports it as importIcalText does (a file that cannot
+// be read is reported).
+int importIcalFile(QWidget* owner, const QString& path);
+
 // Imports iCalendar text into the program's store, asking through dialogs
 // owned by `owner`, and shows the summary. Gives the number stored or
 // updated.

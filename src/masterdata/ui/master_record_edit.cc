@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/ui/input_dialog.h"
+#include "common/ui/typed_text.h"
 #include "common/ui/qt_text.h"
 #include "common/ui/resource_dialog.h"
 #include "common/ui/symbol_glyph.h"
@@ -76,6 +77,7 @@ class AreaEditDialog : public ResourceDialog {
 
  protected:
   void acceptClicked() override {
+    if (!acceptTypedText(name_)) return;
     const std::string name = fromQt(name_->text());
     std::int16_t duration = 0;
     const int failed = checkArea(data_.areas, area_->id, name, fromQt(duration_->text()), &duration);

@@ -78,7 +78,6 @@ void QtPrintDevice::drawText(int x, int y, const std::string& text) {
 
 PrintStatus QtPrintDevice::startDocument(const std::string& title) {
   aborted_ = false;
-  pages_ = 0;
   // The whole frame is disabled (menu and accelerators too), so the cancel
   // dialog must not be its child: a disabled parent disables its dialogs.
   cancelDialog_ = makeCancelDialog(nullptr, title, &aborted_);
@@ -94,7 +93,6 @@ PrintStatus QtPrintDevice::startDocument(const std::string& title) {
     return PrintStatus::cannotStart;
   }
   painter_.setFont(font_);
-  pages_ = 1;
   return PrintStatus::ok;
 }
 
@@ -103,7 +101,6 @@ PrintStatus QtPrintDevice::newPage() {
   processEvents();
   if (aborted_) return PrintStatus::cancelledByProgram;
   if (!printer_.newPage()) return PrintStatus::generalError;
-  ++pages_;
   painter_.setFont(font_);
   return PrintStatus::ok;
 }

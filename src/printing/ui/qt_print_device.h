@@ -43,10 +43,6 @@ class QtPrintDevice : public PrintDevice {
 
   // The printer's resolution, by which font records are sized.
   int dpi() const;
-  // Pages begun in the current or last document.
-  int pageCount() const { return pages_; }
-  // The cancel dialog while a document is open, else null.
-  QDialog* cancelDialog() const { return cancelDialog_.get(); }
   bool aborted() const { return aborted_; }
 
  private:
@@ -62,5 +58,4 @@ class QtPrintDevice : public PrintDevice {
   std::unique_ptr<QDialog> cancelDialog_;
   QPointer<QWidget> disabled_;
   bool aborted_ = false;
-  int pages_ = 0;
 };

@@ -115,7 +115,7 @@ void ReminderService::showFallback(quint32 key, const QString& title, const QStr
 bool ReminderService::currentAppointment(const Appointment& shown, Appointment* now) {
   Appointment stored;
   stored.recordNumber = shown.recordNumber;
-  if (shown.recordNumber > 0 && shown.recordNumber < store_.dataFile().recordCount() &&
+  if (store_.hasRecord(shown.recordNumber) &&
       store_.readAppointment(&stored) && stored.record.status == 0 &&
       sameAppointment(stored.record, shown.record)) {
     *now = stored;

@@ -18,6 +18,7 @@
 #include "common/time_text.h"
 #include "common/ui/qt_text.h"
 #include "common/ui/resource_dialog.h"
+#include "common/ui/typed_text.h"
 #include "masterdata/master_data.h"
 #include "masterdata/ui/master_selection.h"
 #include "recurrence/recurrence_text.h"
@@ -144,6 +145,9 @@ class EditAppointmentDialog : public ResourceDialog {
       control<QPushButton>(111)->setFocus();
       return;
     }
+    // A character the character set cannot hold is refused, not turned
+    // into "?" behind the user's back.
+    if (!acceptTypedText(control<QLineEdit>(101))) return;
     AppointmentRecord& record = result_.record;
     record.setText(fromQt(control<QLineEdit>(101)->text()));
     record.date = date_;

@@ -167,17 +167,26 @@ void SyncController::run(bool asked) {
   engine.run(config, &report);
   running_ = false;
 
-  const QString summary = QString("Synchronisation: %1 gesendet, %2 \xC3\xBC" "bernommen, %3 Konflikte")
-                              .arg(report.sent.size())
-                              .arg(report.applied.size())
-                              .arg(report.conflicts.size());
-  status(summary);
-  QString problems;
-  for (const std::string& e : report.errors) problems += QString::fromStdString(e) + "\n";
-  for (const std::string& r : report.refusals) problems += QString::fromStdString(r) + "\n";
+  const std::size_t conflicts = report.conflicts.size();
+  const QString counts = QString("%1 gesendet, %2 \xC3\xBC" "bernommen, %3 %4")
+                             .arg(report.sent.size())
+                             .arg(report.applied.size())
+                             .arg(conflicts)
+                             .arg(conflicts == 1 ? "Konflikt" : "Konflikte");
   bool loginRefused = false;
   for (const std::string& e : report.errors) loginRefused = loginRefused || e.find("HTTP 401") != std::string::npos;
-  if (loginRefused) havePassword_ = false;  // asked again next time
+  QString problems;
+  if (loginRefused) {
+    havePassword_ = false;  // asked again next time
+    problems = "Anmeldung abgelehnt \xE2\x80\x93 Benutzername oder Kennwort pr\xC3\xBC" "fen "
+               "(Datei | Synchronisation einrichten).\n";
+    status("Synchronisation abgebrochen: Anmeldung abgelehnt");
+  } else {
+    for (const std::string& e : report.errors) problems += QString::fromStdString(e) + "\n";
+    status(report.completed ? "Synchronisation: " + counts
+                            : "Synchronisation nicht abgeschlossen (" + counts + ")");
+  }
+  for (const std::string& r : report.refusals) problems += QString::fromStdString(r) + "\n";
   if (!asked) return;
   if (!problems.isEmpty()) QMessageBox::warning(&frame_, "Synchronisieren", problems);
   if (report.conflicts.empty()) return;

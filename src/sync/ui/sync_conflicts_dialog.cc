@@ -1,5 +1,7 @@
 #include "sync/ui/sync_conflicts_dialog.h"
 
+#include <algorithm>
+
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -58,11 +60,22 @@ SyncConflictsDialog::SyncConflictsDialog(QWidget* parent,
   for (int i = 0; i < static_cast<int>(conflicts.size()); ++i) {
     const ConflictReport& c = conflicts[i];
     table_->setItem(i, 0, new QTableWidgetItem(kindText(c.kind)));
-    table_->setItem(i, 1, new QTableWidgetItem(c.hasLocal ? versionText(c.local, data) : "(gel\xC3\xB6scht)"));
-    table_->setItem(i, 2, new QTableWidgetItem(c.hasServer ? versionText(c.server, data) : "(gel\xC3\xB6scht)"));
+    // A clash is a server event not yet here: nothing was deleted.
+    const QString noLocal = c.kind == ConflictKind::clash ? "(noch nicht hier)" : "(gel\xC3\xB6scht)";
+    const QString noServer =
+        c.kind == ConflictKind::deletedThere ? "(gel\xC3\xB6scht)" : "(unbekannt)";
+    table_->setItem(i, 1, new QTableWidgetItem(c.hasLocal ? versionText(c.local, data) : noLocal));
+    table_->setItem(i, 2, new QTableWidgetItem(c.hasServer ? versionText(c.server, data) : noServer));
     table_->setItem(i, 3, new QTableWidgetItem(""));
   }
   table_->resizeColumnsToContents();
+  // Long texts must not push the choice out of sight at the dialog's size:
+  // the versions get a bounded width, their whole text in the tooltip.
+  for (int column = 0; column < 3; ++column)
+    table_->setColumnWidth(column, std::min(table_->columnWidth(column), column == 0 ? 200 : 210));
+  for (int i = 0; i < table_->rowCount(); ++i)
+    for (int column = 1; column < 3; ++column)
+      if (QTableWidgetItem* item = table_->item(i, column)) item->setToolTip(item->text());
   if (!conflicts.empty()) table_->selectRow(0);
   layout->addWidget(table_);
 

@@ -9,6 +9,7 @@
 
 #include "calendar/date_text.h"
 #include "common/prompts.h"
+#include "common/ui/child_messages.h"
 #include "common/time_text.h"
 #include "common/ui/frame_host.h"
 #include "common/ui/qt_text.h"
@@ -72,6 +73,10 @@ void DayOverviewWindow::loadDay(DayNumber day) {
     for (const Appointment& appointment : list.entries()) cells.mark(areas, appointment);
   grid_->setRange(hours_, areas.count());
   update();
+}
+
+void DayOverviewWindow::childMessage(int message, std::intptr_t /*parameter*/) {
+  if (message == kMsgHolidaysChanged) loadDay(day_);
 }
 
 void DayOverviewWindow::stepDay(int delta) {

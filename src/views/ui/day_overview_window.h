@@ -52,6 +52,8 @@ class DayOverviewWindow : public MdiChildWindow {
   void runCommand(int command) override;
   void appointmentRemoved(const Appointment& appointment) override;
   void appointmentAdded(const Appointment& appointment) override;
+  // New holidays may make the day free or a working day: its hours follow.
+  void childMessage(int message, std::intptr_t parameter) override;
 
   QSize sizeHint() const override;
 

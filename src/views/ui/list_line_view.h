@@ -24,7 +24,6 @@ class ListLineView : public QAbstractItemView {
   int lineHeight() const { return lineHeight_; }
   // The widest line's width: the horizontal scroll range.
   void setContentWidth(int width);
-  int contentWidth() const { return contentWidth_; }
 
   int count() const;
   int currentRow() const;

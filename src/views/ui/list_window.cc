@@ -11,6 +11,7 @@
 #include "calendar/ui/calendar_windows.h"
 #include "common/codepage.h"
 #include "common/prompts.h"
+#include "common/ui/child_messages.h"
 #include "common/ui/frame_host.h"
 #include "common/ui/qt_text.h"
 #include "masterdata/master_data.h"
@@ -124,6 +125,10 @@ std::vector<std::string> ListWindow::detailsLines() const {
   if (!calendar || !currentAppointment(&appointment)) return {};
   return {detailsFirstLine(recurrenceText(appointment.record.recurrence, calendar)),
           detailsSecondLine(*calendar, appointment.record)};
+}
+
+void ListWindow::childMessage(int message, std::intptr_t /*parameter*/) {
+  if (message == kMsgHolidaysChanged) updateDetails();
 }
 
 void ListWindow::updateDetails() {

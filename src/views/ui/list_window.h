@@ -53,6 +53,8 @@ class ListWindow : public MdiChildWindow {
   void runCommand(int command) override;
   void appointmentRemoved(const Appointment& old) override;
   void appointmentAdded(const Appointment& now) override;
+  // New holidays change the holiday named in the details.
+  void childMessage(int message, std::intptr_t parameter) override;
   void changesBegun() override;
   void changesEnded() override;
 

@@ -72,7 +72,7 @@ class MainFrameTest : public QObject {
       QCOMPARE(spy.takeFirst().at(0).toInt(), entries[i].command);
       ++commands;
     }
-    QCOMPARE(commands, 51);
+    QCOMPARE(commands, 52);
     // The menu bar holds the six menus in their order.
     QStringList titles;
     for (QAction* top : frame.menuBar()->actions()) titles << top->text();

@@ -18,6 +18,7 @@
 #include "clipboard/ui/clipboard_exchange.h"
 #include "common/scripted_prompts.h"
 #include "ical/ui/ical_commands.h"
+#include "ical/ui/ical_handover.h"
 #include "resources/command_ids.h"
 #include "store/appointment_list.h"
 #include "support/ui/appointment_world.h"
@@ -227,6 +228,30 @@ class IcalCommandsTest : public QObject {
     const std::vector<Appointment> stored = storedAppointments(world.store());
     QCOMPARE(stored[0].record.textString(), std::string("Termin d"));
     QCOMPARE(stored[1].record.textString(), std::string("Termin s"));
+  }
+
+  // `lumorask FILE.ics` while the program runs: the second start hands the
+  // file to the running program, which imports it; with nobody listening
+  // the hand-over fails and the start is refused as before.
+  void aSecondStartHandsItsFileToTheRunningProgram() {
+    AppointmentWorld world;
+    ScriptedPrompts prompts(MessageResult::ok);
+    ScopedPrompts installed(prompts);
+    TempProgramDirectory dir(false);
+    const std::string file = writeFile(
+        dir, "mail.ics", calendarWith(veventText("m", "20230109T090000", "CATEGORIES:Raum 1\r\n")));
+    const QString path = QString::fromStdString(file);
+    QVERIFY(!handIcsToRunningProgram(dir.path(), path));
+    {
+      MainFrame frame;
+      installIcalCommands(frame);
+      listenForHandedIcsFiles(frame, dir.path());
+      QVERIFY(!handIcsToRunningProgram(dir.path(), QString::fromStdString(dir.path() + "x.txt")));
+      QVERIFY(handIcsToRunningProgram(dir.path(), path));
+      QTRY_COMPARE(storedAppointments(world.store()).size(), std::size_t(1));
+      QCOMPARE(storedAppointments(world.store())[0].record.textString(), std::string("Termin m"));
+    }
+    QVERIFY(!handIcsToRunningProgram(dir.path(), path));
   }
 
  private:

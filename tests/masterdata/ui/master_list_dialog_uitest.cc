@@ -12,7 +12,10 @@
 
 #include "app/main_frame.h"
 #include "app/ui/ui_test_support.h"
+#include "common/character_set.h"
+#include "common/codepage.h"
 #include "common/scripted_prompts.h"
+#include "common/storable_text.h"
 #include "common/ui/mdi_child.h"
 #include "common/ui/qt_text.h"
 #include "masterdata/master_checks.h"
@@ -272,6 +275,47 @@ class MasterListDialogTest : public QObject {
     QCOMPARE(int(area.symbol), 65);
     // The dialog works on the copy: the list is changed by its caller.
     QCOMPARE(toQt(data_->areas.at(1).name), QString("Kunde"));
+  }
+
+  // A name with a character the character set cannot hold is refused with
+  // lumo add's message and the dialog stays open; never stored as "?".
+  void namesOutsideTheCharacterSetAreRefused() {
+    ScopedCharacterSet set(CharacterSet::ascii);
+    data_->departments.add({"Verkauf", 5});
+    Area area = makeArea("Kunde", 3, 5);
+    data_->areas.add(area);
+    bool areaKeptOpen = false;
+    ModalScript script;
+    script.then([&](QWidget* dialog) {
+      auto* name = controlOf<QLineEdit>(dialog, 101);
+      name->setText(QString::fromUtf8("Raum €"));
+      clickControl(dialog, "1");
+      areaKeptOpen = dialog->isVisible() && name->text() == QString::fromUtf8("Raum €");
+      name->setText(QString::fromUtf8("Raum Süd"));
+      clickControl(dialog, "1");
+    });
+    QVERIFY(editArea(nullptr, *data_, &area));
+    QVERIFY(areaKeptOpen);
+    QCOMPARE(toQt(area.name), QString::fromUtf8("Raum Süd"));
+
+    Department department = data_->departments.at(0);
+    bool departmentKeptOpen = false;
+    ModalScript rename;
+    rename.then([&](QWidget* dialog) {
+      auto* name = controlOf<QLineEdit>(dialog, 101);
+      name->setText(QString::fromUtf8("Łódź"));
+      clickControl(dialog, "1");
+      departmentKeptOpen = dialog->isVisible();
+      clickControl(dialog, "2");
+    });
+    QVERIFY(!editDepartment(nullptr, data_->departments, &department));
+    QVERIFY(departmentKeptOpen);
+    QCOMPARE(toQt(department.name), QString("Verkauf"));
+
+    QCOMPARE(prompts_->shown().size(), std::size_t(2));
+    QCOMPARE(prompts_->shown()[0].text,
+             utf8ToAnsi(textFault("Raum €", CharacterSet::ascii)));
+    QCOMPARE(prompts_->shown()[1].text, utf8ToAnsi(textFault("Łódź", CharacterSet::ascii)));
   }
 
   void anAreaWhoseDepartmentIsGoneKeepsItsDepartment() {

@@ -13,7 +13,9 @@
 
 #include "app/main_frame.h"
 #include "calendar/date_text.h"
+#include "common/character_set.h"
 #include "common/scripted_prompts.h"
+#include "common/storable_text.h"
 #include "recurrence/recurrence_text.h"
 #include "resources/command_ids.h"
 #include "store/ui/appointment_commands.h"
@@ -140,6 +142,47 @@ class EditAppointmentDialogTest : public QObject {
     QCOMPARE(scripted.shown().size(), std::size_t(1));
     QCOMPARE(toQt(scripted.shown()[0].text), message);
     QCOMPARE(scripted.shown()[0].caption, std::string("Achtung!"));
+    QVERIFY(sameRecord(a, before));
+  }
+
+  // A character the character set cannot hold is refused with lumo add's
+  // message (naming the character and the set), never stored as "?".
+  void unstorableCharactersAreRefusedWithTheirName_data() {
+    QTest::addColumn<bool>("ansi");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("character");
+    QTest::newRow("euro under ASCII") << false << QString::fromUtf8("Rechnung 100 €") << "€";
+    QTest::newRow("en dash under ASCII") << false << QString::fromUtf8("A – B") << "–";
+    QTest::newRow("L with stroke under ANSI") << true << QString::fromUtf8("Łódź") << "Ł";
+    QTest::newRow("emoji under ANSI") << true << QString::fromUtf8("Feier 🎉") << "🎉";
+  }
+
+  void unstorableCharactersAreRefusedWithTheirName() {
+    QFETCH(bool, ansi);
+    QFETCH(QString, text);
+    QFETCH(QString, character);
+    AppointmentWorld world;
+    ScopedCharacterSet set(ansi ? CharacterSet::ansi : CharacterSet::ascii);
+    ScriptedPrompts scripted(MessageResult::ok);
+    ScopedPrompts installed(scripted);
+    Appointment a = sample();
+    const Appointment before = a;
+    bool keptOpen = false;
+    ModalScript script;
+    script.then([&](QWidget* dialog) {
+      setEditText(dialog, 101, text);
+      clickControl(dialog, "1");
+      keptOpen = dialog->isVisible() && controlOf<QLineEdit>(dialog, 101)->text() == text;
+      clickControl(dialog, "2");
+    });
+    QVERIFY(!editAppointmentValues(nullptr, a));
+    QVERIFY(keptOpen);
+    QCOMPARE(scripted.shown().size(), std::size_t(1));
+    const std::string expected = utf8ToAnsi(textFault(text.toStdString(), storedCharacterSet()));
+    QCOMPARE(scripted.shown()[0].text, expected);
+    QVERIFY(toQt(scripted.shown()[0].text).contains(ansi ? "ANSI" : "ASCII"));
+    if (character != QString::fromUtf8("🎉") && character != QString::fromUtf8("Ł"))
+      QVERIFY(toQt(scripted.shown()[0].text).contains(character));
     QVERIFY(sameRecord(a, before));
   }
 

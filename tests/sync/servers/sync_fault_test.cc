@@ -26,6 +26,10 @@ const FaultCase kFaults[] = {
     {"Unavailable", [](ScriptedTransport& t) { t.failAt(3, status(503)); }, "Fehler auf dem Server"},
     {"ReportTimeout", [](ScriptedTransport& t) { t.failMethod("REPORT", FaultSpec{Fault::timeout}); }, "antwortet nicht"},
     {"MalformedXml", [](ScriptedTransport& t) { t.failAt(2, FaultSpec{Fault::malformedXml}); }, "XML"},
+    // A spoilt multiget is asked for again in halves: nothing is lost.
+    {"MalformedMultiget", [](ScriptedTransport& t) { t.failAt(3, FaultSpec{Fault::malformedXml}); }, ""},
+    // The collections' tokens unreadable: every collection is asked.
+    {"MalformedTokens", [](ScriptedTransport& t) { t.failAt(1, FaultSpec{Fault::malformedXml}); }, ""},
     {"HugeAnswer", [](ScriptedTransport& t) { t.failMethod("REPORT", FaultSpec{Fault::hugeBody}); }, "zu gro"},
     {"PutAnswerLost", [](ScriptedTransport& t) { t.failMethod("PUT", FaultSpec{Fault::goneAfterWork}); }, "brach ab"},
     {"DeleteAnswerLost", [](ScriptedTransport& t) { t.failMethod("DELETE", FaultSpec{Fault::goneAfterWork}); }, ""},

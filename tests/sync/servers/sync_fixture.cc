@@ -11,6 +11,7 @@
 #include "settings/settings_file.h"
 #include "sync/ical_event_codec.h"
 #include "common/codepage.h"
+#include "common/storable_text.h"
 #include "masterdata/master_data.h"
 #include "masterdata/master_files.h"
 #include "store/appointment_store.h"
@@ -180,7 +181,12 @@ void SyncFixture::expectSameOnBothSides() {
     for (const auto& [uid, e] : there) {
       auto it = byArea[area].find(uid);
       if (it == byArea[area].end()) continue;
-      EXPECT_EQ(e.summary, ansiToUtf8(it->second->record.textString())) << uid;
+      // The store holds what its character set can: stand-ins for the rest.
+      const std::string here = ansiToUtf8(it->second->record.textString());
+      const bool same = e.summary == here ||
+                        ansiToUtf8(storableText(e.summary, CharacterSet::ascii)) == here ||
+                        ansiToUtf8(storableText(e.summary, CharacterSet::ansi)) == here;
+      EXPECT_TRUE(same) << uid << ": " << e.summary << " / " << here;
     }
   }
 }
@@ -274,7 +280,12 @@ SyncReport SyncFixture::syncInProcess(const std::function<void(ScriptedTransport
   options.password = kTestPassword;
   options.retries = 0;
   CurlTransport http(options);
-  ScriptedTransport scripted([&](const HttpRequest& r) { return http.perform(r); });
+  const std::function<HttpResponse(const HttpRequest&)> real = [&](const HttpRequest& r) {
+    return http.perform(r);
+  };
+  ScriptedTransport scripted([&](const HttpRequest& r) {
+    return serverFilter_ ? serverFilter_(r, real) : real(r);
+  });
   if (spoil) spoil(scripted);
   SyncEngine engine(*store, data, codec, scripted);
   SyncConfig config;

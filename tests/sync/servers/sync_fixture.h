@@ -61,6 +61,11 @@ class SyncFixture : public ::testing::TestWithParam<ServerKind> {
   // there were.
   SyncReport syncInProcess(const std::function<void(ScriptedTransport&)>& spoil,
                            int stopWritesAfter = -1, int* writes = nullptr);
+  // Set: every request of syncInProcess goes through it, with the way on to
+  // the real server, so a test can play a server that misbehaves.
+  std::function<HttpResponse(const HttpRequest&,
+                             const std::function<HttpResponse(const HttpRequest&)>&)>
+      serverFilter_;
   // One more sync makes both sides equal, and the one after it has
   // nothing to do.
   void expectSettled();

@@ -74,18 +74,25 @@ class SyncDialogsTest : public QObject {
     conflicts[0].kind = ConflictKind::both;
     conflicts[0].uid = "eins";
     conflicts[0].hasLocal = conflicts[0].hasServer = true;
-    conflicts[0].local.setText("Hier");
-    conflicts[0].server.setText("Dort");
+    // Texts as long as the store holds: the choice column must stay in view.
+    conflicts[0].local.setText("Hier " + std::string(95, 'x'));
+    conflicts[0].server.setText("Dort " + std::string(95, 'y'));
     conflicts[1].kind = ConflictKind::clash;
     conflicts[1].uid = "zwei";
     conflicts[1].hasServer = true;
     SyncConflictsDialog dialog(nullptr, conflicts, data);
-    QString shownHere, shownThere;
+    QString shownHere, shownThere, clashHere;
+    bool choiceInView = false;
     ModalScript script;
     script.then([&](QWidget* d) {
       auto* table = d->findChild<QTableWidget*>("103");
       shownHere = table->item(0, 1)->text();
       shownThere = table->item(0, 2)->text();
+      clashHere = table->item(1, 1)->text();
+      const int x = table->columnViewportPosition(3);
+      choiceInView = x >= 0 && x + 40 <= table->viewport()->width();
+      if (!qEnvironmentVariableIsEmpty("LUMO_SCREENSHOT"))
+        d->grab().save(qEnvironmentVariable("LUMO_SCREENSHOT"));
       table->selectRow(0);
       clickControl(d, "102");  // moves on to the next row
       clickControl(d, "101");
@@ -95,6 +102,9 @@ class SyncDialogsTest : public QObject {
     QVERIFY(script.finished());
     QVERIFY(shownHere.contains("Hier"));
     QVERIFY(shownThere.contains("Dort"));
+    QVERIFY(choiceInView);
+    // A server event not yet here was not deleted here.
+    QCOMPARE(clashHere, QString("(noch nicht hier)"));
     QCOMPARE(dialog.choices().size(), std::size_t(2));
     QVERIFY(dialog.choices().at("eins") == Resolution::takeServer);
     QVERIFY(dialog.choices().at("zwei") == Resolution::keepMine);

@@ -1,4 +1,5 @@
-// One free time slot found by the free-slot search.
+// One free time slot found by the free-slot search (scheduling/free_slots.h),
+// as the store's questions offer it (store/store_questions.h).
 //
 // An appointment may start at any multiple of 5 minutes from `earliestStart`
 // to `earliestStart + slack`.

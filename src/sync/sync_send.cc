@@ -1,0 +1,475 @@
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "common/codepage.h"
+#include "masterdata/master_data.h"
+#include "store/appointment_store.h"
+#include "store/appointment_uids.h"
+#include "sync/caldav_client.h"
+#include "sync/event_codec.h"
+#include "sync/event_patch.h"
+#include "sync/sync_fingerprint.h"
+#include "sync/sync_run.h"
+#include "sync/sync_url.h"
+
+namespace {
+
+// State writes while sending: the cut between two is recovered from the
+// server's answers, so they need not follow every request.
+constexpr int kSendsPerStateWrite = 200;
+// New resources go out in batches over the transport's few connections.
+constexpr std::size_t kNewPerBatch = 64;
+
+// The second or a later day of a multi-day all-day event ("UID+1",
+// "UID#occurrence+1"): no occurrence of its own on the server.
+bool isDayOfLongerEvent(const std::string& uid) {
+  const std::size_t plus = uid.rfind('+');
+  if (plus == std::string::npos || plus + 1 == uid.size()) return false;
+  return std::all_of(uid.begin() + static_cast<long>(plus) + 1, uid.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+bool SyncEngine::Run::send() {
+  // Every UID first, in one write: a PUT must never reach the server under
+  // a UID that a cut could take back.
+  std::vector<std::pair<Appointment, std::string>> work;
+  std::set<std::string> seen;
+  uids_.beginBatch();
+  bool ok = e_.store_.forEachRecord([&](const Appointment& a) {
+    if (!state_.collections.count(a.record.area) || !e_.data_.areas.findById(a.record.area))
+      return true;
+    std::string uid;
+    if (config_.dryRun) {
+      uid = uids_.existingUid(a);
+      if (uid.empty()) {
+        report_.sent.push_back({SyncAction::added, "", a.record});
+        return true;
+      }
+    } else if (!uids_.uidFor(a, &uid)) {
+      return false;
+    }
+    seen.insert(uid);
+    auto item = state_.items.find(uid);
+    if (item == state_.items.end() || item->second.fingerprint != syncFingerprint(a.record) ||
+        item->second.area != a.record.area)
+      work.emplace_back(a, uid);
+    return true;
+  });
+  if (!config_.dryRun && !uids_.commit()) ok = false;
+  if (!ok) return fail(uids_.problem().empty() ? "Die Termindatei konnte nicht gelesen werden."
+                                               : uids_.problem());
+  int sends = 0;
+  std::vector<std::pair<Appointment, std::string>> fresh, others;
+  std::set<std::string> waiting;
+  for (const auto& [href, c] : state_.conflicts) waiting.insert(c.uid);
+  for (auto& entry : work) {
+    const bool isNew = !config_.dryRun && !state_.items.count(entry.second) &&
+                       !waiting.count(entry.second);
+    (isNew ? fresh : others).push_back(std::move(entry));
+  }
+  if (!sendNew(fresh, &sends)) {
+    save();
+    return false;
+  }
+  for (auto& [a, uid] : others) {
+    if (!sendOne(a, uid, &sends)) {
+      save();
+      return false;
+    }
+  }
+  if (!sendDeletes(seen)) {
+    save();
+    return false;
+  }
+  return save();
+}
+
+bool SyncEngine::Run::sendOne(const Appointment& a, const std::string& uid, int* sends,
+                              bool retry) {
+  auto itemIt = state_.items.find(uid);
+  SyncItem* item = itemIt == state_.items.end() ? nullptr : &itemIt->second;
+  // Waiting for the user, or a copy of a server series.
+  for (const auto& [href, c] : state_.conflicts)
+    if (c.uid == uid) return true;
+  const SyncAction action = item ? SyncAction::changed : SyncAction::added;
+  if (config_.dryRun) {
+    report_.sent.push_back({action, uid, a.record});
+    return true;
+  }
+  if (++*sends % kSendsPerStateWrite == 0 && !save()) return false;
+  // Given another UID earlier in this run (a day of a multi-day event that
+  // became an occurrence): the next run sends it under that one.
+  if (!item && uids_.existingUid(a) != uid) return true;
+  // One day of a multi-day all-day event from the server.
+  if (item && item->series && uid.find('#') == std::string::npos)
+    return sendDayOfLongerEvent(&a, uid);
+
+  if (item && item->series && item->area != a.record.area) {
+    // One copy of a server series moved to another area: an exception of
+    // the series there, a new event of its own in the new collection.
+    const std::size_t hash = uid.find('#');
+    std::string server, ics, etag;
+    if (!serverCopy(item->area, item->href, item->etag, &server) ||
+        !excludeOccurrence(server, uid.substr(hash + 1), &ics)) {
+      report_.refusals.push_back("\"" + ansiToUtf8(a.record.textString()) +
+                                 "\" geh\xC3\xB6rt zu einer Terminserie des Servers und bleibt dort "
+                                 "in ihrem Bereich.");
+      return true;
+    }
+    const std::string oldHref = item->href;
+    DavResult r = client_.put(oldHref, ics, item->etag, &etag);
+    if (!r.ok && r.status == 412) {
+      addConflict(ConflictKind::both, item->area, oldHref, "", uid);
+      return true;
+    }
+    if (!r.ok) return fail(r.message);
+    state_.items.erase(uid);
+    moveEtag(oldHref, etag);
+    keepCopy(oldHref, etag, ics);
+    item = nullptr;
+    if (!save()) return false;
+  }
+  if (item && item->area != a.record.area) {
+    // Moved to another area: out of the old collection, into the new one.
+    DavResult r = client_.remove(item->href, item->etag);
+    if (!r.ok && r.status == 412) {
+      addConflict(ConflictKind::both, item->area, item->href, "", uid);
+      return true;
+    }
+    if (!r.ok) return fail(r.message);
+    state_.items.erase(uid);
+    item = nullptr;
+    if (!save()) return false;
+  }
+  const std::string href = item ? item->href : hrefFor(a.record.area, uid);
+  if (item && !isMemberOf(state_.collections[a.record.area].href, href)) {
+    report_.refusals.push_back("\"" + pathOf(href) +
+                               "\" liegt nicht in der Sammlung; nichts gesendet.");
+    return true;
+  }
+  std::string ics;
+  bool patched = false;
+  if (!textToSend(a, uid, item, &ics, &patched)) {
+    const std::string text = "\"" + ansiToUtf8(a.record.textString()) + "\" ";
+    report_.refusals.push_back(
+        isDayOfLongerEvent(uid)
+            ? text + "ist ein Tag eines mehrt\xC3\xA4gigen Termins des Servers; ein einzelner Tag "
+                     "kann dort nicht ge\xC3\xA4ndert werden, die \xC3\x84nderung wird nicht gesendet."
+            : text + "geh\xC3\xB6rt zu einer Terminserie des Servers, deren Text weder hier noch "
+                     "auf dem Server zu finden ist; die \xC3\x84nderung wird nicht gesendet.");
+    return true;
+  }
+  std::string etag;
+  DavResult r = client_.put(href, ics, item ? item->etag : "", &etag);
+  if (!r.ok && r.status == 412) {
+    // Someone (perhaps this program, cut off before it noted the answer)
+    // wrote there: the same contents are adopted, others are a conflict.
+    std::vector<DavResource> now;
+    DavResult f = client_.fetch(state_.collections[a.record.area].href, {href}, &now);
+    if (!f.ok) return fail(f.message);
+    DecodedEvent event;
+    std::string why;
+    if (!now.empty() && !now[0].missing &&
+        e_.codec_.decode(now[0].data, a.record.area, &event, &why) && !event.recurring &&
+        event.instances.size() == 1 &&
+        syncFingerprint(event.instances[0].record) == syncFingerprint(a.record)) {
+      SyncItem& i = state_.items[uid];
+      i = SyncItem{uid, a.record.area, href, now[0].etag, syncFingerprint(a.record), false, true};
+      return true;
+    }
+    if (!now.empty() && now[0].missing && item) {
+      addConflict(ConflictKind::deletedThere, a.record.area, href, "", uid);
+      return true;
+    }
+    if (!now.empty() && now[0].missing) return fail(r.message);
+    // Only the ETag moved (the server rewrote the resource without
+    // changing it): the local change goes out over it, once.
+    if (item && !now.empty() && event.instances.size() == 1 && !event.recurring &&
+        syncFingerprint(event.instances[0].record) == item->fingerprint) {
+      if (!retry) return fail(r.message);
+      item->etag = now[0].etag;
+      return sendOne(a, uid, sends, false);
+    }
+    if (!now.empty() && !now[0].missing) seen_[href] = event;
+    addConflict(ConflictKind::both, a.record.area, href, now.empty() ? "" : now[0].etag, uid);
+    return true;
+  }
+  if (!r.ok && r.status == 404 && item) {
+    addConflict(ConflictKind::deletedThere, a.record.area, href, "", uid);
+    return true;
+  }
+  if (!r.ok) return fail(r.message);
+  const bool series = item && item->series;
+  state_.items[uid] =
+      SyncItem{uid, a.record.area, href, etag, syncFingerprint(a.record), series, true};
+  if (series) moveEtag(href, etag);
+  if (patched) keepCopy(href, etag, ics);
+  else state_.copies.erase(href);
+  report_.sent.push_back({action, uid, a.record});
+  return true;
+}
+
+bool SyncEngine::Run::sendNew(std::vector<std::pair<Appointment, std::string>>& fresh,
+                              int* sends) {
+  for (std::size_t start = 0; start < fresh.size(); start += kNewPerBatch) {
+    const std::size_t end = std::min(fresh.size(), start + kNewPerBatch);
+    std::vector<std::pair<std::string, std::string>> items;
+    for (std::size_t i = start; i < end; ++i) {
+      const Appointment& a = fresh[i].first;
+      items.emplace_back(hrefFor(a.record.area, fresh[i].second),
+                         e_.codec_.encode(a.record, fresh[i].second));
+    }
+    std::vector<DavResult> results;
+    std::vector<std::string> etags;
+    client_.putAllNew(items, &results, &etags);
+    for (std::size_t i = start; i < end; ++i) {
+      const Appointment& a = fresh[i].first;
+      const std::string& uid = fresh[i].second;
+      const DavResult& r = results[i - start];
+      if (!r.ok && r.status == 412) {
+        // Already there (a run cut off before it noted the answer, or
+        // someone else): the one-by-one way sorts it out.
+        if (!sendOne(a, uid, sends)) return false;
+        continue;
+      }
+      if (!r.ok) return fail(r.message);
+      state_.items[uid] = SyncItem{uid, a.record.area, items[i - start].first, etags[i - start],
+                                   syncFingerprint(a.record), false, true};
+      report_.sent.push_back({SyncAction::added, uid, a.record});
+    }
+    const int before = *sends;
+    *sends += static_cast<int>(end - start);
+    if (before / kSendsPerStateWrite != *sends / kSendsPerStateWrite && !save()) return false;
+  }
+  return true;
+}
+
+bool SyncEngine::Run::sendDayOfLongerEvent(const Appointment* a, const std::string& uid) {
+  const SyncItem item = state_.items.at(uid);
+  std::string base = uid;
+  int day = 0;
+  if (isDayOfLongerEvent(uid)) {
+    const std::size_t plus = uid.rfind('+');
+    base = uid.substr(0, plus);
+    day = std::atoi(uid.c_str() + plus + 1);
+  }
+  std::string server, series, ics;
+  std::int32_t first = 0;
+  int days = 0;
+  bool made = serverCopy(item.area, item.href, item.etag, &server) &&
+              asDailySeries(server, &series, &first, &days) && day < days;
+  const std::string key = made ? dayKey(first + day) : "";
+  if (made && a) {
+    EventChange change;
+    change.times = true;
+    change.summary = change.categories = true;
+    DecodedEvent event;
+    std::string why;
+    if (e_.codec_.decode(server, item.area, &event, &why)) {
+      for (const DecodedInstance& instance : event.instances) {
+        if (instance.uid != uid) continue;
+        change.summary = instance.record.textString() != a->record.textString();
+        change.categories = instance.record.department != a->record.department;
+      }
+    }
+    made = patchEvent(series, e_.codec_.encode(a->record, base + "#" + key), key, change, &ics);
+  } else if (made) {
+    made = excludeOccurrence(series, key, &ics);
+  }
+  if (!made) {
+    report_.refusals.push_back(
+        a ? "\"" + ansiToUtf8(a->record.textString()) +
+                "\" ist ein Tag eines mehrt\xC3\xA4gigen Termins des Servers, der sich dort nicht "
+                "in einzelne Tage teilen l\xC3\xA4sst; die \xC3\x84nderung wird nicht gesendet."
+          : "Ein Tag eines mehrt\xC3\xA4gigen Termins des Servers wurde hier gel\xC3\xB6scht; der "
+            "Termin l\xC3\xA4sst sich dort nicht in einzelne Tage teilen und bleibt (" +
+                pathOf(item.href) + ").");
+    return true;
+  }
+  std::string etag;
+  DavResult r = client_.put(item.href, ics, item.etag, &etag);
+  if (!r.ok && r.status == 412) {
+    addConflict(a ? ConflictKind::both : ConflictKind::deletedHere, item.area, item.href, "", uid);
+    return true;
+  }
+  if (!r.ok) return fail(r.message);
+  // Its days are occurrences of a daily series now: their copies here take
+  // the UIDs the server's series gives them.
+  std::vector<std::string> olds;
+  for (const SyncItem* i : state_.itemsOf(item.href)) olds.push_back(i->uid);
+  for (const std::string& old : olds) {
+    SyncItem moved = state_.items.at(old);
+    state_.items.erase(old);
+    if (old == uid && !a) continue;  // the day deleted here
+    int j = 0;
+    if (isDayOfLongerEvent(old) && old.compare(0, base.size(), base) == 0)
+      j = std::atoi(old.c_str() + old.rfind('+') + 1);
+    const std::string now = base + "#" + dayKey(first + j);
+    Local local = findLocal(old);
+    if (local.found && !uids_.assign(local.appointment, now)) return fail(uids_.problem());
+    moved.uid = now;
+    moved.etag = etag;
+    moved.series = true;
+    if (old == uid) moved.fingerprint = syncFingerprint(a->record);
+    state_.items[now] = moved;
+  }
+  keepCopy(item.href, etag, ics);
+  AppointmentRecord none;
+  none.area = item.area;
+  report_.sent.push_back({a ? SyncAction::changed : SyncAction::removed, base + "#" + key,
+                          a ? a->record : none});
+  return save();
+}
+
+void SyncEngine::Run::moveEtag(const std::string& href, const std::string& etag) {
+  for (SyncItem* i : itemsAt(href)) i->etag = etag;
+}
+
+void SyncEngine::Run::keepCopy(const std::string& href, const std::string& etag,
+                               const std::string& ics) {
+  auto known = state_.copies.find(href);
+  if (known != state_.copies.end() && known->second.etag == etag && !etag.empty()) return;
+  ServerCopyRef ref;
+  std::string why;
+  // Without a copy a later change here goes out as our own encoding of the
+  // appointment, after the server's text was fetched again; so a failed
+  // write only costs a request.
+  if (etag.empty() || !copies_.add(href, etag, ics, &ref, &why)) {
+    state_.copies.erase(href);
+    return;
+  }
+  state_.copies[href] = ref;
+}
+
+bool SyncEngine::Run::serverCopy(std::int16_t area, const std::string& href,
+                                 const std::string& etag, std::string* ics) {
+  auto known = state_.copies.find(href);
+  if (known != state_.copies.end() && known->second.etag == etag &&
+      copies_.read(href, known->second, ics))
+    return true;
+  std::vector<DavResource> now;
+  DavResult r = client_.fetch(state_.collections[area].href, {href}, &now);
+  if (!r.ok || now.size() != 1 || now[0].missing || now[0].etag != etag) return false;
+  *ics = now[0].data;
+  keepCopy(href, etag, *ics);
+  return true;
+}
+
+bool SyncEngine::Run::textToSend(const Appointment& a, const std::string& uid,
+                                 const SyncItem* item, std::string* ics, bool* patched) {
+  *patched = false;
+  const std::string ours = e_.codec_.encode(a.record, uid);
+  std::string server;
+  if (!item || item->etag.empty() || !serverCopy(item->area, item->href, item->etag, &server)) {
+    if (item && item->series) return false;
+    *ics = ours;
+    return true;
+  }
+  // What the server's text says of this appointment, as the store holds it.
+  EventChange change;
+  change.times = change.summary = change.categories = change.rule = true;
+  DecodedEvent event;
+  std::string why;
+  if (e_.codec_.decode(server, item->area, &event, &why)) {
+    for (const DecodedInstance& instance : event.instances) {
+      if (instance.uid != uid) continue;
+      const AppointmentRecord& was = instance.record;
+      const AppointmentRecord& now = a.record;
+      change.times = was.date != now.date || was.startTime != now.startTime ||
+                     was.duration != now.duration;
+      change.summary = was.textString() != now.textString();
+      change.categories = was.department != now.department;
+      std::uint8_t x[RecurrenceRule::kSize], y[RecurrenceRule::kSize];
+      was.recurrence.write(x);
+      now.recurrence.write(y);
+      change.rule = std::memcmp(x, y, sizeof x) != 0;
+      break;
+    }
+  }
+  const std::size_t hash = uid.find('#');
+  const std::string occurrence = item->series && hash != std::string::npos ? uid.substr(hash + 1) : "";
+  if (item->series && occurrence.empty()) return false;
+  if (!patchEvent(server, ours, occurrence, change, ics)) {
+    if (item->series) return false;
+    *ics = ours;
+    return true;
+  }
+  *patched = true;
+  return true;
+}
+
+bool SyncEngine::Run::sendDeletes(const std::set<std::string>& seen) {
+  std::vector<SyncItem> gone;
+  for (const auto& [uid, item] : state_.items) {
+    if (seen.count(uid)) continue;
+    if (!e_.data_.areas.findById(item.area)) continue;  // an area deleted here: its collection stays
+    gone.push_back(item);
+  }
+  for (const SyncItem& item : gone) {
+    // Given another UID earlier in this run: the next run looks at it.
+    if (!state_.items.count(item.uid)) continue;
+    bool waiting = false;
+    for (const auto& [href, c] : state_.conflicts) waiting = waiting || c.uid == item.uid;
+    if (waiting) continue;
+    AppointmentRecord none;
+    none.area = item.area;
+    auto collection = state_.collections.find(item.area);
+    if (collection == state_.collections.end() || !isMemberOf(collection->second.href, item.href)) {
+      report_.refusals.push_back("\"" + pathOf(item.href) +
+                                 "\" liegt nicht in der Sammlung; nichts gel\xC3\xB6scht.");
+      if (!config_.dryRun) state_.items.erase(item.uid);
+      continue;
+    }
+    if (config_.dryRun) {
+      report_.sent.push_back({SyncAction::removed, item.uid, none});
+      continue;
+    }
+    if (item.series && item.uid.find('#') == std::string::npos) {
+      if (!sendDayOfLongerEvent(nullptr, item.uid)) return false;
+      continue;
+    }
+    if (item.series) {
+      // One dated copy of a server series: an exception of the series.
+      const std::size_t hash = item.uid.find('#');
+      std::string server, ics;
+      const SyncItem now = state_.items[item.uid];  // an earlier one may have moved the ETag
+      if (hash == std::string::npos || !serverCopy(now.area, now.href, now.etag, &server) ||
+          !excludeOccurrence(server, item.uid.substr(hash + 1), &ics)) {
+        report_.refusals.push_back(
+            isDayOfLongerEvent(item.uid)
+                ? "Ein Tag eines mehrt\xC3\xA4gigen Termins des Servers wurde hier gel\xC3\xB6scht; "
+                  "ein einzelner Tag kann dort nicht gel\xC3\xB6scht werden, der Termin bleibt (" +
+                      pathOf(item.href) + ")."
+                : "Ein Termin einer Terminserie des Servers wurde hier gel\xC3\xB6scht; die Serie "
+                  "auf dem Server bleibt (" + pathOf(item.href) + ").");
+        continue;
+      }
+      std::string etag;
+      DavResult r = client_.put(now.href, ics, now.etag, &etag);
+      if (!r.ok && r.status == 412) {
+        addConflict(ConflictKind::deletedHere, item.area, item.href, "", item.uid);
+        continue;
+      }
+      if (!r.ok) return fail(r.message);
+      state_.items.erase(item.uid);
+      moveEtag(now.href, etag);
+      keepCopy(now.href, etag, ics);
+      report_.sent.push_back({SyncAction::removed, item.uid, none});
+      continue;
+    }
+    DavResult r = client_.remove(item.href, item.etag);
+    if (!r.ok && r.status == 412) {
+      addConflict(ConflictKind::deletedHere, item.area, item.href, "", item.uid);
+      continue;
+    }
+    if (!r.ok) return fail(r.message);
+    state_.items.erase(item.uid);
+    state_.copies.erase(item.href);
+    report_.sent.push_back({SyncAction::removed, item.uid, none});
+  }
+  return true;
+}

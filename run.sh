@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program and starts it on a demo data directory in the build
-# tree (build/demo), filled with a sample office the first time.
+# tree (build/demo), filled with a sample office the first time, with the
+# list of all its appointments open.
 set -eu
 cd "$(dirname "$0")"
 scripts/ensure-deps.sh run
@@ -17,6 +18,7 @@ if [ ! -f "$demo/LUMO.TER" ]; then
 fi
 export LUMORASK_DIR="$PWD/$demo"
 if [ -x build/bin/lumorask ]; then
-  exec build/bin/lumorask
+  # Without a graphical session lumorask says so itself and ends.
+  exec build/bin/lumorask --liste
 fi
 exec build/bin/lumo info "$(date +%F)"

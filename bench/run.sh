@@ -8,6 +8,9 @@
 # about 1 GB of room there.
 set -eu
 cd "$(dirname "$0")/.."
+# The store cases run the sqlite3 program beside lumo; the bench stage of
+# ensure-deps.sh installs it with the rest (as root; else it says what to run).
+scripts/ensure-deps.sh bench
 build="${LUMO_BENCH_BUILD:-build-bench}"
 jobs=$(nproc)
 # The machine is shared: at most four compile jobs.

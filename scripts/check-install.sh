@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks what an installation and the Debian package hold: the desktop entry
 # and the AppStream metadata pass their validators, both man pages format
-# without warnings, the bash completion offers the areas and departments of
+# without warnings, lintian finds neither errors nor warnings in the
+# package, whose binaries carry Debian's hardening, the bash completion offers the areas and departments of
 # a data directory, and the package made by cpack in BUILD_DIR unpacks into
 # the expected layout whose lumo runs from a fresh home.
 # Usage: scripts/check-install.sh [BUILD_DIR]  (the build must be complete)
@@ -51,20 +52,46 @@ grep -q "libc6" <<<"$depends" || fail "package depends on no libc ($depends)"
 root="$work/root"
 dpkg-deb -x "$package" "$root"
 for file in usr/bin/lumorask usr/bin/lumo usr/libexec/lumorask/lumo-exchange \
-    usr/share/LumoRask/G_KAL.GK3 usr/share/LumoRask/LumoRask.HLP \
+    usr/share/lumorask/G_KAL.GK3 usr/share/lumorask/LumoRask.HLP \
     "usr/share/applications/$app.desktop" "usr/share/metainfo/$app.metainfo.xml" \
     "usr/share/icons/hicolor/scalable/apps/$app.svg" \
     "usr/share/icons/hicolor/48x48/apps/$app.png" "usr/share/icons/hicolor/256x256/apps/$app.png" \
-    usr/share/man/man1/lumo.1 usr/share/man/man1/lumorask.1 \
+    usr/share/man/man1/lumo.1.gz usr/share/man/man1/lumorask.1.gz \
+    usr/share/doc/lumorask/copyright usr/share/doc/lumorask/changelog.gz \
     usr/share/bash-completion/completions/lumo; do
   [ -f "$root/$file" ] || fail "package lacks $file"
 done
+# The binaries carry the hardening of Debian's own builds; lintian sees only
+# part of it (relro), so each flag is looked for itself.
+for binary in usr/bin/lumorask usr/bin/lumo usr/libexec/lumorask/lumo-exchange; do
+  readelf -d "$root/$binary" | grep -q -E 'BIND_NOW|FLAGS_1.*NOW' || fail "$binary is not linked with -z now"
+  readelf -lW "$root/$binary" | grep -q GNU_RELRO || fail "$binary has no relro"
+  nm -D "$root/$binary" | grep -q '__stack_chk_fail' || fail "$binary has no stack protector"
+  nm -D "$root/$binary" | grep -q '_chk@' || fail "$binary calls no fortified functions"
+done
+# Debian's own check of the package: no errors and no warnings.
+lintian --fail-on error,warning "$package" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log"; fail "lintian found errors or warnings in $(basename "$package")"; }
+if grep -E '^[EW]: ' "$work/lintian.log"; then fail "lintian found errors or warnings"; fi
 unexpected=$(cd "$root" && find . -type f |
   grep -v -e '^./usr/bin/' -e '^./usr/share/' -e '^./usr/libexec/lumorask/' || true)
 [ -z "$unexpected" ] || fail "package holds files outside usr/bin, usr/libexec and usr/share: $unexpected"
 
+[ ! -e "$root/usr/share/LumoRask" ] || fail "package installs into share/LumoRask, the name of the users' data folder"
+
+# Installing into ~/.local never touches the user's data folder there.
+userdata="$work/install-home/.local/share/LumoRask"
+mkdir -p "$userdata"
+printf 'edited by the user\n' >"$userdata/G_KAL.GK3"
+cmake --install "$build" --prefix "$work/install-home/.local" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; fail "cmake --install failed"; }
+[ "$(cat "$userdata/G_KAL.GK3")" = "edited by the user" ] ||
+  fail "cmake --install --prefix ~/.local replaced the user's G_KAL.GK3"
+[ "$(ls "$userdata")" = "G_KAL.GK3" ] || fail "cmake --install wrote into the user's data folder"
+[ -f "$work/install-home/.local/share/lumorask/G_KAL.GK3" ] || fail "cmake --install shipped no G_KAL.GK3"
+
 # The unpacked lumo, started by a user with an empty home: it makes its data
-# directory and takes the shipped calendar from share/LumoRask.
+# directory and takes the shipped calendar from share/lumorask.
 home="$work/home"
 mkdir -p "$home"
 run_lumo() { env -u LUMORASK_DIR -u XDG_DATA_HOME HOME="$home" "$root/usr/bin/lumo" "$@"; }

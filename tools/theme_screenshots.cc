@@ -1,8 +1,9 @@
 // Pictures of the program in a theme, for looking at how the custom-painted
 // windows follow it: starts the program on LUMORASK_DIR, opens a calendar
 // grid, a list window and a day overview (accepting their dialogs as they
-// come), arranges them side by side and writes the frame to a PNG file.
-// Usage: theme_screenshots light|dark OUTPUT.png
+// come), arranges them side by side and writes the frame to a PNG file;
+// with HELP.png, then the help window's contents page too.
+// Usage: theme_screenshots light|dark OUTPUT.png [HELP.png]
 // Run with QT_QPA_PLATFORM=offscreen; QT_SCALE_FACTOR scales as usual.
 #include <QAbstractButton>
 #include <QApplication>
@@ -51,8 +52,9 @@ QPalette darkPalette() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || (std::strcmp(argv[1], "light") != 0 && std::strcmp(argv[1], "dark") != 0)) {
-    std::fprintf(stderr, "Aufruf: theme_screenshots light|dark AUSGABE.png\n");
+  if (argc < 3 || argc > 4 ||
+      (std::strcmp(argv[1], "light") != 0 && std::strcmp(argv[1], "dark") != 0)) {
+    std::fprintf(stderr, "Aufruf: theme_screenshots light|dark AUSGABE.png [HILFE.png]\n");
     return 1;
   }
   QApplication qtApplication(argc, argv);
@@ -84,14 +86,26 @@ int main(int argc, char** argv) {
   });
   accept.start();
   const QString output = QString::fromLocal8Bit(argv[2]);
+  const QString helpOutput = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
   int failed = 0;
   QTimer::singleShot(100, [frame] { frame->dispatchCommand(kCmdCalendarGrid); });
   QTimer::singleShot(300, [frame] { frame->dispatchCommand(kCmdNewList); });
   QTimer::singleShot(700, [frame] { frame->dispatchCommand(kCmdNewOverview); });
   QTimer::singleShot(1100, [frame] { frame->mdiArea()->tileSubWindows(); });
-  QTimer::singleShot(1500, [frame, output, &failed] {
+  QTimer::singleShot(1500, [frame, output, helpOutput, &failed] {
     if (!frame->grab().save(output)) failed = 1;
-    QApplication::quit();
+    if (helpOutput.isEmpty()) {
+      QApplication::quit();
+      return;
+    }
+    frame->dispatchCommand(kCmdHelpIndex);
+    QTimer::singleShot(400, [helpOutput, &failed] {
+      QWidget* help = nullptr;
+      for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == "helpWindow" && window->isVisible()) help = window;
+      if (!help || !help->grab().save(helpOutput)) failed = 1;
+      QApplication::quit();
+    });
   });
   QApplication::exec();
   accept.stop();

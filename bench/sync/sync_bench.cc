@@ -111,7 +111,7 @@ class DavServer {
                                    << "[web]\ntype = none\n[logging]\nlevel = warning\n";
     pid_ = ::fork();
     if (pid_ == 0) {
-      std::freopen((dir_ + "log").c_str(), "w", stderr);
+      if (!std::freopen((dir_ + "log").c_str(), "w", stderr)) ::_exit(126);
       if (kind == kRadicale) {
         // Without fsync: an option its configuration file may not set.
         const std::string script =

@@ -51,12 +51,15 @@ class CheckingTarget : public PasteTarget {
  public:
   // `keeping`: CLIPDAUER is answered "Abbruch", which keeps a duration off
   // the grid.
-  explicit CheckingTarget(bool keeping) : keeping_(keeping) {}
+  // `ownRecords`: the record form, whose times and durations are taken as
+  // they are when they fit into the day.
+  CheckingTarget(bool keeping, bool ownRecords) : keeping_(keeping), ownRecords_(ownRecords) {}
   bool store(Appointment* a) override {
     const AppointmentRecord& r = a->record;
     if (!Calendar::isInRange(r.date)) std::abort();
     if (!plausibleTiming(r.startTime, r.duration) &&
-        !(keeping_ && plausibleKeptTiming(r.startTime, r.duration)))
+        !(keeping_ && plausibleKeptTiming(r.startTime, r.duration)) &&
+        !(ownRecords_ && plausibleRecordTiming(r.startTime, r.duration)))
       std::abort();
     if (r.textLength > AppointmentRecord::kMaxTextLength) std::abort();
     if (a->recordNumber != 0 || a->deleteMark != 0 || r.status != 0) std::abort();
@@ -65,6 +68,7 @@ class CheckingTarget : public PasteTarget {
 
  private:
   bool keeping_;
+  bool ownRecords_;
   int count_ = 0;
 };
 
@@ -91,7 +95,7 @@ inline int runPaste(const std::uint8_t* data, std::size_t size, PasteForm form) 
   prompts.clear();
 
   ByteQuestions questions(data[0]);
-  CheckingTarget target((data[0] & 32) != 0);
+  CheckingTarget target((data[0] & 32) != 0, form == &Paste::pasteLumorask);
   // The block is a copy of exactly the input, so that the sanitizer sees
   // any read beyond its end.
   const std::string block(reinterpret_cast<const char*>(data + 1), size - 1);

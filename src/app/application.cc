@@ -2,10 +2,15 @@
 
 #include <QApplication>
 #include <QLockFile>
+#include <QTimer>
+#include <sys/stat.h>
+#include <functional>
+#include <memory>
 
 #include "app/frame_store_listener.h"
 #include "app/main_frame.h"
 #include "app/program_objects.h"
+#include "app/termination_signal.h"
 #include "calendar/calendar_definition.h"
 #include "clipboard/ui/clipboard_commands.h"
 #include "common/codepage.h"
@@ -62,7 +67,14 @@ int Application::start() {
   // A lock is taken over only when the process that holds it is gone; its age
   // alone says nothing about a program that runs for days.
   lock_->setStaleLockTime(0);
-  if (!lock_->tryLock(0)) {
+  // The lock file, like every file beside the store, is made no wider than
+  // LUMO.TER.
+  struct stat data {};
+  const bool modelled = ::stat((directory + kDataFileName).c_str(), &data) == 0;
+  const mode_t savedMask = modelled ? ::umask(~data.st_mode & 0777) : 0;
+  const bool locked = lock_->tryLock(0);
+  if (modelled) ::umask(savedMask);
+  if (!locked) {
     const bool otherInstance = lock_->error() == QLockFile::LockFailedError;
     lock_.reset();
     if (otherInstance) {
@@ -134,6 +146,21 @@ int Application::start() {
   setProgramStore(store_.get());
   AppointmentStore* store = store_.get();
   frame_->setStoreCloseCheck([store] { return !store->dirty() || store->closeStore(true); });
+  // Ended from outside, the program ends as "Beenden" does, without asking:
+  // the run's changes are kept and the files closed cleanly.
+  // A change whose question is open (a clash, a retry) is let finish first.
+  auto terminate = std::make_shared<std::function<void()>>();
+  *terminate = [store, again = std::weak_ptr<std::function<void()>>(terminate)] {
+    if (store->inChange()) {
+      QTimer::singleShot(200, [again] {
+        if (auto next = again.lock()) (*next)();
+      });
+      return;
+    }
+    store->closeStore(false);
+    QApplication::exit(0);
+  };
+  installTerminationHandler([terminate] { (*terminate)(); });
 
   Settings* settings = settings_.get();
   MainFrame* frame = frame_.get();

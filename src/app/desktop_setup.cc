@@ -12,6 +12,13 @@ void setDesktopIdentity() {
   QGuiApplication::setDesktopFileName(kDesktopId);
 }
 
+QLocale setProgramLocale(const QLocale& system) {
+  const QLocale chosen =
+      system.language() == QLocale::C ? QLocale(QLocale::German, QLocale::Germany) : system;
+  QLocale::setDefault(chosen);
+  return chosen;
+}
+
 QString installQtTranslations(const QString& directory, const QLocale& system) {
   const QString folder =
       directory.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : directory;

@@ -19,3 +19,9 @@ void setDesktopIdentity();
 // call replaces what the first installed.
 QString installQtTranslations(const QString& directory = QString(),
                               const QLocale& system = QLocale::system());
+
+// Numbers and units of Qt's dialogs (the printer set-up's margins, for one)
+// follow the user's locale; under the C locale, which names no language,
+// they follow German, the program's own language: "3,53 mm", not "3.53".
+// Gives the locale made the default.
+QLocale setProgramLocale(const QLocale& system = QLocale::system());

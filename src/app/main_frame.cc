@@ -26,6 +26,7 @@
 #include "calendar/ui/holiday_region_dialog.h"
 #include "common/file_names.h"
 #include "common/prompts.h"
+#include "common/ui/accessible_menu_items.h"
 #include "common/ui/help_mode.h"
 #include "common/ui/help_system.h"
 #include "common/ui/mdi_child.h"
@@ -130,6 +131,7 @@ MainFrame::~MainFrame() {
 }
 
 void MainFrame::buildMenu() {
+  installAccessibleMenuItems();
   std::size_t count = 0;
   const MenuEntry* entries = lumoMenu(&count);
   std::vector<QMenu*> stack;

@@ -52,20 +52,22 @@ DayNumber Calendar::dayNumberOf(int day, int month, int year) {
 }
 
 void Calendar::dateOf(DayNumber value, int& day, int& month, int& year) {
-  const std::int32_t j = value - 1721119;
-  std::int32_t t = 4 * j - 1;
-  const std::int32_t c = t / 146097;
-  std::int32_t d = (t - 146097 * c) / 4;
+  // In 64 bits: a day number from a damaged record (up to INT_MAX) must not
+  // overflow; the days of the calendar give the same results either way.
+  const std::int64_t j = static_cast<std::int64_t>(value) - 1721119;
+  std::int64_t t = 4 * j - 1;
+  const std::int64_t c = t / 146097;
+  std::int64_t d = (t - 146097 * c) / 4;
   t = 4 * d + 3;
-  const std::int32_t a = t / 1461;
+  const std::int64_t a = t / 1461;
   d = (t % 1461 + 4) / 4;
-  const std::int32_t m = (5 * d - 3) / 153;
-  day = ((5 * d - 3) % 153 + 5) / 5;
-  year = 100 * c + a;
+  const std::int64_t m = (5 * d - 3) / 153;
+  day = static_cast<int>(((5 * d - 3) % 153 + 5) / 5);
+  year = static_cast<int>(100 * c + a);
   if (m < 10) {
-    month = m + 3;
+    month = static_cast<int>(m + 3);
   } else {
-    month = m - 9;
+    month = static_cast<int>(m - 9);
     ++year;
   }
 }

@@ -7,6 +7,9 @@
 // store is closed at the end keeping the run's changes.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 class AppointmentStore;
 class Calendar;
 struct CliContext;
@@ -20,6 +23,9 @@ AppointmentStore* cliStore(CliContext& context);
 // (shared with the desktop program and other readers; nothing is created or
 // written).
 AppointmentStore* cliReadStore(CliContext& context);
+// Names on stderr the records of LUMO.TER that a command could not read
+// (AppointmentStore::unreadableRecords), so that its exit 3 says why.
+void printUnreadableRecords(const std::vector<std::int32_t>& numbers);
 // kExitBusy when another program held the store, else kExitUnusable.
 int cliStoreFailure();
 // Takes the writer lock of the data directory for a command that changes

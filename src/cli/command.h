@@ -91,6 +91,8 @@ class CommandOptions {
 struct CliContext {
   std::string dataDir;  // ends in "/"; the program directory of this run
   bool json = false;
+  // `lumo demo` is filling the folder: its marker stays (see kDemoMarkerName).
+  bool fillingDemo = false;
 };
 
 using CommandFunction = int (*)(CliContext& context, const CliArgs& args);

@@ -16,12 +16,20 @@
 #include "common/prompts.h"
 #include "masterdata/master_data.h"
 #include "masterdata/master_files.h"
+#include "masterdata/master_file_format.h"
 #include "store/appointment_store.h"
+#include "store/appointment_uids.h"
+#include "store/store_key_check.h"
 #include "store/store_questions.h"
 
 namespace {
 
 constexpr int kDemoDays = 120;
+// What a demo cut short may have left, besides the copies of the shipped
+// files (which stay).
+const char* const kDemoMadeFiles[] = {kDataFileName,     kDateIndexName,       kDepartmentIndexName,
+                                      kAreaIndexName,    kIndexMarkerName,     kUidFileName,
+                                      kDepartmentFileName, kAreaFileName};
 
 struct DemoArea {
   MasterId id;
@@ -60,10 +68,22 @@ class Sequence {
 // A clash just skips the sample appointment.
 class SkipClashes : public StoreQuestions {
  public:
-  ClashChoice askClash(const Appointment&, std::int16_t) override { return ClashChoice::giveUp; }
+  ClashChoice askClash(const Appointment&, std::int16_t) override {
+    ++clashes;
+    return ClashChoice::giveUp;
+  }
   int chooseFreeSlot(const Appointment&, const std::vector<FreeSlot>&) override { return -1; }
   int chooseStartTime(const FreeSlot&) override { return -1; }
+  int clashes = 0;
 };
+
+// Only a header, or less: no record of anyone's.
+bool holdsNoRecord(const std::string& path) {
+  std::unique_ptr<File> file;
+  std::uint64_t bytes = 0;
+  return fileSystem().open(path, OpenMode::read, &file) == kIoOk && file->size(&bytes) == kIoOk &&
+         bytes <= static_cast<std::uint64_t>(AppointmentRecord::kSize);
+}
 
 bool saveMasterData(const std::string& dir, MasterData& data) {
   for (int i = 0; i < 3; ++i) {
@@ -141,32 +161,62 @@ int demoCommand(CliContext& context, const CliArgs& args) {
   }
   const std::string& dir = context.dataDir;
   if (!prepareDirectory(dir)) return kExitUnusable;
+  context.fillingDemo = true;
   if (!cliLockForWriting(context)) return cliStoreFailure();
+  FileSystem& files = fileSystem();
+  const std::string marker = dir + kDemoMarkerName;
+  if (files.exists(marker)) {
+    // A demo cut short: everything it had made goes, and it starts again.
+    for (const char* name : kDemoMadeFiles) {
+      if (files.exists(dir + name) && files.remove(dir + name) != kIoOk) {
+        printError(std::string("Die Datei ") + name + " kann nicht entfernt werden.");
+        return kExitUnusable;
+      }
+    }
+  }
   for (const std::string& name : {std::string(kDataFileName), departmentFilePath(""),
                                   areaFilePath("")}) {
-    if (fileSystem().exists(dir + name)) {
-      printError("Das Verzeichnis enth\xC3\xA4lt schon Daten (" + name +
-                 "); lumo demo f\xC3\xBCllt nur ein leeres Verzeichnis.");
-      return kExitUsage;
-    }
+    if (!files.exists(dir + name)) continue;
+    // A LUMO.TER that holds no record (its making cut short, or a store
+    // just made) holds nothing of the user's.
+    if (name == kDataFileName && holdsNoRecord(dir + name)) continue;
+    printError("Das Verzeichnis enth\xC3\xA4lt schon Daten (" + name +
+               "); lumo demo f\xC3\xBCllt nur ein leeres Verzeichnis.");
+    return kExitUsage;
   }
   // The calendar first: without it nothing is written.
   if (!cliCalendar(context)) return kExitUnusable;
+  // The store is opened (made) first, since opening it takes any marker
+  // away; a cut before the marker leaves an empty store, which the next
+  // demo takes.
+  AppointmentStore* store = cliStore(context);
+  if (!store) return cliStoreFailure();
+  // From here on the folder holds the demo's files only; the marker says
+  // so until the demo is complete, so that one cut short is taken again.
+  {
+    std::unique_ptr<File> file;
+    if (files.create(marker, &file) != kIoOk || file->close() != kIoOk) {
+      printError("Das Verzeichnis " + dir + " kann nicht beschrieben werden.");
+      return kExitUnusable;
+    }
+    files.syncDirectory(dir);
+  }
   MasterData& data = cliMasterData(context);
   if (!saveMasterData(dir, data)) {
     printError("Die Abteilungen und Bereiche konnten nicht gespeichert werden.");
     return kExitUnusable;
   }
-  AppointmentStore* store = cliStore(context);
-  if (!store) return cliStoreFailure();
   SkipClashes skip;
   store->setQuestions(&skip);
   const Calendar& calendar = cliScheduleCalendar(context);
 
   Sequence random;
   int stored = 0;
+  int failed = 0;
   auto store1 = [&](Appointment a) {
+    const int clashesBefore = skip.clashes;
     if (store->storeAppointment(a)) ++stored;
+    else if (skip.clashes == clashesBefore) ++failed;  // not a clash: a file step failed
   };
   const DayNumber today = Calendar::todayDayNumber();
   for (int offset = 0; offset < kDemoDays; ++offset) {
@@ -205,6 +255,13 @@ int demoCommand(CliContext& context, const CliArgs& args) {
   store1(service);
 
   cliCloseStore();
+  if (failed > 0) {
+    // The marker stays: the next demo takes the folder again.
+    printError("Die Beispieltermine konnten nicht alle gespeichert werden.");
+    return kExitUnusable;
+  }
+  files.remove(marker);
+  files.syncDirectory(dir);
   std::printf("%d Termine angelegt.\n", stored);
   return kExitOk;
 }

@@ -23,6 +23,7 @@
 #include "cli/ical_commands.h"
 #include "cli/store_arguments.h"
 #include "cli/text_argument.h"
+#include "clipboard/text_form.h"
 #include "clipboard/clipboard_format.h"
 #include "clipboard/lumorask_form.h"
 #include "clipboard/paste.h"
@@ -120,11 +121,16 @@ class StoreTarget : public PasteTarget {
 // checks it, and nothing is stored.
 class CheckingTarget : public PasteTarget {
  public:
-  CheckingTarget(const MasterData& data, std::vector<std::string>* faults)
-      : data_(data), faults_(faults) {}
+  // `ownRecords`: the program's own record form, whose times and durations
+  // are taken as they are (the paste has checked that they fit the day).
+  CheckingTarget(const MasterData& data, bool ownRecords, std::vector<std::string>* faults)
+      : data_(data), ownRecords_(ownRecords), faults_(faults) {}
   void setPaste(const Paste* paste) { paste_ = paste; }
   bool store(Appointment* appointment) override {
-    std::string fault = appointmentValuesFault(appointment->record, data_);
+    AppointmentRecord checked = appointment->record;
+    if (ownRecords_ && plausibleRecordTiming(checked.startTime, checked.duration))
+      checked.startTime = -1;
+    std::string fault = appointmentValuesFault(checked, data_);
     // A tab is kept: a pasted list line carries its columns in the text.
     if (fault.empty())
       fault = ansiTextFault(appointment->record.textString(), storedCharacterSet(), true);
@@ -135,6 +141,7 @@ class CheckingTarget : public PasteTarget {
 
  private:
   const MasterData& data_;
+  bool ownRecords_;
   std::vector<std::string>* faults_;
   const Paste* paste_ = nullptr;
 };
@@ -164,14 +171,21 @@ class CollectingPrompts : public Prompts {
 bool checkTextLines(const std::string& block, int* number, std::vector<std::string>* faults) {
   std::size_t start = 0;
   while (start < block.size()) {
-    std::size_t end = block.find('\n', start);
+    // Lines end as the paste reads them: CR LF and LF CR as a pair, a lone
+    // CR or LF on its own.
+    std::size_t end = block.find_first_of("\r\n", start);
     if (end == std::string::npos) end = block.size();
     std::string line = block.substr(start, end - start);
     ++*number;
     start = end + 1;
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\0')) line.pop_back();
+    if (end < block.size() && start < block.size() &&
+        (block[start] == '\r' || block[start] == '\n') && block[start] != block[end]) {
+      ++start;
+    }
     const std::size_t zero = line.find('\0');
     if (zero != std::string::npos) line.resize(zero);
+    // The symbol column of an exported line holds the symbol's code.
+    line = withSymbolAsText(line);
     const std::string fault = textFault(line, storedCharacterSet(), true);
     if (!fault.empty()) faults->push_back("Zeile " + std::to_string(*number) + ": " + fault);
     if (zero != std::string::npos) return false;
@@ -294,7 +308,7 @@ int importCommand(CliContext& context, const CliArgs& args) {
     std::vector<std::string> faults;
     CollectingPrompts collecting(&faults);
     ScopedPrompts quiet(collecting);
-    CheckingTarget checking(session.data, &faults);
+    CheckingTarget checking(session.data, form == Form::lumorask, &faults);
     OptionQuestions firstQuestions = questions;
     Paste paste(*session.calendar, session.data, firstQuestions, checking);
     checking.setPaste(&paste);
@@ -383,31 +397,45 @@ int exportCommand(CliContext& context, const CliArgs& args) {
     // The clipboard's lines with CR LF, as UTF-8 and without the zero byte
     // that only the clipboard needs, written piece by piece as the list is
     // read: a long export holds one piece, never the whole list.
-    OutputFile out;
-    if (!out.open(args.positional[0])) return kExitRefused;
-    const bool ok = forEachListPiece(*session.store, kind, id, range, [&](const AppointmentList& piece) {
-      std::string text;
-      for (const Appointment& a : piece.entries()) {
-        text += ansiToUtf8(appointmentLine(session.data.departments, session.data.areas,
-                                           kind, a.record));
-        text += "\r\n";
-      }
-      out.write(text);
-      count += piece.count();
-      return true;
-    });
+    // Indexes found damaged on the way are repaired; the walk is then made
+    // again into a fresh file, since the pieces before may lack entries.
+    std::unique_ptr<OutputFile> out;
+    bool ok = false;
+    bool damaged = true;
+    for (int attempt = 0; attempt < 2 && damaged; ++attempt) {
+      out = std::make_unique<OutputFile>();
+      if (!out->open(args.positional[0])) return kExitRefused;
+      count = 0;
+      ok = forEachListPiece(*session.store, kind, id, range, [&](const AppointmentList& piece) {
+        std::string text;
+        for (const Appointment& a : piece.entries()) {
+          text += ansiToUtf8(appointmentLine(session.data.departments, session.data.areas,
+                                             kind, a.record));
+          text += "\r\n";
+        }
+        out->write(text);
+        count += piece.count();
+        return true;
+      }, &damaged);
+      if (!ok) break;
+    }
     session.store->closeStore(false);
     if (!ok) return kExitUnusable;
-    if (!out.commit()) return kExitRefused;
+    if (!out->commit()) return kExitRefused;
   } else {
     // The two private forms are blocks with their entries counted up front.
     AppointmentList list;
-    const bool ok = forEachListPiece(*session.store, kind, id, range, [&](const AppointmentList& piece) {
-      for (const Appointment& a : piece.entries()) {
-        if (!list.insert(a)) return false;
-      }
-      return true;
-    });
+    bool ok = false;
+    bool damaged = true;
+    for (int attempt = 0; attempt < 2 && damaged && (attempt == 0 || ok); ++attempt) {
+      list.clear();
+      ok = forEachListPiece(*session.store, kind, id, range, [&](const AppointmentList& piece) {
+        for (const Appointment& a : piece.entries()) {
+          if (!list.insert(a)) return false;
+        }
+        return true;
+      }, &damaged);
+    }
     session.store->closeStore(false);
     if (!ok) return kExitUnusable;
     const std::string contents = form == Form::lumorask ? buildLumoraskBlock(list.entries())

@@ -26,6 +26,7 @@
 #include "masterdata/master_data.h"
 #include "store/appointment_list.h"
 #include "store/appointment_store.h"
+#include "store/store_lock.h"
 #include "views/list_selection.h"
 
 namespace {
@@ -217,7 +218,16 @@ int exportIcsCommand(CliContext& context, const CliArgs& args) {
                "[--department X | --area X] DATEI|-");
     return kExitUsage;
   }
-  AppointmentStore* store = cliStore(context);
+  // The export hands out UIDs, which it keeps in LUMO.UID; from a folder
+  // that cannot be written it exports all the same, with the UIDs not yet
+  // given made for this export only.
+  bool writable = true;
+  {
+    std::unique_ptr<StoreLock> probe;
+    writable = StoreLock::acquire(context.dataDir, StoreAccess::write, &probe, nullptr) !=
+               kIoWriteProtected;
+  }
+  AppointmentStore* store = writable ? cliStore(context) : cliReadStore(context);
   if (!store) return cliStoreFailure();
   MasterData& data = cliMasterData(context);
   Calendar& calendar = const_cast<Calendar&>(cliScheduleCalendar(context));

@@ -2,7 +2,16 @@
 #include "cli/list_pieces.h"
 
 bool forEachListPiece(AppointmentStore& store, int kind, std::int16_t id, const DayRange& range,
-                      const std::function<bool(const AppointmentList&)>& visit) {
+                      const std::function<bool(const AppointmentList&)>& visit, bool* damaged) {
+  const int repairsBefore = store.indexRepairs();
+  struct Told {
+    AppointmentStore& store;
+    int before;
+    bool* damaged;
+    ~Told() {
+      if (damaged) *damaged = store.indexRepairs() != before;
+    }
+  } told{store, repairsBefore, damaged};
   const auto query = [&](AppointmentList& list, std::int32_t first, std::int32_t last) {
     list.clear();
     if (kind == kListOneDepartment) return store.listByDepartment(list, id, first, last);

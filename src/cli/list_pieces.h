@@ -20,5 +20,9 @@ constexpr int kListPieceSize = 20000;
 // False when a query failed.
 // `kind` is kListOneDepartment, kListOneArea or kListAll; `id` the
 // department or area.
+// `*damaged` (when given) tells whether indexes were found damaged (and
+// repaired) on the way: pieces visited before may then lack appointments,
+// and the caller walks again.
 bool forEachListPiece(AppointmentStore& store, int kind, std::int16_t id, const DayRange& range,
-                      const std::function<bool(const AppointmentList&)>& visit);
+                      const std::function<bool(const AppointmentList&)>& visit,
+                      bool* damaged = nullptr);

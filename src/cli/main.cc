@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -51,10 +52,45 @@ void printUsage(std::FILE* to) {
                "\"lumo help BEFEHL\" zeigt den Aufruf eines Befehls.\n");
 }
 
+// What the man page says of dates and rules, for the commands that take them.
+constexpr const char kDateForms[] =
+    "Daten: in den Formen des Programms (24.12.2024, 24.12.24, \"24. Dezember 2024\")\n"
+    "oder als ISO-Datum (2024-12-24).\n";
+constexpr const char kRuleSyntax[] =
+    "Regeln (--rule): Schl\xC3\xBC" "ssel=Wert, durch Kommas getrennt, mit den Schl\xC3\xBC" "sseln\n"
+    "kind, p1, p2, p3, mode und count; etwa kind=8,p1=1,p2=0 (jede Woche am Montag).\n"
+    "  kind=0   keine Wiedervorlage\n"
+    "  kind=1   jeden p1-ten Tag\n"
+    "  kind=2   jeden p1-ten Werktag\n"
+    "  kind=3   jeden p1-ten Monat am Tag p2 (negativ: vom Monatsende an)\n"
+    "  kind=4   jeden p1-ten Monat am p2-ten Werktag (negativ: vom Monatsende an)\n"
+    "  kind=5   jeden p1-ten Monat in der Woche p2 am Wochentag p3\n"
+    "  kind=6   jeden p1-ten Monat am p2-ten Wochentag p3\n"
+    "  kind=7   jedes p3-te Jahr am Tag p1 des Monats p2\n"
+    "  kind=8   jede p1-te Woche am Wochentag p2\n"
+    "  kind=9   den n\xC3\xA4" "chsten Monat, dessen Tag p1 auf den Wochentag p2 f\xC3\xA4llt\n"
+    "  kind=10  offset=N Tage nach dem Feiertag holiday=NAME, jedes Jahr\n"
+    "Wochentage: 0 = Montag bis 6 = Sonntag.\n"
+    "mode: was an einem freien Tag geschieht: 0 genau dort, -1 Werktag davor,\n"
+    "  1 Werktag danach, 2 auslassen.\n"
+    "count: wie viele Termine noch geplant werden, -1 unbegrenzt.\n";
+
+bool mentions(const std::string& usage, const std::regex& pattern) {
+  return std::regex_search(usage, pattern);
+}
+
 void printCommandHelp(const Command& command) {
   std::printf("Aufruf: lumo [--dir VERZEICHNIS] %s\n", command.usage.c_str());
   if (!command.options.summaryText.empty())
     std::printf("\n%s\n", command.options.summaryText.c_str());
+  // "edit ... [Optionen wie add]" takes add's dates and rules too.
+  static const std::regex date("(^|[ \\[])(D|DATUM[0-9]?|VON|BIS)(\\]| |$)|wie add");
+  static const std::regex rule("REGEL|wie add");
+  const bool dates = mentions(command.usage, date);
+  const bool rules = mentions(command.usage, rule);
+  if (dates || rules) std::printf("\n");
+  if (dates) std::printf("%s", kDateForms);
+  if (rules) std::printf("%s", kRuleSyntax);
 }
 
 int unknownCommand(const std::string& name) {

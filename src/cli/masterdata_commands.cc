@@ -111,12 +111,20 @@ bool readChoice(const CliArgs& args, const char* option, const char* targetOptio
   return false;
 }
 
+// A name the list file can hold whole; a longer one is refused, never cut.
+bool nameFits(const std::string& name) {
+  if (name.size() <= kMaxNameLength) return true;
+  printError("Der Name ist zu lang: " + std::to_string(name.size()) + " Zeichen, h\xC3\xB6" +
+             "chstens " + std::to_string(kMaxNameLength) + ".");
+  return false;
+}
+
 std::unique_ptr<AppointmentStore> openStore(const std::string& directory, int* failure) {
   StoreOpenFailure why = StoreOpenFailure::none;
   std::unique_ptr<AppointmentStore> store = AppointmentStore::open(directory, &why);
   *failure = why == StoreOpenFailure::busy ? kExitBusy : kExitUnusable;
   if (store) store->leaveOutRunBackup();  // changes are kept, never undone
-  if (!store && why != StoreOpenFailure::busy) {
+  if (!store && why == StoreOpenFailure::unusable) {
     printError("Die Termindatei kann nicht ge\xC3\xB6" "ffnet werden.");
   }
   return store;
@@ -170,7 +178,7 @@ int departmentsCommand(CliContext& context, const CliArgs& args) {
   Session session(context);
   const std::vector<std::string>& p = args.positional;
   const std::string verb = p.empty() ? "list" : p[0];
-  if (verb != "list" && !session.lockForWriting()) return kExitBusy;
+  if (verb != "list" && !session.lockForWriting()) return cliStoreFailure();
   if (!session.load()) return kExitUnusable;
   DepartmentList& list = session.data.departments;
 
@@ -181,7 +189,7 @@ int departmentsCommand(CliContext& context, const CliArgs& args) {
   if (verb == "add" && p.size() == 2) {
     Department department = newDepartment(session.data);
     if (!readTextArgument(p[1], &department.name)) return kExitUsage;
-    if (department.name.size() > kMaxNameLength - 1) department.name.resize(kMaxNameLength - 1);
+    if (!nameFits(department.name)) return kExitUsage;
     if (int message = checkDepartmentName(list, department.id, department.name))
       return refuseWith(message);
     if (department.id == kNoId || !list.add(department)) return kExitRefused;
@@ -195,7 +203,7 @@ int departmentsCommand(CliContext& context, const CliArgs& args) {
     if (!findDepartment(list, p[1], &id)) return kExitUsage;
     std::string name;
     if (!readTextArgument(p[2], &name)) return kExitUsage;
-    if (name.size() > kMaxNameLength - 1) name.resize(kMaxNameLength - 1);
+    if (!nameFits(name)) return kExitUsage;
     if (int message = checkDepartmentName(list, id, name)) return refuseWith(message);
     list.findById(id)->name = name;
     list.setModified(true);
@@ -237,7 +245,7 @@ void listAreas(const CliContext& context, const MasterData& data) {
 int applyAreaOptions(Session& session, const CliArgs& args, Area* area) {
   std::string name = area->name;
   if (args.has("name") && !readTextArgument(args.option("name"), &name)) return kExitUsage;
-  if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
+  if (!nameFits(name)) return kExitUsage;
   const std::string duration =
       args.has("duration") ? args.option("duration") : std::to_string(area->normalDuration);
   std::int16_t minutes = 0;
@@ -270,7 +278,7 @@ int areasCommand(CliContext& context, const CliArgs& args) {
   Session session(context);
   const std::vector<std::string>& p = args.positional;
   const std::string verb = p.empty() ? "list" : p[0];
-  if (verb != "list" && !session.lockForWriting()) return kExitBusy;
+  if (verb != "list" && !session.lockForWriting()) return cliStoreFailure();
   if (!session.load()) return kExitUnusable;
   AreaList& list = session.data.areas;
 
@@ -310,7 +318,7 @@ int areasCommand(CliContext& context, const CliArgs& args) {
 
 int hoursCommand(CliContext& context, const CliArgs& args) {
   const std::string path = settingsFilePath(context.dataDir);
-  if (!args.positional.empty() && !cliLockForWriting(context)) return kExitBusy;
+  if (!args.positional.empty() && !cliLockForWriting(context)) return cliStoreFailure();
   Settings settings;
   readSettings(path, &settings);
   WorkingHours& h = settings.workingHours;
@@ -358,7 +366,7 @@ int charsetCommand(CliContext& context, const CliArgs& args) {
     return kExitOk;
   }
   if (p.size() != 1 || (p[0] != "ASCII" && p[0] != "ANSI")) return usage("charset [ASCII|ANSI]");
-  if (!session.lockForWriting()) return kExitBusy;
+  if (!session.lockForWriting()) return cliStoreFailure();
   if (!session.load()) return kExitUnusable;
   const CharacterSet wanted = p[0] == "ASCII" ? CharacterSet::ascii : CharacterSet::ansi;
   if (wanted == session.settings.characterSet) return kExitOk;

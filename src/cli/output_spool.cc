@@ -1,6 +1,8 @@
 // The temporary file between a listing and standard output.
 #include "cli/output_spool.h"
 
+#include <unistd.h>
+
 #include "common/codepage.h"
 
 OutputSpool::OutputSpool() : file_(std::tmpfile()) {}
@@ -18,6 +20,14 @@ void OutputSpool::writeAnsiLine(const std::string& ansiText) {
   std::string line = ansiToUtf8(ansiText);
   line += '\n';
   write(line);
+}
+
+bool OutputSpool::discard() {
+  if (!file_) return false;
+  std::fflush(file_);
+  if (::ftruncate(::fileno(file_), 0) != 0) return false;
+  std::rewind(file_);
+  return true;
 }
 
 bool OutputSpool::finish() {

@@ -21,6 +21,9 @@ class OutputSpool {
   void write(const std::string& text);
   // An ANSI line as printAnsiLine writes it (UTF-8, with its newline).
   void writeAnsiLine(const std::string& ansiText);
+  // Forgets what was spooled so far, for a command that starts its output
+  // again; false when it went to standard output directly already.
+  bool discard();
   // Copies what was spooled to standard output; false when a write failed
   // (a full disk for the spool, a closed pipe).
   bool finish();

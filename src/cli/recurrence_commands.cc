@@ -213,7 +213,14 @@ int searchCommand(CliContext& context, const CliArgs& args) {
   // whatever the number of hits.
   SortedHits hits;
   bool gathered = true;
+  // A record in use without a day of the calendar holds no appointment the
+  // program made: it is named, never quietly left out (as list does).
+  std::vector<std::int32_t> unreadable;
   bool found = store->forEachRecord([&](const Appointment& a) {
+    if (a.record.date < kFirstDayNumber || a.record.date > kLastDayNumber) {
+      unreadable.push_back(a.recordNumber);
+      return true;
+    }
     if (!matches(a)) return true;
     gathered = hits.add(a);
     return gathered;
@@ -225,6 +232,11 @@ int searchCommand(CliContext& context, const CliArgs& args) {
   if (written == 0) printError(stringTextUtf8(kNoAppointmentsFoundText));
   if (context.json) spool.write("]\n");
   spool.finish();
+  if (!unreadable.empty()) {
+    std::fflush(stdout);
+    printUnreadableRecords(unreadable);
+    return kExitUnusable;
+  }
   return kExitOk;
 }
 

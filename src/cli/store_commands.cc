@@ -12,7 +12,6 @@
 #include "cli/cli_prompts.h"
 #include "cli/cli_store.h"
 #include "cli/command.h"
-#include "cli/list_pieces.h"
 #include "cli/output_spool.h"
 #include "cli/store_arguments.h"
 #include "common/codepage.h"
@@ -75,6 +74,7 @@ class RefusingQuestions : public StoreQuestions {
 // Everything cliStore opens, for the rest of the run.
 struct StoreSession {
   bool loaded = false;
+  bool listsSound = true;  // LUMO.ABT and LUMO.BER read without damage
   Settings settings;
   MasterData data;
   std::unique_ptr<ScopedMasterData> scopedData;
@@ -104,7 +104,7 @@ void loadSession(CliContext& context) {
   s.loaded = true;
   readSettings(settingsFilePath(context.dataDir), &s.settings);
   setStoredCharacterSet(s.settings.characterSet);
-  loadLists(context.dataDir, &s.data);
+  s.listsSound = loadLists(context.dataDir, &s.data);
   s.scopedData = std::make_unique<ScopedMasterData>(s.data);
   s.calendar = cliCalendar(context);
   if (!s.calendar) s.calendar = &s.plainCalendar;
@@ -123,7 +123,7 @@ AppointmentStore* openSessionStore(CliContext& context, bool forWriting) {
   s.store = forWriting ? AppointmentStore::open(context.dataDir, &s.failure)
                        : AppointmentStore::openForReading(context.dataDir, &s.failure);
   if (!s.store) {
-    if (s.failure != StoreOpenFailure::busy) {
+    if (s.failure == StoreOpenFailure::unusable) {
       printError("Die Termindatei kann nicht ge\xC3\xB6" "ffnet werden.");
     }
     return nullptr;
@@ -234,43 +234,101 @@ int listCommand(CliContext& context, const CliArgs& args) {
     printError("Kalendarium f\xC3\xBCr gew\xC3\xA4hlten Zeitraum ung\xC3\xBCltig!");
     return kExitUsage;
   }
+  std::int16_t department = -1;
+  std::int16_t area = -1;
   int kind = kListAll;
-  std::int16_t id = 0;
   if (args.has("department")) {
-    MasterId master = 0;
-    if (!readDepartmentArgument(s.data, args.option("department"), &master)) return kExitUsage;
+    MasterId id = 0;
+    if (!readDepartmentArgument(s.data, args.option("department"), &id)) return kExitUsage;
     kind = kListOneDepartment;
-    id = static_cast<std::int16_t>(master);
+    department = static_cast<std::int16_t>(id);
   } else if (args.has("area")) {
-    MasterId master = 0;
-    if (!readAreaArgument(s.data, args.option("area"), &master)) return kExitUsage;
+    MasterId id = 0;
+    if (!readAreaArgument(s.data, args.option("area"), &id)) return kExitUsage;
     kind = kListOneArea;
-    id = static_cast<std::int16_t>(master);
+    area = static_cast<std::int16_t>(id);
   }
+  const auto query = [&](AppointmentList& list, DayNumber first, DayNumber last) {
+    list.clear();
+    if (kind == kListOneDepartment) return store->listByDepartment(list, department, first, last);
+    if (kind == kListOneArea) return store->listByArea(list, area, first, last);
+    return store->listByDate(list, first, last);
+  };
   OutputSpool spool;
   bool firstLine = true;
-  if (context.json) spool.write("[");
-  // Written piece by piece as the list is read: a long list is never held
-  // whole, nor its text.
-  const bool ok = forEachListPiece(*store, kind, id, range, [&](const AppointmentList& piece) {
-    std::string text;
-    for (const Appointment& a : piece.entries()) {
+  std::int64_t listed = 0;
+  const auto write = [&](const AppointmentList& list) {
+    for (const Appointment& a : list.entries()) {
       if (context.json) {
-        text += (firstLine ? "" : ",\n") + appointmentJson(a, s.data, s.calendar);
+        spool.write((firstLine ? "" : ",\n") + appointmentJson(a, s.data, s.calendar));
       } else {
-        text += ansiToUtf8(std::to_string(a.recordNumber) + "\t" + listLineOf(kind, a));
-        text += '\n';
+        spool.writeAnsiLine(std::to_string(a.recordNumber) + "\t" + listLineOf(kind, a));
       }
       firstLine = false;
+      ++listed;
     }
-    spool.write(text);
+  };
+  // The whole list in one query (from LUMO.TER, or from indexes rebuilt on
+  // the way), after whatever was written before is forgotten.
+  AppointmentList list;
+  const auto listWhole = [&]() {
+    if (!spool.discard()) return false;
+    firstLine = true;
+    listed = 0;
+    if (context.json) spool.write("[");
+    if (!query(list, range.first, range.last)) return false;
+    write(list);
     return true;
-  });
+  };
+  // The list is read in pieces of days holding about kPiece appointments,
+  // each starting at a day the index has keys for, so that a long list is
+  // never held whole. Without the indexes it is one piece. When damaged
+  // indexes are found on the way, the pieces listed so far may lack
+  // appointments: the list is made again whole.
+  const auto walk = [&]() {
+    constexpr int kPiece = 20000;
+    const int repairsBefore = store->indexRepairs();
+    std::int64_t step = 7;
+    if (context.json) spool.write("[");
+    for (DayNumber from = range.first;;) {
+      DayNumber day = -1;
+      if (!store->nextListedDay(department, area, from, &day)) {
+        if (store->indexRepairs() != repairsBefore) return listWhole();
+        if (!query(list, from, range.last)) return false;
+        if (store->indexRepairs() != repairsBefore) return listWhole();
+        write(list);
+        return true;
+      }
+      if (day < 0 || day > range.last) return true;
+      const DayNumber last =
+          day + step - 1 >= range.last ? range.last : static_cast<DayNumber>(day + step - 1);
+      if (!query(list, day, last)) return false;
+      if (store->indexRepairs() != repairsBefore) return listWhole();
+      write(list);
+      if (last >= range.last) return true;
+      from = last + 1;
+      if (list.count() > kPiece && step > 1) step /= 2;
+      else if (list.count() < kPiece / 2 && step < (1 << 24)) step *= 2;
+    }
+  };
+  bool ok = walk();
+  // Every appointment by the date index must be every record in use; a
+  // shorter list was walked over damaged pages that told nothing.
+  if (ok && kind == kListAll && period == kPeriodAll && store->indexesInUse() &&
+      listed != store->dataFile().usedCount()) {
+    store->reportIndexesShort();
+    ok = listWhole();
+  }
+  const std::vector<std::int32_t> unreadable = store->unreadableRecords();
   // Let go of the files before printing into a pipe that may wait.
   cliCloseStore();
   if (!ok) return refused();
   if (context.json) spool.write("]\n");
   spool.finish();
+  if (!unreadable.empty()) {
+    printUnreadableRecords(unreadable);
+    return kExitUnusable;
+  }
   return kExitOk;
 }
 
@@ -333,12 +391,23 @@ int rebuildCommand(CliContext& context, const CliArgs&) {
   if (!store) return cliStoreFailure();
   const bool ok = store->rebuildIndexes();
   cliCloseStore();
-  return ok ? kExitOk : kExitRefused;
+  if (!ok) return kExitRefused;
+  // What check would then report: the rebuild took every record, the
+  // damaged ones too, and the master files are not its business but the
+  // user's to hear of.
+  std::vector<std::string> faults;
+  checkAppointmentRecords(context.dataDir + kDataFileName, &faults);
+  if (!session().listsSound) faults.push_back(utf8ToAnsi("LUMO.ABT oder LUMO.BER ist beschädigt."));
+  for (const std::string& fault : faults) printError(ansiToUtf8(fault));
+  return faults.empty() ? kExitOk : kExitUnusable;
 }
 
 int checkCommand(CliContext& context, const CliArgs&) {
   const std::string& dir = context.dataDir;
   std::vector<std::string> faults;
+  // What the next writer's open puts right by itself: told, but the files
+  // are not unusable for it.
+  std::vector<std::string> notes;
   if (!fileSystem().exists(dir + kDataFileName)) {
     printError("Keine Termindatei in " + dir);
     return kExitUnusable;
@@ -351,34 +420,50 @@ int checkCommand(CliContext& context, const CliArgs&) {
                holder + ").");
     return kExitBusy;
   }
-  bool sound = checkRecordFile(dir + kDataFileName, AppointmentRecord::kSize, &faults);
-  for (const char* name : {kDateIndexName, kDepartmentIndexName, kAreaIndexName}) {
-    sound = checkIndexFile(dir + name, 10, true, &faults) && sound;
+  if (dataFileHoldsNoHeader(dir)) {
+    notes.push_back(utf8ToAnsi("LUMO.TER wurde nicht fertig angelegt und enthält keinen Termin; "
+                               "sie wird beim nächsten Speichern neu angelegt."));
+  } else {
+    bool dataSound = checkRecordFile(dir + kDataFileName, AppointmentRecord::kSize, &faults);
+    if (dataSound) checkAppointmentRecords(dir + kDataFileName, &faults);
+    // A writer that is alive (the desktop program) keeps its marker for the
+    // run but leaves the files whole between its changes: they are checked
+    // as they lie. Without one, indexes that are not current are no fault:
+    // every reader then reads LUMO.TER itself, and the next writer's open
+    // builds them anew.
+    const bool current = storeFilesAgree(dir) || StoreLock::writerAlive(dir);
+    std::vector<std::string> indexFaults;
+    bool indexesSound = true;
+    for (const char* name : {kDateIndexName, kDepartmentIndexName, kAreaIndexName}) {
+      indexesSound = checkIndexFile(dir + name, 10, true, &indexFaults) && indexesSound;
+    }
+    if (dataSound && indexesSound) indexesSound = checkStoreKeys(dir, &indexFaults);
+    if (current) {
+      faults.insert(faults.end(), indexFaults.begin(), indexFaults.end());
+    } else {
+      notes.push_back(utf8ToAnsi(
+          "Die Indexdateien sind nicht auf dem Stand von LUMO.TER (ein Lauf wurde nicht "
+          "beendet); bis sie beim nächsten Öffnen zum Schreiben neu aufgebaut werden, wird "
+          "LUMO.TER direkt gelesen."));
+    }
   }
-  // A writer that is alive (the desktop program) keeps its marker for the
-  // run but leaves the files whole between its changes: they are checked
-  // as they lie.
-  if (!storeFilesAgree(dir) && !StoreLock::writerAlive(dir)) {
-    faults.push_back(utf8ToAnsi("Die Indexdateien sind nicht auf dem Stand von LUMO.TER "
-                                "(sie werden beim nächsten Öffnen neu aufgebaut)."));
-    sound = false;
-  }
-  if (sound) sound = checkStoreKeys(dir, &faults);
   MasterData data;
   if (!loadLists(dir, &data)) {
     faults.push_back(utf8ToAnsi("LUMO.ABT oder LUMO.BER ist beschädigt."));
-    sound = false;
   }
   if (context.json) {
-    std::string out = std::string("{\"sound\":") + (faults.empty() ? "true" : "false") +
-                      ",\"faults\":[";
-    for (std::size_t i = 0; i < faults.size(); ++i) {
-      out += (i ? "," : "") + jsonString(ansiToUtf8(faults[i]));
-    }
-    std::printf("%s]}\n", out.c_str());
-  } else if (faults.empty()) {
-    std::printf("Keine Fehler gefunden.\n");
+    const auto array = [](const std::vector<std::string>& lines) {
+      std::string out = "[";
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        out += (i ? "," : "") + jsonString(ansiToUtf8(lines[i]));
+      }
+      return out + "]";
+    };
+    std::printf("{\"sound\":%s,\"faults\":%s,\"notes\":%s}\n",
+                faults.empty() ? "true" : "false", array(faults).c_str(), array(notes).c_str());
   } else {
+    for (const std::string& note : notes) printAnsiLine("Hinweis: " + note);
+    if (faults.empty()) std::printf("Keine Fehler gefunden.\n");
     for (const std::string& fault : faults) printAnsiLine(fault);
   }
   return faults.empty() ? kExitOk : kExitUnusable;
@@ -435,6 +520,16 @@ const CommandRegistration kCheck("check", "check [--json]", &checkCommand,
 
 }  // namespace
 
+void printUnreadableRecords(const std::vector<std::int32_t>& numbers) {
+  std::string list;
+  for (std::size_t i = 0; i < numbers.size() && i < 20; ++i) {
+    list += (i ? ", " : "") + std::to_string(numbers[i]);
+  }
+  if (numbers.size() > 20) list += " und " + std::to_string(numbers.size() - 20) + " weitere";
+  printError("Nicht lesbare S\xC3\xA4tze in LUMO.TER (nicht aufgelistet): " + list +
+             ". \"lumo check\" pr\xC3\xBC" "ft die Dateien.");
+}
+
 AppointmentStore* cliStore(CliContext& context) { return openSessionStore(context, true); }
 
 AppointmentStore* cliReadStore(CliContext& context) { return openSessionStore(context, false); }
@@ -447,13 +542,25 @@ bool cliLockForWriting(CliContext& context) {
   StoreSession& s = session();
   if (s.writerLock) return true;
   std::string holder;
-  if (StoreLock::acquire(context.dataDir, StoreAccess::write, &s.writerLock, &holder) ==
-      kIoAccessDenied) {
+  // The files it makes take the mode and group of LUMO.TER.
+  fileSystem().setModelFile(context.dataDir + kDataFileName);
+  const IoCode code =
+      StoreLock::acquire(context.dataDir, StoreAccess::write, &s.writerLock, &holder);
+  if (code == kIoAccessDenied) {
     printError("Die Dateien in " + context.dataDir +
                " werden gerade von einem anderen Programm ge\xC3\xA4ndert (" + holder + ").");
     s.failure = StoreOpenFailure::busy;
     return false;
   }
+  if (code == kIoWriteProtected) {
+    printError("In das Verzeichnis " + context.dataDir +
+               " kann nicht geschrieben werden (nur Lesezugriff).");
+    s.failure = StoreOpenFailure::readOnlyFolder;
+    return false;
+  }
+  // A change of the user's makes a folder of a demo cut short the user's.
+  const std::string demoMarker = context.dataDir + kDemoMarkerName;
+  if (!context.fillingDemo && fileSystem().exists(demoMarker)) fileSystem().remove(demoMarker);
   return true;
 }
 

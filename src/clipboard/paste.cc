@@ -24,6 +24,12 @@ bool plausibleKeptTiming(std::int16_t startTime, std::int16_t duration) {
          startTime + duration <= kMaxDuration;
 }
 
+bool plausibleRecordTiming(std::int16_t startTime, std::int16_t duration) {
+  if (startTime == -1) return true;
+  return startTime >= 0 && startTime < kMaxDuration && duration >= 1 &&
+         startTime + duration <= kMaxDuration;
+}
+
 bool plausibleTiming(std::int16_t startTime, std::int16_t duration) {
   if (startTime == -1) return true;
   return startTime >= 0 && startTime <= 1435 && startTime % 5 == 0 && duration >= 5 &&
@@ -113,20 +119,24 @@ Paste::Step Paste::fixDuration(Appointment* a) {
   return Step::ok;
 }
 
-void Paste::store(Appointment* a) {
+void Paste::store(Appointment* a, bool takenAsTheyAre) {
   a->recordNumber = 0;
   a->deleteMark = 0;
   a->record.status = 0;
   const bool plausible =
       plausibleTiming(a->record.startTime, a->record.duration) ||
-      (durationKept_ && plausibleKeptTiming(a->record.startTime, a->record.duration));
+      (durationKept_ && plausibleKeptTiming(a->record.startTime, a->record.duration)) ||
+      (takenAsTheyAre && plausibleRecordTiming(a->record.startTime, a->record.duration));
   durationKept_ = false;
   if (!plausible) {
     skip(*a, PasteEnd::damaged);
     return;
   }
   if (!target_.store(a)) {
+    // A refusal (a clash given up, a declined retry, a full disk) ends the
+    // paste: what was stored before stays.
     skip(*a, PasteEnd::refused);
+    ended_ = true;
     return;
   }
   ++stored_;
@@ -196,7 +206,10 @@ bool Paste::feedLumorask(const std::string& piece) {
          askDepartment(&a) == Step::stop)) {
       return cancel();
     }
-    store(&a);
+    // The program's own records are taken as they are: it makes times and
+    // durations off the grid itself (a duration kept in CLIPDAUER).
+    store(&a, true);
+    if (ended_) return false;
   }
   ended_ = reader.endMarkSeen();
   return !ended_;
@@ -224,7 +237,8 @@ bool Paste::feedRasktk2(const std::string& piece) {
       return cancel();
     }
     fixDuration(&a);
-    store(&a);
+    store(&a, false);
+    if (ended_) return false;
   }
   ended_ = reader.endMarkSeen();
   return !ended_;
@@ -248,7 +262,8 @@ bool Paste::feedText(const std::string& piece, bool final) {
     }
     a.record.startTime = entry.startTime;
     if (askArea(&a) == Step::stop || askDepartment(&a) == Step::stop) return cancel();
-    store(&a);
+    store(&a, false);
+    if (ended_) return false;
   }
   ended_ = reader.endMarkSeen();
   return !ended_;

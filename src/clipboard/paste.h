@@ -3,14 +3,15 @@
 // department, date) is asked for through `PasteQuestions`, and the user may
 // have an answer serve the rest of the paste.
 //
-// A paste ends after the last entry, or at the first question that the
-// user cancels; what was stored before stays stored. An entry that cannot
-// be stored is skipped with a message naming it, and the paste goes on with
-// the later ones: a damaged entry (a start time or duration no program
-// writes) shows "Ungültige Termindaten in der Zwischenablage!", an entry
-// the target refused says so. A duration off the grid that the user chose
-// to keep in CLIPDAUER is stored as it is. Reading never goes beyond the
-// block.
+// A paste ends after the last entry, at the first question that the user
+// cancels, or at the first entry the target refuses (a clash given up in
+// TERMANPASSEN, a declined retry): what was stored before stays stored. A
+// damaged entry (a start time or duration no program writes) is skipped
+// with "Ungültige Termindaten in der Zwischenablage!" naming it, and the
+// paste goes on. "LUMORASK" records are taken as they are (their times and
+// durations need only fit into the day); a duration off the grid that the
+// user chose to keep in CLIPDAUER is stored as it is. Reading never goes
+// beyond the block.
 #pragma once
 
 #include <string>
@@ -23,7 +24,7 @@
 enum class PasteEnd {
   complete,     // every entry was stored
   cancelled,    // the user cancelled a question
-  refused,      // the target did not store an entry (skipped)
+  refused,      // the target did not store an entry (the paste ended there)
   damaged,      // an entry held impossible values (shown, skipped)
 };
 
@@ -72,8 +73,10 @@ class Paste {
   // `last`: no question about further entries is asked for the last one.
   Step askDate(const std::string& title, bool last, Appointment* a);
   Step fixDuration(Appointment* a);
-  // Stores the entry or skips it; either way the paste goes on.
-  void store(Appointment* a);
+  // Stores the entry, or skips a damaged one; a refused one ends the paste.
+  // `takenAsTheyAre`: a record of the program's own form, whose time and
+  // duration may lie off the grid.
+  void store(Appointment* a, bool takenAsTheyAre);
   void skip(const Appointment& a, PasteEnd why);
   // Ends the paste at a cancelled question; always false.
   bool cancel();
@@ -107,3 +110,6 @@ bool plausibleTiming(std::int16_t startTime, std::int16_t duration);
 // What a duration kept off the grid in CLIPDAUER must still be: a time on
 // the grid and a duration of at least a minute that ends by midnight.
 bool plausibleKeptTiming(std::int16_t startTime, std::int16_t duration);
+// What a record of the program's own form must be: no time, or a time of
+// the day with a duration of at least a minute that ends by midnight.
+bool plausibleRecordTiming(std::int16_t startTime, std::int16_t duration);

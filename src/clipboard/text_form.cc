@@ -122,8 +122,25 @@ bool TextLineReader::next(std::string* line, bool* last) {
   return true;
 }
 
-TextEntry parseTextLine(const Calendar& calendar, const std::string& line) {
+std::string withSymbolAsText(const std::string& line) {
+  // The symbol is the first byte after the fourth tab, with five tabs in all.
+  std::size_t at = 0;
+  for (int tab = 0; tab < 4; ++tab) {
+    at = line.find('\t', at);
+    if (at == std::string::npos) return line;
+    ++at;
+  }
+  if (at >= line.size() || line.find('\t', at) == std::string::npos) return line;
+  const unsigned char symbol = static_cast<unsigned char>(line[at]);
+  if (symbol >= 0x20 || symbol == '\t') return line;
+  std::string text = line;
+  text[at] = ' ';
+  return text;
+}
+
+TextEntry parseTextLine(const Calendar& calendar, const std::string& listLine) {
   TextEntry entry;
+  const std::string line = withSymbolAsText(listLine);
   NumberScanner scanner(line);
   int day = 0, month = 0, year = 0;
   if (scanner.read(&day) && scanner.read(&month) && scanner.read(&year) &&

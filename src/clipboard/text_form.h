@@ -49,4 +49,11 @@ struct TextEntry {
 
 // Takes one line apart. A time is taken only when it is a valid time of day
 // on the five-minute grid; otherwise its characters stay in the text.
+// A list line as copying and `lumo export --form text` write it (day,
+// month, year, time, the area's symbol with the department, and the text,
+// between tabs) carries the symbol as its code, which may be a control
+// character no text may hold: such a symbol stands as a blank. Other lines
+// come back unchanged.
+std::string withSymbolAsText(const std::string& line);
+
 TextEntry parseTextLine(const Calendar& calendar, const std::string& line);

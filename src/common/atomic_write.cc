@@ -18,8 +18,11 @@ IoCode writeTemporaryBeside(const std::string& path, const std::string& contents
   std::string temp;
   IoCode code = retryStep(path, [&] { return fs.makeTempFile(directory, "WG", &temp); });
   if (code != kIoOk) return code;
+  // What the user set on the old file (a private mode, a group) stays, and
+  // from the first byte on.
+  if (fs.exists(target)) code = retryStep(path, [&] { return fs.copyAttributes(target, temp); });
   std::unique_ptr<File> file;
-  code = retryStep(path, [&] { return fs.create(temp, &file); });
+  if (code == kIoOk) code = retryStep(path, [&] { return fs.create(temp, &file); });
   if (code == kIoOk) {
     code = retryStep(path, [&] {
       return contents.empty() ? kIoOk : file->writeAt(0, contents.data(), contents.size());
@@ -27,10 +30,6 @@ IoCode writeTemporaryBeside(const std::string& path, const std::string& contents
   }
   if (code == kIoOk) code = retryStep(path, [&] { return file->sync(); });
   if (code == kIoOk) code = retryStep(path, [&] { return file->close(); });
-  // What the user set on the old file (a private mode, a group) stays.
-  if (code == kIoOk && fs.exists(target)) {
-    code = retryStep(path, [&] { return fs.copyAttributes(target, temp); });
-  }
   if (code != kIoOk) {
     file.reset();
     fs.remove(temp);

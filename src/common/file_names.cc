@@ -15,7 +15,7 @@ namespace {
 
 // Where the shipped files lie relative to the executable's directory: the
 // GNU layout of bin/ and share/.
-constexpr char kShippedRelative[] = "../share/LumoRask/";
+const std::string kShippedRelative = std::string("../") + kShippedDataFolder + "/";
 
 std::string& programDirectoryOverride() {
   static std::string directory;

@@ -43,10 +43,25 @@ constexpr const char* kInstanceLockName = "LumoRask.lck";
 // The journal of a character-set switch (settings/character_set_journal.h).
 constexpr const char* kCharacterSetJournalName = "LUMOZS.ALT";
 constexpr const char* kUidFileName = "LUMO.UID";  // store/appointment_uids.h
+// The server's own text of each resource the sync took from it
+// (sync/server_copies.h).
+constexpr const char* kServerCopiesFileName = "LUMOSYNC.ICS";
 constexpr const char* kSyncStateFileName = "LUMOSYNC.DAT";  // sync/sync_state.h
+// Lies in the folder while `lumo demo` fills it, so that a demo cut short
+// is taken again by the next one. Any other writer's change makes the
+// folder the user's: opening the store for writing removes it.
+constexpr const char* kDemoMarkerName = "LUMODEMO.ALT";
 
 // Converts a-z to A-Z and leaves every other byte (umlauts included) alone.
 std::string upperAscii(std::string text);
+
+// Where an installed program's shipped files (G_KAL.GK3, LumoRask.HLP, and
+// whatever else ships beside the calendar) lie, relative to the prefix: a
+// folder of their own, never the user's data folder share/LumoRask (an
+// installation with the prefix ~/.local would otherwise write over the
+// user's files). The build installs them there (LUMO_SHIPPED_DATA_DIR in
+// cmake/install_dirs.cmake); both must name the same folder.
+constexpr const char* kShippedDataFolder = "share/lumorask";
 
 // The directory the program keeps its files in, ending in "/". Unless
 // `setProgramDirectory` was called, it is worked out once with
@@ -60,7 +75,7 @@ void setProgramDirectory(const std::string& directory);
 //    (a build tree or a portable copy);
 // 3. $XDG_DATA_HOME/LumoRask (default ~/.local/share/LumoRask), created when
 //    missing and given a copy of the shipped G_KAL.GK3 (looked for beside
-//    the executable and in ../share/LumoRask/) when it has none.
+//    the executable and in ../share/lumorask/) when it has none.
 // The result ends in "/".
 std::string resolveProgramDirectory(const std::string& executablePath);
 
@@ -69,11 +84,11 @@ std::string resolveProgramDirectory(const std::string& executablePath);
 std::string executablePathOfProcess();
 
 // The copy of `name` (G_KAL.GK3, LumoRask.HLP) that ships with the program:
-// beside the executable or in ../share/LumoRask/ from it; "" when none.
+// beside the executable or in ../share/lumorask/ from it; "" when none.
 std::string shippedFileName(const std::string& name);
 
 // The directory of the files that ship with an installed program
-// (share/LumoRask beside the bin/ of the executable), ending in "/";
+// (share/lumorask beside the bin/ of the executable), ending in "/";
 // "" when there is none.
 std::string shippedDataDirectory();
 std::string shippedDataDirectoryOf(const std::string& executablePath);

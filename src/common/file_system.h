@@ -90,6 +90,12 @@ class FileSystem {
     (void)to;
     return kIoCloneUnsupported;
   }
+  // From now on, new files made in the directory of `model` (or in that of
+  // its link target) take the permission bits and, where the user may, the
+  // group of `model` from their first byte, never wider: create() of a file
+  // not yet there, makeTempFile() and the lock files of lockSlot(). Nothing
+  // changes while `model` does not exist.
+  virtual void setModelFile(const std::string& model) { (void)model; }
   // The names of the entries of `directory` that are regular files.
   virtual IoCode listFiles(const std::string& directory, std::vector<std::string>* names) {
     (void)directory;
@@ -99,7 +105,8 @@ class FileSystem {
   // Locks byte `slot` of `path` shared or exclusively without waiting. With
   // `create` the file is made when missing; without it a missing file is 2.
   // kIoAccessDenied when another process holds a conflicting lock; its
-  // process id then goes to `holder` (when given). Locks of one process
+  // process id then goes to `holder` (when given). kIoWriteProtected for an
+  // exclusive lock on a file this user may not write (a read-only folder). Locks of one process
   // share one descriptor and do not exclude each other.
   virtual IoCode lockSlot(const std::string& path, int slot, bool exclusive, bool create,
                           std::unique_ptr<FileLock>* lock, long* holder) {
@@ -137,6 +144,7 @@ class PosixFileSystem : public FileSystem {
   std::string resolvedPath(const std::string& path) override;
   IoCode copyAttributes(const std::string& from, const std::string& to) override;
   IoCode cloneFile(const std::string& from, const std::string& to) override;
+  void setModelFile(const std::string& model) override;
   IoCode listFiles(const std::string& directory, std::vector<std::string>* names) override;
   IoCode lockSlot(const std::string& path, int slot, bool exclusive, bool create,
                   std::unique_ptr<FileLock>* lock, long* holder) override;
@@ -155,6 +163,14 @@ class ScopedFileSystem {
  private:
   FileSystem* previous_;
 };
+
+// The temporary files the program makes in a folder are named by
+// makeTempFile: the prefix ("WG"), the six letters and digits of mkstemp and
+// this ending, which no file of a user has. Only names of that form are
+// ever removed as leftovers of a run cut short.
+constexpr const char* kTemporaryEnding = ".lumo-tmp";
+// `name` (without directory) is one makeTempFile gives with the prefix "WG".
+bool isOwnTemporaryName(const std::string& name);
 
 // Reads a whole file into `contents`.
 IoCode readWholeFile(const std::string& path, std::string* contents);

@@ -1,5 +1,6 @@
 // The file-system interface on POSIX calls (pread/pwrite, rename, stat,
 // statvfs, mkstemp).
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -93,10 +94,78 @@ class PosixFile : public File {
   int fd_;
 };
 
+// The files whose mode and group new files beside them take.
+std::vector<std::string>& modelFiles() {
+  static auto* models = new std::vector<std::string>;
+  return *models;
+}
+
+std::string directoryPart(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+// The mode and group a new file at `path` is to have; false when no model
+// file lies in its directory.
+bool modelFor(const std::string& path, mode_t* mode, gid_t* group) {
+  const std::string directory = directoryPart(path);
+  for (const std::string& model : modelFiles()) {
+    bool beside = directoryPart(model) == directory;
+    if (!beside) {
+      char* real = ::realpath(model.c_str(), nullptr);
+      if (real) {
+        beside = directoryPart(real) == directory;
+        std::free(real);
+      }
+    }
+    struct stat st;
+    if (!beside || ::stat(model.c_str(), &st) != 0) continue;
+    *mode = st.st_mode & 0666;
+    *group = st.st_gid;
+    return true;
+  }
+  return false;
+}
+
+// Gives a file just made (still empty, and no wider than 0600) the model's
+// group and then its mode.
+void takeModel(int fd, mode_t mode, gid_t group) {
+  // The group first: changing it may clear set-id bits. A group the user
+  // may not give is left as it is.
+  if (::fchown(fd, static_cast<uid_t>(-1), group) != 0) {
+    // Not a member of the model's group: the group bits would then open
+    // the file to the wrong group.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_gid != group) mode &= ~static_cast<mode_t>(0070);
+  }
+  ::fchmod(fd, mode);
+}
+
+// Opens `path` with O_CREAT in `flags`: a file made new takes its model's
+// mode and group before anything is written into it.
+int openCreating(const std::string& path, int flags, mode_t fallback) {
+  mode_t mode = 0;
+  gid_t group = 0;
+  if (!modelFor(path, &mode, &group)) return ::open(path.c_str(), flags | O_CLOEXEC, fallback);
+  for (;;) {
+    int fd = ::open(path.c_str(), (flags & ~O_TRUNC) | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      takeModel(fd, mode, group);
+      return fd;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EEXIST) return -1;
+    // There already: it keeps what it has.
+    fd = ::open(path.c_str(), (flags & ~O_CREAT) | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT) return fd;
+  }
+}
+
 IoCode openFd(const std::string& path, int flags, std::unique_ptr<File>* file) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    fd = (flags & O_CREAT) ? openCreating(path, flags, 0644)
+                           : ::open(path.c_str(), flags | O_CLOEXEC, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return ioCodeFromErrno(errno);
   struct stat st;
@@ -170,16 +239,22 @@ IoCode PosixFileSystem::makeTempFile(const std::string& directory, const std::st
     dir = (tmp && *tmp) ? tmp : "/tmp";
   }
   if (dir.back() != '/') dir += '/';
-  std::string pattern = dir + prefix + "XXXXXX";
+  const std::string ending = kTemporaryEnding;
+  std::string pattern = dir + prefix + "XXXXXX" + ending;
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  int fd = ::mkstemp(name.data());
+  int fd = ::mkstemps(name.data(), static_cast<int>(ending.size()));
   if (fd < 0) return ioCodeFromErrno(errno, true);
   // mkstemp makes the file private (0600). A temp file in a named directory
   // is renamed over a data file there, which would silently lose the read
-  // access other users and the DOS edition had; it gets the mode that
-  // create() gives. Files in the system's temp directory stay private.
-  if (!directory.empty()) {
+  // access other users and the DOS edition had; it gets the mode of the
+  // store it belongs to, or else the mode that create() gives. Files in the
+  // system's temp directory stay private.
+  mode_t mode = 0;
+  gid_t group = 0;
+  if (!directory.empty() && modelFor(name.data(), &mode, &group)) {
+    takeModel(fd, mode, group);
+  } else if (!directory.empty()) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0644 & ~mask);
@@ -290,6 +365,19 @@ IoCode PosixFileSystem::cloneFile(const std::string& from, const std::string& to
   return code;
 }
 
+void PosixFileSystem::setModelFile(const std::string& model) {
+  auto& models = modelFiles();
+  // Folders that are gone name nothing any more (a program that opens many
+  // folders in turn, such as a test run, keeps the list short).
+  models.erase(std::remove_if(models.begin(), models.end(),
+                              [](const std::string& known) {
+                                struct stat st;
+                                return ::stat(directoryPart(known).c_str(), &st) != 0;
+                              }),
+               models.end());
+  if (std::find(models.begin(), models.end(), model) == models.end()) models.push_back(model);
+}
+
 IoCode PosixFileSystem::listFiles(const std::string& directory, std::vector<std::string>* names) {
   names->clear();
   DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
@@ -388,16 +476,23 @@ IoCode PosixFileSystem::lockSlot(const std::string& path, int slot, bool exclusi
   if (it == files.end()) {
     SharedLockFile file;
     file.owner = ::getpid();
-    file.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+    file.fd = create ? openCreating(path, O_RDWR | O_CREAT, 0644)
+                     : ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     file.writable = file.fd >= 0;
     if (file.fd < 0 && !exclusive && (errno == EACCES || errno == EROFS)) {
       file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     }
-    if (file.fd < 0) return ioCodeFromErrno(errno);
+    if (file.fd < 0) {
+      // A folder (or lock file) this user may only read: no other program
+      // holds anything, the folder cannot be written.
+      if (exclusive && (errno == EACCES || errno == EPERM || errno == EROFS))
+        return kIoWriteProtected;
+      return ioCodeFromErrno(errno);
+    }
     it = files.emplace(path, file).first;
   }
   SharedLockFile& file = it->second;
-  if (exclusive && !file.writable) return kIoAccessDenied;
+  if (exclusive && !file.writable) return kIoWriteProtected;
   auto& holds = file.slots[slot];
   const bool held = exclusive ? holds.second > 0 : holds.first + holds.second > 0;
   if (!held && !setSlot(file.fd, slot, exclusive ? F_WRLCK : F_RDLCK, holder)) {
@@ -453,6 +548,19 @@ IoCode readWholeFile(const std::string& path, std::string* contents) {
   contents->assign(static_cast<std::size_t>(bytes), '\0');
   if (bytes == 0) return kIoOk;
   return file->readAt(0, &(*contents)[0], contents->size());
+}
+
+bool isOwnTemporaryName(const std::string& name) {
+  const std::string prefix = "WG";
+  const std::string ending = kTemporaryEnding;
+  if (name.size() != prefix.size() + 6 + ending.size()) return false;
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  if (name.compare(name.size() - ending.size(), ending.size(), ending) != 0) return false;
+  for (std::size_t i = prefix.size(); i < prefix.size() + 6; ++i) {
+    const char c = name[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
 }
 
 std::string directoryOf(const std::string& path) {

@@ -236,7 +236,7 @@ class CalendarImport {
     for (; it != copies_.end() && it->first == hash; ++it) {
       Appointment a;
       a.recordNumber = it->second;
-      if (a.recordNumber >= store_.dataFile().recordCount() || !store_.readAppointment(&a) ||
+      if (!store_.hasRecord(a.recordNumber) || !store_.readAppointment(&a) ||
           a.record.status != 0)
         continue;
       const std::string identity = uids_.existingUid(a);
@@ -252,7 +252,7 @@ class CalendarImport {
                   DayNumber until = 0) {
     Appointment old;
     old.recordNumber = record;
-    if (record >= store_.dataFile().recordCount() || !store_.readAppointment(&old) ||
+    if (!store_.hasRecord(record) || !store_.readAppointment(&old) ||
         old.record.status != 0 || uids_.existingUid(old) != uid) {
       return;
     }
@@ -408,7 +408,7 @@ class CalendarImport {
     if (const std::int32_t number = uids_.recordFor(e.uid)) {
       Appointment old;
       old.recordNumber = number;
-      if (number < store_.dataFile().recordCount() && store_.readAppointment(&old) &&
+      if (store_.hasRecord(number) && store_.readAppointment(&old) &&
           old.record.status == 0 && uids_.existingUid(old) == e.uid) {
         update = true;
         a.recordNumber = number;

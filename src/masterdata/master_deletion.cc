@@ -2,6 +2,8 @@
 #include "masterdata/master_deletion.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "masterdata/master_checks.h"
 #include "masterdata/master_files.h"
@@ -39,11 +41,30 @@ Decision askAffected(bool area, const List& list, MasterId id, DeletionChooser& 
   }
 }
 
+// The appointments changed so far by one deletion, to be put back should
+// it not be completed: a deletion happens whole or not at all.
+class ChangeLog {
+ public:
+  explicit ChangeLog(AppointmentStore& store) : store_(store) {}
+  ~ChangeLog() {
+    if (kept_) return;
+    // Newest first: a freed record is then given its own number again.
+    for (auto it = done_.rbegin(); it != done_.rend(); ++it) store_.putBack(it->first, it->second);
+  }
+  void changed(const Appointment& original, bool deleted) { done_.emplace_back(original, deleted); }
+  void keep() { kept_ = true; }
+
+ private:
+  AppointmentStore& store_;
+  std::vector<std::pair<Appointment, bool>> done_;
+  bool kept_ = false;
+};
+
 // Stores every appointment of `affected` deleted or moved; false at the
 // first failure.
 template <typename Move>
 bool rewriteAffected(AppointmentStore& store, const AppointmentList& affected,
-                     const Decision& decision, Move move) {
+                     const Decision& decision, Move move, ChangeLog& log) {
   for (const Appointment& original : affected.entries()) {
     Appointment appointment = original;
     if (decision.action == AffectedAction::remove) {
@@ -52,7 +73,25 @@ bool rewriteAffected(AppointmentStore& store, const AppointmentList& affected,
       move(appointment.record, decision.target);
     }
     if (!store.storeAppointment(appointment)) return false;
+    log.changed(original, decision.action == AffectedAction::remove);
   }
+  return true;
+}
+
+// One area's part of a deletion: its appointments deleted or moved, the
+// area taken out of `areas` (a copy of the list, saved by the caller).
+bool removeArea(AppointmentStore& store, AreaList& areas, MasterId id,
+                DeletionChooser& chooser, ChangeLog& log) {
+  AppointmentList affected;
+  if (!store.listByArea(affected, id, kFirstDay, kLastDay)) return false;
+  if (!affected.empty()) {
+    const Decision decision = askAffected(true, areas, id, chooser);
+    if (decision.action == AffectedAction::cancel) return false;
+    if (!rewriteAffected(store, affected, decision,
+                         [](AppointmentRecord& r, MasterId to) { r.area = to; }, log))
+      return false;
+  }
+  areas.removeId(id);
   return true;
 }
 
@@ -77,20 +116,21 @@ bool deleteArea(AppointmentStore& store, MasterData& data, const std::string& di
   }
   if (!data.areas.findById(id)) return false;
 
-  AppointmentList affected;
-  if (!store.listByArea(affected, id, kFirstDay, kLastDay)) return false;
-  if (!affected.empty()) {
-    const Decision decision = askAffected(true, data.areas, id, chooser);
-    if (decision.action == AffectedAction::cancel) return false;
-    if (!rewriteAffected(store, affected, decision,
-                         [](AppointmentRecord& r, MasterId to) { r.area = to; }))
-      return false;
-  }
-
-  data.areas.removeId(id);
-  // Should the save fail, the list dialog saves the list again on closing.
-  data.areas.setModified(true);
-  saveList(directory, data.areas);
+  // The new list is written beside the file first: a disk too full for it
+  // shows before any appointment is changed.
+  AreaList areas = data.areas;
+  areas.removeId(id);
+  PreparedList prepared;
+  const bool written = prepared.prepare(directory, areas);
+  data.areas.setBackupMade(areas.backupMade());
+  if (!written) return false;
+  areas = data.areas;
+  ChangeLog log(store);
+  if (!removeArea(store, areas, id, chooser, log)) return false;
+  if (!prepared.commit()) return false;
+  log.keep();
+  data.areas = areas;
+  data.areas.setModified(false);
   store.acceptChanges();
   return true;
 }
@@ -103,30 +143,65 @@ bool deleteDepartment(AppointmentStore& store, MasterData& data, const std::stri
   }
   if (!data.departments.findById(id)) return false;
 
+  // Both new lists are written beside their files first (see deleteArea).
+  DepartmentList departments = data.departments;
+  departments.removeId(id);
+  AreaList areas = data.areas;
+  std::vector<MasterId> areasOfDepartment;
+  for (const Area& candidate : data.areas.records())
+    if (candidate.departmentId == id) areasOfDepartment.push_back(candidate.id);
+  for (MasterId area : areasOfDepartment) areas.removeId(area);
+  PreparedList preparedDepartments, preparedAreas;
+  const bool prepared = preparedDepartments.prepare(directory, departments) &&
+                        (areasOfDepartment.empty() || preparedAreas.prepare(directory, areas));
+  data.departments.setBackupMade(departments.backupMade());
+  data.areas.setBackupMade(areas.backupMade());
+  if (!prepared) return false;
+  // The areas go from the program's list one by one, as each is asked
+  // about (the later ones' choices show the list without the earlier); a
+  // deletion not completed puts the list back.
+  struct PutBack {
+    AreaList& list;
+    AreaList saved;
+    bool keep = false;
+    ~PutBack() {
+      if (keep) return;
+      const bool backupMade = list.backupMade();
+      list = saved;
+      list.setBackupMade(backupMade);
+    }
+  } putBack{data.areas, data.areas};
+
+  ChangeLog log(store);
   AppointmentList affected;
   if (!store.listByDepartment(affected, id, kFirstDay, kLastDay)) return false;
   if (!affected.empty()) {
     const Decision decision = askAffected(false, data.departments, id, chooser);
     if (decision.action == AffectedAction::cancel) return false;
     if (!rewriteAffected(store, affected, decision,
-                         [](AppointmentRecord& r, MasterId to) { r.department = to; }))
+                         [](AppointmentRecord& r, MasterId to) { r.department = to; }, log))
       return false;
   }
-
-  for (;;) {
-    const Area* area = nullptr;
-    for (const Area& candidate : data.areas.records())
-      if (candidate.departmentId == id) {
-        area = &candidate;
-        break;
-      }
-    if (!area) break;
-    if (!deleteArea(store, data, directory, area->id, chooser)) return false;
+  for (MasterId area : areasOfDepartment) {
+    if (!removeArea(store, data.areas, area, chooser, log)) return false;
   }
-
-  data.departments.removeId(id);
-  data.departments.setModified(true);
-  saveList(directory, data.departments);
+  // The areas first: a department file without the department but areas
+  // that still name it would be worse than the reverse.
+  if (!areasOfDepartment.empty() && !preparedAreas.commit()) return false;
+  if (!preparedDepartments.commit()) {
+    // Only a rename can fail here, after the areas' one: the areas stay
+    // deleted with their appointments as changed, the department stays.
+    putBack.keep = true;
+    data.areas.setModified(false);
+    log.keep();
+    store.acceptChanges();
+    return false;
+  }
+  log.keep();
+  putBack.keep = true;
+  data.departments = departments;
+  data.departments.setModified(false);
+  data.areas.setModified(false);
   store.acceptChanges();
   return true;
 }

@@ -4,11 +4,13 @@
 //
 // The deletion asks only when there are appointments to decide about. Every
 // appointment goes through storeAppointment (so the views hear of it and the
-// occupancy check runs for a move); the first one that fails ends the
-// deletion, what was stored stays stored, and the record stays in its list.
-// Deleting a department deletes its areas afterwards, each asking about its
-// own appointments. A deleted record is removed from its list, the list is
-// saved and the store's changes are accepted.
+// occupancy check runs for a move). A deletion happens whole or not at all:
+// the new list files are written beside the old ones before any appointment
+// changes (so that a full disk shows first), and should a change fail or be
+// refused, the appointments changed so far are put back and the record stays
+// in its list. Deleting a department deletes its areas afterwards, each
+// asking about its own appointments. On success the lists take the new
+// files' places and the store's changes are accepted.
 #pragma once
 
 #include <string>

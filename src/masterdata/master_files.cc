@@ -92,7 +92,43 @@ bool save(const std::string& path, const char* backupExtension, List& list,
   return writeFileAtomically(path, bytes) == kIoOk;
 }
 
+template <typename List>
+bool prepareSave(const std::string& path, const char* backupExtension, List& list,
+                 const std::string& bytes, std::string* temporary) {
+  WaitCursor wait;
+  if (!list.backupMade()) {
+    if (!fileSystem().exists(path) || backupByCopy(path, backupExtension)) list.setBackupMade(true);
+  }
+  return writeTemporaryBeside(path, bytes, temporary) == kIoOk;
+}
+
 }  // namespace
+
+PreparedList::~PreparedList() {
+  if (!temporary_.empty()) fileSystem().remove(temporary_);
+}
+
+bool PreparedList::prepare(const std::string& directory, DepartmentList& list) {
+  path_ = departmentFilePath(directory);
+  return prepareSave(path_, kDepartmentBackupExtension, list,
+                     encodeDepartmentList(list, storedCharacterSet()), &temporary_);
+}
+
+bool PreparedList::prepare(const std::string& directory, AreaList& list) {
+  path_ = areaFilePath(directory);
+  return prepareSave(path_, kAreaBackupExtension, list,
+                     encodeAreaList(list, storedCharacterSet()), &temporary_);
+}
+
+bool PreparedList::commit() {
+  if (temporary_.empty()) return false;
+  FileSystem& fs = fileSystem();
+  const std::string target = fs.resolvedPath(path_);
+  if (retryStep(path_, [&] { return fs.rename(temporary_, target); }) != kIoOk) return false;
+  temporary_.clear();
+  fs.syncDirectory(directoryOf(target));
+  return true;
+}
 
 std::string departmentFilePath(const std::string& directory) {
   return directory + kDepartmentFileName;

@@ -32,3 +32,25 @@ bool loadAreaList(const std::string& directory, AreaList* list);
 // Writes one list to its file; true when the whole list was written.
 bool saveList(const std::string& directory, DepartmentList& list);
 bool saveList(const std::string& directory, AreaList& list);
+
+// A list written beside its file but not yet in its place: for a change
+// that must either happen whole or not at all (deleting a department or an
+// area together with its appointments). `prepare` writes the backup (once
+// per run) and the new contents into a temporary file, so that a full disk
+// shows before anything else is changed; `commit` renames it into place.
+// A prepared list that is not committed is removed when it goes.
+class PreparedList {
+ public:
+  PreparedList() = default;
+  ~PreparedList();
+  PreparedList(const PreparedList&) = delete;
+  PreparedList& operator=(const PreparedList&) = delete;
+
+  bool prepare(const std::string& directory, DepartmentList& list);
+  bool prepare(const std::string& directory, AreaList& list);
+  bool commit();
+
+ private:
+  std::string path_;
+  std::string temporary_;
+};

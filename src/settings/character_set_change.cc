@@ -29,14 +29,21 @@ struct Copies {
 
   ~Copies() {
     if (committed) return;
-    for (const JournalMove& move : moves) fileSystem().remove(directory + move.temporary);
+    for (const JournalMove& move : moves) fileSystem().remove(pathOf(move));
+  }
+
+  std::string pathOf(const JournalMove& move) const {
+    return move.temporary.find('/') == std::string::npos ? directory + move.temporary
+                                                         : move.temporary;
   }
 
   // Writes `bytes` as the copy that is to become `target`.
   bool add(const std::string& target, const std::string& bytes) {
     std::string path;
     if (writeTemporaryBeside(directory + target, bytes, &path) != kIoOk) return false;
-    moves.push_back({path.substr(directory.size()), target});
+    // Beside a link's target the copy is named in full.
+    const bool here = directoryOf(path) == directory;
+    moves.push_back({here ? path.substr(directory.size()) : path, target});
     return true;
   }
 };

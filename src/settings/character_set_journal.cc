@@ -20,13 +20,34 @@ bool isTarget(const std::string& name) {
   return name == kDepartmentFileName || name == kAreaFileName || name == kDataFileName;
 }
 
-// Only the program's own temporary files, and only in the directory.
-bool isTemporaryName(const std::string& name) {
-  return name.size() > 2 && name.compare(0, 2, "WG") == 0 &&
-         name.find('/') == std::string::npos;
+// The file a move replaces: the target's own file, at the end of its link.
+std::string replacedFile(const std::string& directory, const std::string& target) {
+  return fileSystem().resolvedPath(directory + target);
 }
 
-bool parseJournal(const std::string& text, CharacterSet* target, std::vector<JournalMove>* moves) {
+// Where the copy of a move lies: a bare name lies in the directory, a full
+// one beside the end of the target's link.
+std::string copyPath(const std::string& directory, const JournalMove& move) {
+  return move.temporary.find('/') == std::string::npos ? directory + move.temporary
+                                                       : move.temporary;
+}
+
+// Only the program's own temporary files, and only in the directory or
+// beside the file they are to replace.
+bool isTemporaryOf(const std::string& directory, const JournalMove& move) {
+  const std::string path = copyPath(directory, move);
+  const std::size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  // The journal itself names the copy as one of the switch's own; a
+  // journal left by an older run names them without the ending.
+  const bool older = name.size() == 8 && name.compare(0, 2, "WG") == 0;
+  if (!isOwnTemporaryName(name) && !older) return false;
+  const std::string folder = directoryOf(path);
+  return folder == directory || folder == directoryOf(replacedFile(directory, move.target));
+}
+
+bool parseJournal(const std::string& directory, const std::string& text, CharacterSet* target,
+                  std::vector<JournalMove>* moves) {
   std::istringstream in(text);
   std::string line;
   if (!std::getline(in, line) || line != kFirstLine) return false;
@@ -39,7 +60,7 @@ bool parseJournal(const std::string& text, CharacterSet* target, std::vector<Jou
     const std::size_t tab = line.find('\t');
     if (tab == std::string::npos) return false;
     JournalMove move{line.substr(0, tab), line.substr(tab + 1)};
-    if (!isTemporaryName(move.temporary) || !isTarget(move.target)) return false;
+    if (!isTarget(move.target) || !isTemporaryOf(directory, move)) return false;
     moves->push_back(move);
   }
   return true;
@@ -71,17 +92,19 @@ bool finishCharacterSetChange(const std::string& directory) {
   if (retryStep(journal, [&] { return readWholeFile(journal, &text); }) != kIoOk) return false;
   CharacterSet target = CharacterSet::ascii;
   std::vector<JournalMove> moves;
-  if (!parseJournal(text, &target, &moves)) {
+  if (!parseJournal(directory, text, &target, &moves)) {
     // Written in one atomic step, a journal is whole or absent; one that
     // is not ours names nothing that could be trusted.
     fs.remove(journal);
     return true;
   }
   for (const JournalMove& move : moves) {
-    const std::string from = directory + move.temporary;
-    const std::string to = directory + move.target;
+    const std::string from = copyPath(directory, move);
+    // A file that is a link is replaced at its target and stays a link.
+    const std::string to = replacedFile(directory, move.target);
     if (!fs.exists(from)) continue;  // moved before the cut
     if (retryStep(to, [&] { return fs.rename(from, to); }) != kIoOk) return false;
+    fs.syncDirectory(directoryOf(to));
   }
   fs.syncDirectory(directory);
   Settings settings;

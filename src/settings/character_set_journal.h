@@ -19,7 +19,9 @@
 #include "common/file_names.h"
 
 struct JournalMove {
-  std::string temporary;  // file name in the directory ("WG...")
+  // The copy: a bare name in the directory, or the full name of one beside
+  // the end of the target's link (both made by makeTempFile).
+  std::string temporary;
   std::string target;     // LUMO.ABT, LUMO.BER or LUMO.TER
 };
 

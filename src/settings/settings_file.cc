@@ -61,6 +61,42 @@ class Reader {
     return static_cast<std::int16_t>(value);
   }
 
+  // A time of the working hours in minutes: a whole number, or hours and
+  // minutes as "HH:MM", on the five-minute grid within 0..1440, or -1 for
+  // a field left empty in the dialog. Anything else (451, "00:-5", "24:01",
+  // a trailing word) keeps the default.
+  std::int16_t timeOfDay(const char* section, int key, std::int16_t fallback) const {
+    std::string text;
+    if (!ini_.value(section, stringText(key), &text)) return fallback;
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    std::size_t start = 0;
+    while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
+    text = text.substr(start);
+    const auto digits = [](const std::string& part) {
+      if (part.empty() || part.size() > 4) return -1;
+      int value = 0;
+      for (char c : part) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+      }
+      return value;
+    };
+    if (text == "-1") return -1;
+    int minutes = -1;
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos) {
+      minutes = digits(text);
+    } else {
+      const int hours = digits(text.substr(0, colon));
+      const int rest = digits(text.substr(colon + 1));
+      if (hours >= 0 && rest >= 0 && rest <= 59 && colon + 3 == text.size()) {
+        minutes = hours * 60 + rest;
+      }
+    }
+    if (minutes < 0 || minutes > 1440 || minutes % 5 != 0) return fallback;
+    return static_cast<std::int16_t>(minutes);
+  }
+
   std::uint8_t byte(const char* section, int key, std::uint8_t fallback) const {
     return static_cast<std::uint8_t>(int16(section, key, fallback) & 0xFF);
   }
@@ -121,12 +157,12 @@ bool readSettings(const std::string& path, Settings* settings) {
 
   WorkingHours& hours = s.workingHours;
   const WorkingHours& h0 = defaults.workingHours;
-  hours.workdayStart = in.int16(kMainSection, kWorkdayStart, h0.workdayStart);
-  hours.workdayEnd = in.int16(kMainSection, kWorkdayEnd, h0.workdayEnd);
-  hours.saturdayStart = in.int16(kMainSection, kSaturdayStart, h0.saturdayStart);
-  hours.saturdayEnd = in.int16(kMainSection, kSaturdayEnd, h0.saturdayEnd);
-  hours.freeDayStart = in.int16(kMainSection, kFreeDayStart, h0.freeDayStart);
-  hours.freeDayEnd = in.int16(kMainSection, kFreeDayEnd, h0.freeDayEnd);
+  hours.workdayStart = in.timeOfDay(kMainSection, kWorkdayStart, h0.workdayStart);
+  hours.workdayEnd = in.timeOfDay(kMainSection, kWorkdayEnd, h0.workdayEnd);
+  hours.saturdayStart = in.timeOfDay(kMainSection, kSaturdayStart, h0.saturdayStart);
+  hours.saturdayEnd = in.timeOfDay(kMainSection, kSaturdayEnd, h0.saturdayEnd);
+  hours.freeDayStart = in.timeOfDay(kMainSection, kFreeDayStart, h0.freeDayStart);
+  hours.freeDayEnd = in.timeOfDay(kMainSection, kFreeDayEnd, h0.freeDayEnd);
 
   s.marginLeft = in.int16(kMainSection, kMarginLeft, defaults.marginLeft);
   s.marginRight = in.int16(kMainSection, kMarginRight, defaults.marginRight);

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "calendar/calendar.h"
 #include "common/codepage.h"
 #include "common/file_copy.h"
 #include "common/file_system.h"
@@ -18,6 +19,7 @@
 #include "store/clash_check.h"
 #include "store/file_sync.h"
 #include "store/index_rebuild.h"
+#include "store/store_key_check.h"
 #include "store/store_listener.h"
 #include "store/store_questions.h"
 
@@ -59,6 +61,9 @@ std::unique_ptr<AppointmentStore> AppointmentStore::openWriter(const std::string
   *failure = StoreOpenFailure::unusable;
   std::unique_ptr<AppointmentStore> store(new AppointmentStore(directory));
   FileSystem& fs = fileSystem();
+  // Every file the store makes from here on (the lock file first) takes the
+  // mode and group of LUMO.TER from its first byte.
+  fs.setModelFile(store->dataName_);
   std::string holder;
   const IoCode locked = StoreLock::acquire(directory, StoreAccess::write, &store->lock_, &holder);
   if (locked == kIoAccessDenied) {
@@ -68,17 +73,25 @@ std::unique_ptr<AppointmentStore> AppointmentStore::openWriter(const std::string
     *failure = StoreOpenFailure::busy;
     return nullptr;
   }
-  // A directory where no lock file can be made (read-only) is used without
-  // the guard, as the program's own single-instance lock does.
+  if (locked == kIoWriteProtected) {
+    prompts().messageBox(utf8ToAnsi("In das Verzeichnis " + directory +
+                                    " kann nicht geschrieben werden (nur Lesezugriff)."),
+                         stringText(40), MessageIcon::stop, MessageButtons::ok);
+    *failure = StoreOpenFailure::readOnlyFolder;
+    return nullptr;
+  }
+  // A directory where no lock file can be made for another reason is used
+  // without the guard, as the program's own single-instance lock does.
   if (store->lock_) store->uids_.setHeldForTheRun(true);
   if (store->cache_.setup() != kIoOk) return nullptr;
   store->removeCrashLeftovers();
+  if (fs.exists(store->fileName(kDemoMarkerName))) fs.remove(store->fileName(kDemoMarkerName));
   const bool undone = RunBackup::recover(directory, store->dataName_);
   store->markerSet_ = fs.exists(store->fileName(kIndexMarkerName));
   // An undo finished here leaves keys of the run's changes in the indexes.
   if (undone && !store->markIndexesStale()) return nullptr;
 
-  if (fs.exists(store->dataName_)) {
+  if (fs.exists(store->dataName_) && !dataFileHoldsNoHeader(directory)) {
     if (!store->openData()) return nullptr;
     if (store->filesConsistent()) {
       if (store->openIndexes() && store->indexesLookSound()) {
@@ -112,6 +125,7 @@ std::unique_ptr<AppointmentStore> AppointmentStore::openForReading(const std::st
   *failure = StoreOpenFailure::unusable;
   std::unique_ptr<AppointmentStore> store(new AppointmentStore(directory));
   store->readOnly_ = true;
+  store->uids_.keepInMemoryOnly();
   FileSystem& fs = fileSystem();
   std::string holder;
   if (StoreLock::acquire(directory, StoreAccess::read, &store->lock_, &holder) ==
@@ -123,7 +137,7 @@ std::unique_ptr<AppointmentStore> AppointmentStore::openForReading(const std::st
     return nullptr;
   }
   if (store->cache_.setup(PageCache::kReaderBufferCount) != kIoOk) return nullptr;
-  if (!fs.exists(store->dataName_)) {
+  if (!fs.exists(store->dataName_) || dataFileHoldsNoHeader(directory)) {
     store->scanOnly_ = true;
     *failure = StoreOpenFailure::none;
     return store;
@@ -154,6 +168,9 @@ void AppointmentStore::shareWithReaders() {
     index->writeThrough();
   }
   uids_.setHeldForTheRun(false);
+  // An idle program that is killed leaves nothing for `check` to report:
+  // the files agree as they lie until the first change sets the marker.
+  if (indexesTrusted_ && data_.writeHeaderNow() == kIoOk) markFilesConsistent();
   lock_->shareBetweenChanges();
 }
 
@@ -260,18 +277,28 @@ void AppointmentStore::removeCrashLeftovers() {
   FileSystem& fs = fileSystem();
   // A character-set switch still to be finished owns its copies.
   if (fs.exists(fileName(kCharacterSetJournalName))) return;
-  std::vector<std::string> names;
-  if (fs.listFiles(directory_, &names) != kIoOk) return;
-  for (const std::string& name : names) {
-    // Only the program's own temporary files: "WG" and the six letters and
-    // digits that mkstemp puts behind. Under the store's lock no other run
-    // of the program is writing one.
-    bool ours = name.size() == 8 && name.compare(0, 2, "WG") == 0;
-    for (std::size_t i = 2; ours && i < name.size(); ++i) {
-      const char c = name[i];
-      ours = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  // The folder, and the folders a file of the store links into: rewrites
+  // make their temporary files beside a link's target.
+  std::vector<std::string> folders{directory_};
+  for (const char* name : {kDataFileName, kDateIndexName, kDepartmentIndexName, kAreaIndexName,
+                           kUidFileName, kDepartmentFileName, kAreaFileName}) {
+    const std::string target = fs.resolvedPath(fileName(name));
+    const std::string folder = directoryOf(target);
+    if (target == fileName(name) || folder.empty()) continue;
+    if (std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
+    // A folder that is itself a store in use belongs to its writer.
+    if (StoreLock::writerAlive(folder)) continue;
+    folders.push_back(folder);
+  }
+  for (const std::string& folder : folders) {
+    std::vector<std::string> names;
+    if (fs.listFiles(folder, &names) != kIoOk) continue;
+    // Only names the program itself gives its temporary files (see
+    // isOwnTemporaryName): a user's file is never taken for one. Under the
+    // store's lock no other run of the program is writing one here.
+    for (const std::string& name : names) {
+      if (isOwnTemporaryName(name)) fs.remove(folder + name);
     }
-    if (ours) fs.remove(directory_ + name);
   }
 }
 
@@ -501,6 +528,30 @@ bool AppointmentStore::storeAppointment(Appointment& a) {
   return true;
 }
 
+bool AppointmentStore::putBack(const Appointment& original, bool wasDeleted) {
+  if (readOnly_) return false;
+  ChangeScope change(*this);
+  if (!change.ok() || !markIndexesStale()) return false;
+  Appointment back = original;
+  back.deleteMark = 0;
+  back.record.status = 0;
+  if (wasDeleted) {
+    back.recordNumber = 0;
+    if (!addNew(&back)) return false;
+  } else {
+    Appointment now;
+    now.recordNumber = original.recordNumber;
+    if (!readAppointment(&now) || now.record.status != 0) return false;
+    notifyRemoved(now);
+    if (!removeKeys(now) || !insertKeys(back)) return false;
+    if (writeAppointment(data_, storedCharacterSet(), back) != kIoOk) return false;
+    uids_.changed(now, back);
+  }
+  notifyAdded(back);
+  dirty_ = true;
+  return true;
+}
+
 // --- Range queries -----------------------------------------------------------
 
 bool AppointmentStore::keyMatchesRecord(int kind, const IndexEntry& entry,
@@ -524,6 +575,47 @@ bool AppointmentStore::keyMatchesRecord(int kind, const IndexEntry& entry,
   return false;
 }
 
+namespace {
+
+bool entryBefore(const IndexEntry& a, const IndexEntry& b) {
+  const int order = compareKeys(a.key, b.key);
+  return order < 0 || (order == 0 && a.reference < b.reference);
+}
+
+}  // namespace
+
+IoCode AppointmentStore::seekChecked(IndexFile& index, int kind, const IndexKey& low,
+                                     IndexEntry* found, bool* misplaced, bool* atStart) {
+  *misplaced = false;
+  if (atStart) *atStart = false;
+  if (IoCode code = index.seekFirstNotBelow(low, found)) return code;
+  const bool hit = index.keyFound();
+  // The item before the one found must lie below `low`: a separator key
+  // gone bad sends the search into the wrong page, past keys it should
+  // have found, and nothing else would tell.
+  IndexEntry before;
+  if (IoCode code = index.stepBack(&before)) return code;
+  if (atStart) *atStart = !index.keyFound();
+  if (index.keyFound() && compareKeys(before.key, low) >= 0) *misplaced = true;
+  if (hit && index.keyFound() && !entryBefore(before, *found)) *misplaced = true;
+  // The item before is itself a real key (a separator gone bad to a lower
+  // value would pass the order check).
+  if (index.keyFound() && !*misplaced && indexesTrusted_) {
+    Appointment a;
+    a.recordNumber = before.reference;
+    if (before.reference < 1 || before.reference >= data_.recordCount()) {
+      *misplaced = true;
+    } else if (::readAppointment(data_, storedCharacterSet(), &a) != kIoOk) {
+      return data_.status().ioError;
+    } else if (!keyMatchesRecord(kind, before, a)) {
+      *misplaced = true;
+    }
+  }
+  if (IoCode code = index.seekFirstNotBelow(low, found)) return code;
+  if (index.keyFound() != hit) *misplaced = true;
+  return kIoOk;
+}
+
 AppointmentStore::RangeOutcome AppointmentStore::listRange(IndexFile& index, int kind,
                                                            const IndexKey& low,
                                                            const IndexKey& high,
@@ -541,9 +633,21 @@ AppointmentStore::RangeOutcome AppointmentStore::listRange(IndexFile& index, int
   const auto failure = [&]() {
     return index.status().ioError == kIoDamagedFile ? RangeOutcome::damaged : RangeOutcome::failed;
   };
-  if (index.seekFirstNotBelow(low, &entry) != kIoOk) return failure();
+  bool misplaced = false;
+  bool atStart = false;
+  if (seekChecked(index, kind, low, &entry, &misplaced, &atStart) != kIoOk) return failure();
+  if (misplaced) return RangeOutcome::damaged;
+  std::int64_t walked = 0;
   Appointment a;
+  IndexEntry previous;
+  bool first = true;
   while (index.keyFound() && compareKeys(entry.key, high) <= 0) {
+    // Items ascend by (key, reference); one that does not is a page gone
+    // bad, and the walk may have skipped keys.
+    if (!first && !entryBefore(previous, entry)) return RangeOutcome::damaged;
+    first = false;
+    previous = entry;
+    ++walked;
     if (entry.reference < 1 || entry.reference >= data_.recordCount()) {
       if (indexesTrusted_) return RangeOutcome::damaged;
     } else {
@@ -562,6 +666,23 @@ AppointmentStore::RangeOutcome AppointmentStore::listRange(IndexFile& index, int
       // key is no appointment.
     }
     if (index.stepForward(&entry) != kIoOk) return failure();
+  }
+  // A walk over the whole index must have met every key: a page whose
+  // item count went bad loses keys without any other sign.
+  if (!index.keyFound() && atStart && indexesTrusted_ && index.keyCount() >= 0 &&
+      walked != index.keyCount()) {
+    return RangeOutcome::damaged;
+  }
+  // The key that ends the range must be a real one: a key gone bad into a
+  // large value would otherwise end the walk early without a sign.
+  if (index.keyFound() && indexesTrusted_) {
+    if (!first && !entryBefore(previous, entry)) return RangeOutcome::damaged;
+    if (entry.reference < 1 || entry.reference >= data_.recordCount()) {
+      return RangeOutcome::damaged;
+    }
+    a.recordNumber = entry.reference;
+    if (::readAppointment(data_, set, &a) != kIoOk) return RangeOutcome::failed;
+    if (!keyMatchesRecord(kind, entry, a)) return RangeOutcome::damaged;
   }
   return RangeOutcome::ok;
 }
@@ -597,6 +718,14 @@ bool AppointmentStore::scanRange(int kind, const IndexKey& low, const IndexKey& 
                                  AppointmentList& list) {
   WaitCursor wait;
   return forEachRecord([&](const Appointment& a) {
+    // A record in use whose day the calendar does not have holds no
+    // appointment the program made (a block of zeros, a record gone bad):
+    // it is named to the caller, never quietly left out.
+    if (a.record.date < kFirstDayNumber || a.record.date > kLastDayNumber) {
+      if (std::find(unreadable_.begin(), unreadable_.end(), a.recordNumber) == unreadable_.end())
+        unreadable_.push_back(a.recordNumber);
+      return true;
+    }
     IndexKey key;
     switch (static_cast<IndexKind>(kind)) {
       case IndexKind::date: key = dateKeyOf(a.record); break;
@@ -608,11 +737,20 @@ bool AppointmentStore::scanRange(int kind, const IndexKey& low, const IndexKey& 
   });
 }
 
+bool AppointmentStore::reportIndexesShort() {
+  if (scanOnly_) return false;
+  return repairDamagedIndexes();
+}
+
 bool AppointmentStore::repairDamagedIndexes() {
   if (damageRepaired_) return false;
   damageRepaired_ = true;
   indexesTrusted_ = false;
+  ++indexRepairs_;
   const bool rebuilt = !data_.isReadOnly() && rebuildIndexes();
+  // A reader cannot rebuild: from now on every query reads LUMO.TER, so
+  // that no later answer comes from the damaged pages.
+  if (!rebuilt && readOnly_) scanOnly_ = true;
   prompts().messageBox(
       utf8ToAnsi(rebuilt ? "Die Indexdateien passten nicht zu LUMO.TER und wurden aus LUMO.TER "
                            "neu aufgebaut."
@@ -716,7 +854,27 @@ bool AppointmentStore::nextListedDay(std::int16_t department, std::int16_t area,
   const IndexKey low =
       byDate ? dateRangeKey(fromDay, 0x00) : shortFirstRangeKey(id, fromDay, 0x00);
   IndexEntry entry;
-  if (index.seekFirstNotBelow(low, &entry) != kIoOk) return false;
+  bool misplaced = false;
+  index.setAskOnDamage(false);
+  const int kind = static_cast<int>(byDate         ? IndexKind::date
+                                    : byDepartment ? IndexKind::department
+                                                   : IndexKind::area);
+  const IoCode code = seekChecked(index, kind, low, &entry, &misplaced, nullptr);
+  index.setAskOnDamage(true);
+  if (code == kIoOk && !misplaced && index.keyFound() && indexesTrusted_) {
+    // The day comes from this key: it must be the key of its record.
+    Appointment a;
+    a.recordNumber = entry.reference;
+    misplaced = entry.reference < 1 || entry.reference >= data_.recordCount() ||
+                (readAppointment(&a) && !keyMatchesRecord(kind, entry, a));
+  }
+  if (misplaced || code == kIoDamagedFile) {
+    // The walk cannot go on by this index: the caller lists the rest with
+    // the list queries, which read LUMO.TER (or the rebuilt indexes).
+    repairDamagedIndexes();
+    return false;
+  }
+  if (code != kIoOk) return false;
   if (!index.keyFound()) return true;
   if (byDate) {
     *day = longFromKeyPart(entry.key.bytes);
@@ -746,6 +904,13 @@ bool AppointmentStore::listByText(AppointmentList& list, const std::string& filt
   };
   bool outOfMemory = false;
   const bool read = forEachRecord([&](const Appointment& a) {
+    // As in scanRange: a record without a day of the calendar is named to
+    // the caller, not listed.
+    if (a.record.date < kFirstDayNumber || a.record.date > kLastDayNumber) {
+      if (std::find(unreadable_.begin(), unreadable_.end(), a.recordNumber) == unreadable_.end())
+        unreadable_.push_back(a.recordNumber);
+      return true;
+    }
     const std::string_view text(a.record.text,
                                 static_cast<std::size_t>(a.record.usableTextLength()));
     if (!matches(text)) return true;

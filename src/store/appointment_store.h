@@ -61,6 +61,7 @@ enum class StoreOpenFailure {
   none,
   busy,      // another program holds the store (it has been said which)
   unusable,  // a file step was declined or the files are unusable
+  readOnlyFolder,  // the folder cannot be written (it has been said)
 };
 
 class AppointmentStore {
@@ -105,10 +106,23 @@ class AppointmentStore {
     bool ok_;
   };
   bool readOnly() const { return readOnly_; }
+  // A change is being made (a question of it, such as the clash dialog or
+  // the retry question, may be open meanwhile).
+  bool inChange() const { return changeDepth_ > 0; }
   // False when the store answers its queries by reading LUMO.TER (a
   // reader whose indexes are missing or not current): the index files must
   // then not be walked directly.
   bool indexesInUse() const { return !scanOnly_; }
+  // How often indexes were found damaged in this run (and rebuilt, or left
+  // for reading LUMO.TER). A caller that walks a long list in pieces starts
+  // again when it changes: pieces listed before may lack keys.
+  int indexRepairs() const { return indexRepairs_; }
+  // The records in use that a scan of LUMO.TER found unreadable (a day
+  // outside the calendar, as a block of zeros gives), in record order.
+  const std::vector<std::int32_t>& unreadableRecords() const { return unreadable_; }
+  // For a caller that found the indexes lacking keys (a list of every day
+  // shorter than the records in use): handled as damage found by a query.
+  bool reportIndexesShort();
 
   // With unconfirmed changes: closeStore(true), whose answer cannot stop
   // the destruction; otherwise the files are closed.
@@ -186,6 +200,14 @@ class AppointmentStore {
   // carries the adjusted date, time or duration afterwards. On success a new
   // appointment carries its record number.
   bool storeAppointment(Appointment& appointment);
+  // Undoes one change of a larger step that could not be completed (the
+  // deletion of a department or an area with its appointments): `original`
+  // is put back as it was stored before the change, without the occupancy
+  // check (it stood there before). With `wasDeleted` the change freed its
+  // record, which is added again and takes the most recently freed number,
+  // so that undoing in reverse order gives every one its old number back.
+  // The listeners hear of it.
+  bool putBack(const Appointment& original, bool wasDeleted);
 
   // --- Identities ------------------------------------------------------------
   // The UIDs of the appointments (LUMO.UID beside the store). The store keeps
@@ -295,6 +317,11 @@ class AppointmentStore {
   // The keys low..high of `index` (an index of `kind`) into `list`; a key
   // whose record does not carry it is damage. `added` collects the record
   // numbers put into the list, when given.
+  // seekFirstNotBelow that also checks the item before the one found;
+  // `misplaced` when the search landed past keys it should have found.
+  // `atStart` (when given): no item lies before the one found.
+  IoCode seekChecked(IndexFile& index, int kind, const IndexKey& low, IndexEntry* found,
+                     bool* misplaced, bool* atStart);
   RangeOutcome listRange(IndexFile& index, int kind, const IndexKey& low, const IndexKey& high,
                          AppointmentList& list, std::vector<std::int32_t>* added);
   // listRange with the repair: on damage the indexes are rebuilt once (or,
@@ -346,4 +373,6 @@ class AppointmentStore {
   // read LUMO.TER itself.
   bool scanOnly_ = false;
   int changeDepth_ = 0;
+  int indexRepairs_ = 0;
+  std::vector<std::int32_t> unreadable_;
 };

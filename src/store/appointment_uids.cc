@@ -209,6 +209,10 @@ std::string AppointmentUids::serialize() const {
 }
 
 bool AppointmentUids::write() {
+  if (inMemoryOnly_) {
+    pending_ = false;
+    return true;
+  }
   if (writeFileAtomically(path_, serialize()) != kIoOk) {
     problem_ = "Die Datei " + path_ + " konnte nicht geschrieben werden.";
     // What is on disk is not what memory holds: read it again next time.

@@ -95,6 +95,10 @@ class AppointmentUids {
   // not share them between changes), no other program can rewrite the
   // file: once read, it is not looked at again before each change.
   void setHeldForTheRun(bool held) { heldForTheRun_ = held; }
+  // For a store opened for reading: UIDs not yet given are made for the
+  // run without being stored (an export from a folder that cannot be
+  // written), and the file is never written.
+  void keepInMemoryOnly() { inMemoryOnly_ = true; }
 
   // --- Batches ---------------------------------------------------------------
   // Between `beginBatch` and `commit` changes stay in memory and are written
@@ -136,6 +140,7 @@ class AppointmentUids {
   bool batch_ = false;
   bool pending_ = false;
   bool heldForTheRun_ = false;
+  bool inMemoryOnly_ = false;
   std::int64_t stamp_ = 0;  // of the file as last read or written; 0 = absent
   std::map<std::int32_t, Entry> byRecord_;
   std::unordered_map<std::string, std::int32_t> byUid_;

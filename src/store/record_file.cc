@@ -89,15 +89,40 @@ IoCode RecordFile::create(const std::string& name, std::uint16_t recordSize) {
   if (file_) return status_.end(kIoBadHandle);
   name_ = name;
   std::unique_ptr<File> file;
+  FileSystem& fs = fileSystem();
+  // A file that is not there yet is made whole under a temporary name and
+  // renamed into place, so that a crash never leaves a file without its
+  // header. One that exists is emptied where it lies (it keeps its links
+  // and mode); the store's marker covers that case.
+  std::string temporary;
   const IoCode code = step([&]() -> IoCode {
     if (IoCode sizeCode = checkRecordSize(recordSize)) return sizeCode;
-    if (IoCode createCode = fileSystem().create(name, &file)) return createCode;
+    if (file) file->close();
+    file.reset();
+    if (!temporary.empty()) fs.remove(temporary);
+    temporary.clear();
+    const bool fresh = !fs.exists(name);
+    if (fresh) {
+      std::string directory = directoryOf(name);
+      if (directory.empty()) directory = fs.currentDirectory();
+      if (IoCode tempCode = fs.makeTempFile(directory, "WG", &temporary)) return tempCode;
+      if (IoCode openCode = fs.open(temporary, OpenMode::readWrite, &file)) return openCode;
+    } else if (IoCode createCode = fs.create(name, &file)) {
+      return createCode;
+    }
     std::vector<std::uint8_t> image(recordSize);
     buildHeader(image.data(), recordSize, -1, 0, 0);
     if (kind_ == RecordFileKind::index && recordSize >= kIndexHeaderEnd)
       putIndexFields(image.data(), 0, kindTag_);
-    return file->writeAt(0, image.data(), image.size());
+    if (IoCode writeCode = file->writeAt(0, image.data(), image.size())) return writeCode;
+    if (!fresh) return kIoOk;
+    if (IoCode syncCode = file->sync()) return syncCode;
+    if (IoCode renameCode = fs.rename(temporary, name)) return renameCode;
+    temporary.clear();
+    fs.syncDirectory(directoryOf(name));
+    return kIoOk;
   });
+  if (!temporary.empty()) fs.remove(temporary);
   if (code != kIoOk) {
     if (file) file->close();
     return status_.end(code);

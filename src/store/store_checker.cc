@@ -2,6 +2,7 @@
 // from disk.
 #include "store/store_checker.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "store/byte_order.h"
 #include "store/index_page.h"
 #include "store/record_file.h"
+#include "calendar/calendar.h"
+#include "store/appointment_record.h"
 
 namespace {
 
@@ -310,4 +313,37 @@ bool checkIndexFile(const std::string& name, int keyLength, bool duplicatesAllow
 std::int64_t countIndexKeys(const std::string& name, int keyLength) {
   std::vector<std::string> faults;
   return walkIndex(name, keyLength, true, &faults);
+}
+
+bool checkAppointmentRecords(const std::string& name, std::vector<std::string>* faults) {
+  const std::size_t slash = name.rfind('/');
+  FaultList list(slash == std::string::npos ? name : name.substr(slash + 1), faults);
+  RecordFile file(RecordFileKind::data);
+  if (file.openReadOnly(name, AppointmentRecord::kSize) != kIoOk) {
+    list.add("Datei nicht lesbar");
+    return false;
+  }
+  constexpr std::int32_t kPerRead = 480;
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kPerRead) * AppointmentRecord::kSize);
+  int bad = 0;
+  for (std::int32_t first = 1; first < file.recordCount();) {
+    const std::int32_t n = std::min(kPerRead, file.recordCount() - first);
+    if (file.readRecords(first, n, buffer.data()) != kIoOk) {
+      list.add("nicht lesbar ab Satz " + num(first));
+      file.abandon();
+      return false;
+    }
+    for (std::int32_t i = 0; i < n; ++i) {
+      AppointmentRecord record;
+      record.read(buffer.data() + static_cast<std::size_t>(i) * AppointmentRecord::kSize);
+      if (record.status != 0) continue;
+      if (record.date >= kFirstDayNumber && record.date <= kLastDayNumber) continue;
+      ++bad;
+      list.add("Satz " + num(first + i) + ": Datum au\xDF" "erhalb des Kalenders (besch\xE4" "digt)");
+    }
+    first += n;
+  }
+  list.finish();
+  file.abandon();
+  return bad == 0;
 }

@@ -31,3 +31,9 @@ bool checkIndexFile(const std::string& name, int keyLength, bool duplicatesAllow
 // The number of keys of a sound index file, found by the same walk (for
 // comparing an index against its record file); -1 when it is not sound.
 std::int64_t countIndexKeys(const std::string& name, int keyLength);
+
+// The appointments of LUMO.TER: every record in use has a day inside the
+// calendar (a block of zeros, a record gone bad, has not). Each such record
+// is a fault «LUMO.TER: Satz 141: ...». False when one was found or the
+// file could not be read.
+bool checkAppointmentRecords(const std::string& name, std::vector<std::string>* faults);

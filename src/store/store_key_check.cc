@@ -158,3 +158,11 @@ bool storeFilesAgree(const std::string& directory) {
   return data != 0 && stampOf(kDateIndexName) == data && stampOf(kDepartmentIndexName) == data &&
          stampOf(kAreaIndexName) == data && !fileSystem().exists(directory + kIndexMarkerName);
 }
+
+bool dataFileHoldsNoHeader(const std::string& directory) {
+  std::unique_ptr<File> file;
+  if (fileSystem().open(directory + kDataFileName, OpenMode::read, &file) != kIoOk) return false;
+  std::uint64_t bytes = 0;
+  if (file->size(&bytes) != kIoOk) return false;
+  return bytes < static_cast<std::uint64_t>(AppointmentRecord::kSize);
+}

@@ -19,3 +19,7 @@ bool checkStoreKeys(const std::string& directory, std::vector<std::string>* faul
 // Whether the stamps and the marker say that the indexes match LUMO.TER
 // (what the store's open decides a rebuild by).
 bool storeFilesAgree(const std::string& directory);
+// LUMO.TER of `directory` is there but shorter than its header: a creation
+// cut short (or a file emptied by something else). It holds no record, so
+// readers take it as an empty store and the next writer makes it anew.
+bool dataFileHoldsNoHeader(const std::string& directory);

@@ -51,6 +51,9 @@ std::string lockHolderText(long pid) {
 IoCode StoreLock::acquire(const std::string& directory, StoreAccess access,
                           std::unique_ptr<StoreLock>* lock, std::string* holder) {
   const std::string path = directory + kStoreLockName;
+  // The lock file, like every file made beside the store, takes the mode
+  // and group of LUMO.TER.
+  fileSystem().setModelFile(directory + kDataFileName);
   std::unique_ptr<StoreLock> made(new StoreLock(path, access));
   long pid = 0;
   if (access == StoreAccess::write) {

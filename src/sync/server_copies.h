@@ -21,10 +21,9 @@
 #include <memory>
 #include <string>
 
+#include "common/file_names.h"
 #include "common/file_system.h"
 #include "sync/sync_state.h"
-
-constexpr const char* kServerCopiesFileName = "LUMOSYNC.ICS";
 
 class ServerCopies {
  public:

@@ -47,6 +47,14 @@ std::string syncAreaName(const MasterData& data, std::int16_t area) {
 }
 
 std::vector<SyncItem*> SyncEngine::Run::itemsAt(const std::string& href) {
+  if (!indexed_ && indexWanted_) {
+    // Built at the first look-up, so that a run that fetches nothing does
+    // not pay for it.
+    hrefIndex_.clear();
+    hrefIndex_.reserve(state_.items.size());
+    for (const auto& [uid, item] : state_.items) hrefIndex_[item.href].push_back(uid);
+    indexed_ = true;
+  }
   if (!indexed_) return state_.itemsOf(href);
   std::vector<SyncItem*> out;
   auto it = hrefIndex_.find(href);
@@ -86,13 +94,11 @@ bool SyncEngine::Run::go() {
   {
     // Built once for all collections; what the fetch adopts is added as it
     // goes, and what it drops is checked out in itemsAt.
-    hrefIndex_.clear();
-    for (const auto& [uid, item] : state_.items) hrefIndex_[item.href].push_back(uid);
-    indexed_ = true;
+    indexWanted_ = true;
     struct Unindex {
       Run& run;
       ~Unindex() {
-        run.indexed_ = false;
+        run.indexed_ = run.indexWanted_ = false;
         run.hrefIndex_.clear();
       }
     } unindex{*this};

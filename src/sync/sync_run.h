@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "store/appointment_record.h"
@@ -105,7 +106,7 @@ class SyncEngine::Run {
   bool send();
   // `retry`: a failed precondition may be tried once more.
   bool sendOne(const Appointment& a, const std::string& uid, int* sends, bool retry = true);
-  bool sendDeletes(const std::set<std::string>& seen);
+  bool sendDeletes(const std::unordered_set<std::string>& seen);
   // Appointments never sent: PUT in batches, several at once.
   bool sendNew(std::vector<std::pair<Appointment, std::string>>& fresh, int* sends);
 
@@ -144,5 +145,6 @@ class SyncEngine::Run {
   // each. Entries are checked against the item before use.
   std::unordered_map<std::string, std::vector<std::string>> hrefIndex_;
   bool indexed_ = false;
+  bool indexWanted_ = false;  // while the collections are fetched
   std::vector<SyncItem*> itemsAt(const std::string& href);
 };

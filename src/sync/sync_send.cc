@@ -37,7 +37,8 @@ bool SyncEngine::Run::send() {
   // Every UID first, in one write: a PUT must never reach the server under
   // a UID that a cut could take back.
   std::vector<std::pair<Appointment, std::string>> work;
-  std::set<std::string> seen;
+  std::unordered_set<std::string> seen;
+  seen.reserve(state_.items.size() + 64);
   uids_.beginBatch();
   bool ok = e_.store_.forEachRecord([&](const Appointment& a) {
     if (!state_.collections.count(a.record.area) || !e_.data_.areas.findById(a.record.area))
@@ -402,7 +403,7 @@ bool SyncEngine::Run::textToSend(const Appointment& a, const std::string& uid,
   return true;
 }
 
-bool SyncEngine::Run::sendDeletes(const std::set<std::string>& seen) {
+bool SyncEngine::Run::sendDeletes(const std::unordered_set<std::string>& seen) {
   std::vector<SyncItem> gone;
   for (const auto& [uid, item] : state_.items) {
     if (seen.count(uid)) continue;

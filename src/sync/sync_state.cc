@@ -162,6 +162,7 @@ bool parseSyncState(const std::string& text, SyncState* state, std::string* why)
     *why = "LUMOSYNC.DAT, Zeile " + std::to_string(number) + ": " + what;
     return false;
   };
+  std::vector<std::string> f;  // the fields of a line, kept for the next
   while (pos < text.size()) {
     std::size_t end = text.find('\n', pos);
     if (end == std::string::npos) {
@@ -179,7 +180,7 @@ bool parseSyncState(const std::string& text, SyncState* state, std::string* why)
       }
       continue;
     }
-    std::vector<std::string> f;
+    f.clear();
     std::size_t start = 0;
     for (;;) {
       const std::size_t tab = raw.find('\t', start);
@@ -187,7 +188,7 @@ bool parseSyncState(const std::string& text, SyncState* state, std::string* why)
       if (!unescape(raw.substr(start, tab == std::string::npos ? std::string::npos : tab - start),
                     &value))
         return fail("ung\xC3\xBCltige %-Folge");
-      f.push_back(value);
+      f.push_back(std::move(value));
       if (tab == std::string::npos) break;
       start = tab + 1;
     }

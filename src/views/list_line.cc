@@ -61,6 +61,11 @@ std::string appointmentLine(const DepartmentList& departments, const AreaList& a
   return line;
 }
 
+std::size_t appointmentLineSymbolOffset(int listKind, const AppointmentRecord& record) {
+  if (listKind == kListOneArea) return std::string::npos;
+  return appointmentLineDate(record.date).size() + formatTimeOfDay(record.startTime).size() + 1;
+}
+
 std::string appointmentLine(int listKind, const AppointmentRecord& record) {
   const MasterData& data = masterData();
   return appointmentLine(data.departments, data.areas, listKind, record);

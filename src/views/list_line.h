@@ -23,5 +23,10 @@ std::string appointmentLine(const DepartmentList& departments, const AreaList& a
 // of a date outside the calendar), which depends on the date alone.
 std::string appointmentLineDate(std::int32_t date);
 
+// Where the area symbol stands in the line of `record` for `listKind`
+// (std::string::npos in area lists, which have none): windows show that byte
+// as its glyph, as the DOS edition did for control codes.
+std::size_t appointmentLineSymbolOffset(int listKind, const AppointmentRecord& record);
+
 // The same with the program-wide master data (masterData()).
 std::string appointmentLine(int listKind, const AppointmentRecord& record);

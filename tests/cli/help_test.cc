@@ -87,6 +87,29 @@ TEST_F(HelpTest, EveryCommandHasItsUsageInEachWayOfAsking) {
   EXPECT_NE(unknown.err.find("Unbekannter Befehl: frob"), std::string::npos);
 }
 
+// The commands that take dates name the date forms, those that take rules
+// the rule syntax, as the man page does; the others stay short.
+TEST_F(HelpTest, CommandHelpShowsDateFormsAndRuleSyntaxWhereTaken) {
+  const struct {
+    const char* command;
+    bool dates;
+    bool rules;
+  } cases[] = {{"add", true, true},     {"edit", true, true},     {"move", true, false},
+               {"list", true, false},   {"days", true, false},    {"diff", true, false},
+               {"plan", true, false},   {"preview", true, true},  {"describe", false, true},
+               {"easter", false, false}, {"areas", false, false}};
+  for (const auto& each : cases) {
+    const LumoRun run = runLumoCommand(std::string("help ") + each.command);
+    ASSERT_EQ(run.exitCode, 0) << each.command;
+    const bool dates = run.out.find("24. Dezember 2024") != std::string::npos &&
+                       run.out.find("2024-12-24") != std::string::npos;
+    const bool rules = run.out.find("kind, p1, p2, p3, mode und count") != std::string::npos &&
+                       run.out.find("holiday=NAME") != std::string::npos;
+    EXPECT_EQ(dates, each.dates) << each.command << ": " << run.out;
+    EXPECT_EQ(rules, each.rules) << each.command << ": " << run.out;
+  }
+}
+
 TEST_F(HelpTest, NoCommandIsAUsageFault) {
   const LumoRun run = runLumoCommand("");
   EXPECT_EQ(run.exitCode, 1);

@@ -40,13 +40,13 @@ class RefusalTest : public ::testing::Test {
         << "16.01.2027 gut\r\n17.01.2027 1 \xE2\x82\xAC\r\n";
     std::ofstream(dir_.path() + "bell.txt", std::ios::binary)
         << "16.01.2027 gut\r\n17.01.2027 \x07 klingelt\r\n";
-    // Both appointments in the record form, the second given a time off
-    // the grid, which no program writes.
+    // Both appointments in the record form, the second given a time beyond
+    // the day, which no program writes (a time off the grid is taken).
     ASSERT_EQ(run("export --form lumorask --all @records.lr").exitCode, 0);
     std::fstream records(dir_.path() + "records.lr",
                          std::ios::binary | std::ios::in | std::ios::out);
     records.seekp(136 + 113);
-    records.write("\x5F\x02\x1E\x00", 4);  // 10:07, 30 minutes
+    records.write("\xDC\x05\x1E\x00", 4);  // 25:00, 30 minutes
   }
   // "@" stands for the data directory.
   LumoRun run(std::string arguments) {
@@ -118,6 +118,10 @@ TEST_F(RefusalTest, EachFaultIsNamedAndChangesNoFile) {
       {"import --area 0 --department 0 @euro.txt", "Zeile 2: Das Zeichen"},
       // an entry that the edit dialog would refuse stops the whole import
       {"import --form lumorask @records.lr", "Termindaten in der Zwischenablage! Eintrag 2: Ohne"},
+      // names the list files cannot hold whole are refused, never cut
+      {"departments add $(printf 'x%.0s' $(seq 256))", "Der Name ist zu lang: 256 Zeichen"},
+      {"areas add $(printf 'x%.0s' $(seq 300))", "Der Name ist zu lang: 300 Zeichen"},
+      {"areas rename 0 $(printf 'x%.0s' $(seq 256))", "h\xC3\xB6" "chstens 255"},
       // invalid UTF-8
       {"add --area 0 --text \"$(printf 'M\\374ller')\"", "kein g\xC3\xBCltiges UTF-8"},
       {"areas rename 0 \"$(printf '\\300\\200')\"", "kein g\xC3\xBCltiges UTF-8"},

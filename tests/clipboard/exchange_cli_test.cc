@@ -34,7 +34,7 @@ std::string fileText(const std::string& path) {
 TEST(ExchangeCommands, FormsRoundTripThroughAFreshStore) {
   TempDir dir;
   std::string out;
-  std::system(("cp " LUMO_PROGRAM_DIR "G_KAL.GK3 " + dir.path()).c_str());
+  ASSERT_EQ(std::system(("cp " LUMO_PROGRAM_DIR "G_KAL.GK3 " + dir.path()).c_str()), 0);
   ASSERT_EQ(runLumo(dir.path(), "departments add Vertrieb", &out), 0);
   ASSERT_EQ(runLumo(dir.path(), "areas add Kunde --department 0 --symbol 42", &out), 0);
   {
@@ -63,6 +63,42 @@ TEST(ExchangeCommands, FormsRoundTripThroughAFreshStore) {
                                     dir.path() + "out.rk",
                     &out), 2);
   EXPECT_EQ(out, "3\n");
+}
+
+}  // namespace
+
+namespace {
+
+// What `export --form text` writes, `import --form text` takes: the symbol
+// column holds the symbol's code (1 unless the area was given another),
+// and lines may end in LF CR.
+TEST(ExchangeCommands, TheTextFormImportsWhatItsExportWrote) {
+  TempDir from, into;
+  std::string out;
+  for (const TempDir* dir : {&from, &into}) {
+    ASSERT_EQ(std::system(("cp " LUMO_PROGRAM_DIR "G_KAL.GK3 " + dir->path()).c_str()), 0);
+    ASSERT_EQ(runLumo(dir->path(), "departments add Vertrieb", &out), 0);
+    ASSERT_EQ(runLumo(dir->path(), "areas add Kunde --department 0", &out), 0);
+  }
+  ASSERT_EQ(runLumo(from.path(), "add --date 2024-06-03 --time 10:00 --text Besuch", &out), 0);
+  ASSERT_EQ(runLumo(from.path(), "add --date 2024-06-04 --text 'ohne Zeit'", &out), 0);
+  const std::string file = from.path() + "termine.txt";
+  ASSERT_EQ(runLumo(from.path(), "export --form text --all " + file, &out), 0);
+  ASSERT_NE(fileText(file).find('\x01'), std::string::npos);
+  ASSERT_EQ(runLumo(into.path(), "import --form text --area 0 --department 0 " + file, &out), 0);
+  EXPECT_EQ(out, "1\n2\n");
+  ASSERT_EQ(runLumo(into.path(), "list --all", &out), 0);
+  EXPECT_NE(out.find(" 3.\t 6.\t 2024\t10:00\t"), std::string::npos) << out;
+  EXPECT_NE(out.find(" 4.\t 6.\t 2024\t\t"), std::string::npos) << out;
+  // The symbol's code became a blank in the texts.
+  EXPECT_NE(out.find(" Vertrieb\tVertrieb\tBesuch"), std::string::npos) << out;
+
+  std::ofstream(into.path() + "lfcr.txt", std::ios::binary) << "5.6.2024 eins\n\r6.6.2024 zwei\n\r";
+  ASSERT_EQ(runLumo(into.path(), "import --form text --area 0 --department 0 " + into.path() +
+                                     "lfcr.txt",
+                    &out),
+            0);
+  EXPECT_EQ(out, "3\n4\n");
 }
 
 }  // namespace

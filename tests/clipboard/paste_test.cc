@@ -180,7 +180,9 @@ TEST_F(PasteTest, ADateServingFurtherLinesIsAskedOnce) {
   EXPECT_EQ(target_.stored[2].record.date, Calendar::dayNumberOf(1, 2, 2001));
 }
 
-TEST_F(PasteTest, ARefusedEntryIsSkippedAndACancelEndsThePaste) {
+TEST_F(PasteTest, ARefusedEntryOrACancelEndsThePaste) {
+  // A refusal (a clash given up in TERMANPASSEN, a declined retry): what
+  // was stored before stays, later entries are neither asked for nor stored.
   questions_.areas = {3};
   questions_.departments = {0};
   questions_.further = {MessageResult::yes, MessageResult::yes};
@@ -188,11 +190,12 @@ TEST_F(PasteTest, ARefusedEntryIsSkippedAndACancelEndsThePaste) {
   PasteOutcome outcome =
       paste_.pasteText(buildTextBlock({"1.1.2000 a", "2.1.2000 b", "3.1.2000 c"}));
   EXPECT_EQ(outcome.end, PasteEnd::refused);
-  EXPECT_EQ(outcome.stored, 2);
+  EXPECT_EQ(outcome.stored, 1);
   EXPECT_EQ(outcome.skipped, 1);
-  EXPECT_EQ(target_.calls, 3);
-  ASSERT_EQ(target_.stored.size(), 2u);
-  EXPECT_EQ(target_.stored[1].record.textString(), "c");
+  EXPECT_EQ(target_.calls, 2);
+  ASSERT_EQ(target_.stored.size(), 1u);
+  EXPECT_EQ(target_.stored[0].record.textString(), "a");
+  EXPECT_EQ(paste_.entryNumber(), 2);
   ASSERT_EQ(prompts_.shown().size(), 1u);
   EXPECT_EQ(prompts_.shown()[0].text, "Eintrag 2: b\nDer Termin wurde nicht eingef\xFCgt.");
 
@@ -208,14 +211,19 @@ TEST_F(PasteTest, ARefusedEntryIsSkippedAndACancelEndsThePaste) {
   EXPECT_EQ(second.entryNumber(), 1);
 }
 
-TEST_F(PasteTest, DamagedRecordsAreRefusedWithAMessage) {
-  Appointment a = sampleAppointment(3, 4, 1995, 870, 60, 0, 3, "gut");
-  Appointment b = sampleAppointment(3, 4, 1995, 871, 60, 0, 3, "schlecht");  // off the grid
-  Appointment c = sampleAppointment(4, 4, 1995, 870, 60, 0, 3, "danach");
+TEST_F(PasteTest, OwnRecordsAreTakenAsTheyAreAndDamagedOnesRefused) {
+  // Times and durations off the grid are the program's own (a duration
+  // kept in CLIPDAUER): cut and pasted, they come back as they were.
+  Appointment a = sampleAppointment(3, 4, 1995, 870, 23, 0, 3, "gut");
+  Appointment b = sampleAppointment(3, 4, 1995, 1500, 60, 0, 3, "schlecht");  // no time of day
+  Appointment c = sampleAppointment(4, 4, 1995, 871, 60, 0, 3, "danach");
   PasteOutcome outcome = paste_.pasteLumorask(buildLumoraskBlock({a, b, c}));
   EXPECT_EQ(outcome.end, PasteEnd::damaged);
   EXPECT_EQ(outcome.stored, 2);
   EXPECT_EQ(outcome.skipped, 1);
+  ASSERT_EQ(target_.stored.size(), 2u);
+  EXPECT_EQ(target_.stored[0].record.duration, 23);
+  EXPECT_EQ(target_.stored[1].record.startTime, 871);
   ASSERT_EQ(prompts_.shown().size(), 1u);
   EXPECT_EQ(prompts_.shown()[0].text,
             "Ung\xFCltige Termindaten in der Zwischenablage!\nEintrag 2: schlecht");

@@ -125,10 +125,10 @@ TEST(ProgramDirectory, Rules) {
   }
   ScopedEnv dir("LUMORASK_DIR", "");
   // No G_KAL.GK3 beside the program: the data directory, created and given
-  // the shipped file from ../share/LumoRask/.
+  // the shipped file from ../share/lumorask/.
   ::mkdir((root.path() + "share").c_str(), 0755);
-  ::mkdir((root.path() + "share/LumoRask").c_str(), 0755);
-  touch(root.path() + "share/LumoRask/G_KAL.GK3", "shipped");
+  ::mkdir((root.path() + "share/lumorask").c_str(), 0755);
+  touch(root.path() + "share/lumorask/G_KAL.GK3", "shipped");
   EXPECT_EQ(resolveProgramDirectory(bin + "lumorask"), root.path() + "data/LumoRask/");
   EXPECT_EQ(contentsOf(root.path() + "data/LumoRask/G_KAL.GK3"), "shipped");
   // A file already there is kept.
@@ -156,7 +156,7 @@ TEST(ProgramDirectory, HomeWhenNoDataHomeIsSet) {
 TEST(ProgramDirectory, HelpFileOfAnInstalledProgram) {
   TempDir root;
   const std::string bin = root.path() + "bin/";
-  const std::string share = root.path() + "share/LumoRask/";
+  const std::string share = root.path() + "share/lumorask/";
   const std::string data = root.path() + "data/";
   for (const std::string& directory : {bin, root.path() + "share/", share, data})
     ::mkdir(directory.c_str(), 0755);

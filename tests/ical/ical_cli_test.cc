@@ -93,13 +93,13 @@ class IcalCommands : public ::testing::Test {
   void SetUp() override {
     // The store's wall-clock times are those of this zone.
     setenv("TZ", "Europe/Berlin", 1);
-    std::system(("cp " LUMO_PROGRAM_DIR "G_KAL.GK3 '" + source_.path() + "'").c_str());
-    std::system(("cp " LUMO_PROGRAM_DIR "G_KAL.GK3 '" + target_.path() + "'").c_str());
+    ASSERT_EQ(std::system(("cp " LUMO_PROGRAM_DIR "G_KAL.GK3 '" + source_.path() + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("cp " LUMO_PROGRAM_DIR "G_KAL.GK3 '" + target_.path() + "'").c_str()), 0);
   }
   void TearDown() override { unsetenv("TZ"); }
   void copyMasterData() {
     for (const char* name : {"LUMO.ABT", "LUMO.BER"}) {
-      std::system(("cp '" + source_.path() + name + "' '" + target_.path() + "'").c_str());
+      ASSERT_EQ(std::system(("cp '" + source_.path() + name + "' '" + target_.path() + "'").c_str()), 0);
     }
   }
   TempDir source_, target_;
@@ -326,9 +326,11 @@ TEST_F(IcalCommands, AKilledImportThenTheSameFileAgainStoresEachEventOnce) {
   writeText(file, text);
   const std::string import = "import --form ics --area 1 '" + file + "'";
   for (const char* after : {"0.02", "0.04"}) {
-    std::system(("timeout -s KILL " + std::string(after) + " " LUMO_CLI " --dir '" +
-                 source_.path() + "' " + import + " >/dev/null 2>&1")
-                    .c_str());
+    // Killed on purpose: only that it ran counts.
+    EXPECT_NE(std::system(("timeout -s KILL " + std::string(after) + " " LUMO_CLI " --dir '" +
+                           source_.path() + "' " + import + " >/dev/null 2>&1")
+                              .c_str()),
+              -1);
   }
   const LumoRun again = runLumo(source_.path(), import);
   EXPECT_EQ(again.exitCode, 0) << again.all();

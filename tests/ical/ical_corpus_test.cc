@@ -79,7 +79,8 @@ class IcalCorpus : public ::testing::TestWithParam<CorpusCase> {
     // Master data once: the demo's areas (area 1 lasts 60 minutes) and
     // departments, without its appointments.
     masterData_ = new TempDir;
-    std::system(("cp " LUMO_PROGRAM_DIR "G_KAL.GK3 '" + masterData_->path() + "'").c_str());
+    ASSERT_EQ(std::system(("cp " LUMO_PROGRAM_DIR "G_KAL.GK3 '" + masterData_->path() + "'").c_str()),
+              0);
     runLumo(masterData_->path(), "demo");
   }
   static void TearDownTestSuite() {
@@ -89,7 +90,9 @@ class IcalCorpus : public ::testing::TestWithParam<CorpusCase> {
   void SetUp() override {
     setenv("TZ", "Europe/Berlin", 1);
     for (const char* name : {"G_KAL.GK3", "LUMO.ABT", "LUMO.BER"}) {
-      std::system(("cp '" + masterData_->path() + name + "' '" + store_.path() + "'").c_str());
+      ASSERT_EQ(
+          std::system(("cp '" + masterData_->path() + name + "' '" + store_.path() + "'").c_str()),
+          0);
     }
   }
   void TearDown() override { unsetenv("TZ"); }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "common/fault_file_system.h"
 #include "common/scripted_prompts.h"
 #include "masterdata/master_checks.h"
 #include "masterdata/master_deletion.h"
@@ -203,3 +204,82 @@ TEST_F(MasterDeletionTest, FixedChoicesDoNotLoop) {
   EXPECT_TRUE(deleteArea(*store_, data_, dir_.path(), 3, remove));
   EXPECT_TRUE(textsOfArea(3).empty());
 }
+
+// A full disk at any write of a deletion: the deletion fails and leaves
+// everything as it was, or succeeds whole. Every write, from the first on,
+// is failed once in turn.
+class FullDiskDeletion : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FullDiskDeletion, LeavesTheWholeChangeOrNone) {
+  const bool department = GetParam();
+  const auto stateOf = [](AppointmentStore& store) {
+    std::string state;
+    AppointmentList list;
+    EXPECT_TRUE(store.listByDate(list, 0, 2147483647));
+    for (const Appointment& a : list.entries()) {
+      state += std::to_string(a.recordNumber) + ":" + a.record.textString() + "/" +
+               std::to_string(a.record.department) + "/" + std::to_string(a.record.area) + " ";
+    }
+    return state;
+  };
+  std::string before, after;
+  for (int n = 1;; ++n) {
+    TempDir dir;
+    ScriptedPrompts prompts;  // declines every retry
+    ScopedPrompts scope(prompts);
+    MasterData data;
+    data.departments.add({"Verkauf", 5});
+    data.departments.add({"Lager", 1});
+    data.areas.add(makeArea("Kunde", 3, 5));
+    data.areas.add(makeArea("Halle", 0, 1));
+    data.areas.add(makeArea("Theke", 7, 5));
+    ASSERT_TRUE(saveList(dir.path(), data.departments));
+    ASSERT_TRUE(saveList(dir.path(), data.areas));
+    auto store = AppointmentStore::open(dir.path());
+    ASSERT_TRUE(store);
+    store->leaveOutRunBackup();
+    for (int i = 0; i < 6; ++i) {
+      Appointment a = Appointment::makeNew(2460000 + i, i % 2 ? 5 : 1);
+      a.record.area = i % 3 == 0 ? 0 : 3;
+      a.record.setText("T" + std::to_string(i));
+      ASSERT_TRUE(store->storeAppointment(a));
+    }
+    if (before.empty()) before = stateOf(*store);
+    ASSERT_EQ(stateOf(*store), before);
+
+    PosixFileSystem posix;
+    FaultFileSystem faults(posix);
+    bool deleted = false;
+    {
+      ScopedFileSystem faulty(faults);
+      faults.failAt(FaultFileSystem::Op::write, n, kIoWriteFault);
+      FixedDeletionChoices choices({AffectedAction::move, 1}, {AffectedAction::move, 0});
+      deleted = department ? deleteDepartment(*store, data, dir.path(), 5, choices)
+                           : deleteArea(*store, data, dir.path(), 3, choices);
+    }
+    const bool faultHit = faults.count(FaultFileSystem::Op::write) >= n;
+    const std::string now = stateOf(*store);
+    MasterData onDisk;
+    ASSERT_TRUE(loadLists(dir.path(), &onDisk));
+    const bool listChanged = department ? !onDisk.departments.findById(5)
+                                        : !onDisk.areas.findById(3);
+    if (deleted) {
+      EXPECT_TRUE(listChanged) << "write " << n;
+      if (after.empty()) after = now;
+      EXPECT_EQ(now, after) << "write " << n;
+      EXPECT_NE(now, before);
+    } else {
+      EXPECT_FALSE(listChanged) << "write " << n;
+      EXPECT_EQ(now, before) << "write " << n;
+      EXPECT_TRUE(department ? data.departments.findById(5) : data.areas.findById(3));
+    }
+    store->closeStore(false);
+    if (HasFailure() || !faultHit) break;
+  }
+  EXPECT_FALSE(after.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FullDiskDeletion, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Department" : "Area";
+                         });

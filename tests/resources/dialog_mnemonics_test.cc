@@ -5,8 +5,10 @@
 #include <cctype>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "resources/dialog_resource.h"
+#include "resources/menu_resource.h"
 
 namespace {
 
@@ -42,6 +44,30 @@ TEST(DialogMnemonicsTest, NoDialogGivesOneLetterTwice) {
       EXPECT_TRUE(fresh) << dialogs[d].name << ": \"" << it->second << "\" and \"" << control.text
                          << "\" share Alt+" << letter;
     }
+  }
+}
+
+// The same for the entries of each menu (Alt+D E must open "B&ereich...").
+TEST(DialogMnemonicsTest, NoMenuGivesOneLetterTwice) {
+  std::size_t count = 0;
+  const MenuEntry* entries = lumoMenu(&count);
+  ASSERT_GT(count, 0u);
+  // One map per open menu, the menu bar at the bottom.
+  std::vector<std::map<std::string, const char*>> open(1);
+  for (std::size_t i = 0; i < count; ++i) {
+    const MenuEntry& entry = entries[i];
+    if (entry.kind == MenuEntryKind::end) {
+      ASSERT_GT(open.size(), 1u);
+      open.pop_back();
+      continue;
+    }
+    const std::string letter = mnemonicOf(entry.text);
+    if (!letter.empty()) {
+      auto [it, fresh] = open.back().emplace(letter, entry.text);
+      EXPECT_TRUE(fresh) << "\"" << it->second << "\" and \"" << entry.text << "\" share Alt+"
+                         << letter;
+    }
+    if (entry.kind == MenuEntryKind::popup) open.emplace_back();
   }
 }
 

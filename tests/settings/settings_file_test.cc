@@ -92,8 +92,9 @@ TEST_F(SettingsFileTest, HandEditedValues) {
   EXPECT_EQ(s.marginRight, 12);        // leading number
   EXPECT_EQ(s.marginTop, -3);          // out of range but fits: as it is
   EXPECT_EQ(s.marginBottom, 10);       // beyond 16 bits: the default
-  EXPECT_EQ(s.workingHours.workdayStart, 0);
-  EXPECT_EQ(s.workingHours.workdayEnd, 1500);
+  // Times of the working hours out of range keep their defaults.
+  EXPECT_EQ(s.workingHours.workdayStart, 480);
+  EXPECT_EQ(s.workingHours.workdayEnd, 1080);
   EXPECT_FALSE(s.printDepartment);
   EXPECT_EQ(s.printAreas, 7);
   EXPECT_EQ(s.printerFont.height, -13);
@@ -238,3 +239,37 @@ TEST(IniFile, FirstSectionAndKeyCountAndQuotesAreDropped) {
   EXPECT_FALSE(ini.value("C", "k", &value));
   EXPECT_FALSE(ini.value("B", "k", &value));
 }
+
+namespace {
+
+struct HoursCase {
+  const char* name;
+  const char* value;
+  std::int16_t expected;  // the default 480 for anything out of range
+};
+
+class WorkingHoursValue : public ::testing::TestWithParam<HoursCase> {};
+
+TEST_P(WorkingHoursValue, OutOfRangeFallsBackToTheDefault) {
+  TempDir dir;
+  ScriptedPrompts recorder;
+  ScopedPrompts scope(recorder);
+  const std::string path = settingsFilePath(dir.path());
+  writeFile(path, std::string("[LumoRask]\r\nWerktagStart=") + GetParam().value + "\r\n");
+  Settings settings;
+  readSettings(path, &settings);
+  EXPECT_EQ(settings.workingHours.workdayStart, GetParam().expected) << GetParam().value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, WorkingHoursValue,
+    ::testing::Values(HoursCase{"Minutes", "450", 450}, HoursCase{"OffTheGrid", "451", 480},
+                      HoursCase{"HoursAndMinutes", "07:30", 450},
+                      HoursCase{"NegativeMinutes", "00:-5", 480},
+                      HoursCase{"PastMidnight", "24:01", 480}, HoursCase{"Midnight", "24:00", 1440},
+                      HoursCase{"TooLarge", "1445", 480}, HoursCase{"Negative", "-5", 480},
+                      HoursCase{"LeftEmptyInTheDialog", "-1", -1},
+                      HoursCase{"Word", "8 Uhr", 480}, HoursCase{"Empty", "", 480}),
+    [](const ::testing::TestParamInfo<HoursCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -19,11 +19,11 @@ std::string contentsOf(const std::string& path) {
 
 }  // namespace
 
-LumoRun runLumoCommand(const std::string& arguments) {
+LumoRun runLumoCommand(const std::string& arguments, const std::string& wrapper) {
   TempDir scratch;
   const std::string out = scratch.path() + "out", err = scratch.path() + "err";
   const std::string command =
-      std::string(LUMO_CLI) + " " + arguments + " >'" + out + "' 2>'" + err + "'";
+      wrapper + std::string(LUMO_CLI) + " " + arguments + " >'" + out + "' 2>'" + err + "'";
   LumoRun run;
   const int status = std::system(command.c_str());
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

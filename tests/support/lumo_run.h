@@ -14,6 +14,8 @@ struct LumoRun {
 };
 
 // `lumo ARGUMENTS`; the arguments are given to the shell as they stand.
-LumoRun runLumoCommand(const std::string& arguments);
+// `wrapper` (when given) comes before the program, as a command that runs
+// it (for example one that runs it as another user).
+LumoRun runLumoCommand(const std::string& arguments, const std::string& wrapper = "");
 // `lumo --dir DIR ARGUMENTS`.
 LumoRun runLumo(const std::string& dir, const std::string& arguments);

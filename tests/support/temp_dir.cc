@@ -22,7 +22,7 @@ std::vector<std::string> temporaryFilesIn(const std::string& directory) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
     const std::string name = entry.path().filename().string();
-    if (name.size() == 8 && name.compare(0, 2, "WG") == 0) names.push_back(name);
+    if (name.compare(0, 2, "WG") == 0) names.push_back(name);
   }
   return names;
 }

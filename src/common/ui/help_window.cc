@@ -1,6 +1,7 @@
 #include "common/ui/help_window.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QScreen>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "common/colour_contrast.h"
 #include "common/ui/help_system.h"
 
 namespace {
@@ -26,6 +28,19 @@ QSize readingSize() {
     size = size.boundedTo(available.size() * 9 / 10);
   }
   return size;
+}
+
+// Links in the palette's link colour, made readable on the page's
+// background: the themes' blue is too dark on a dark page (2.77 to 1 in
+// Breeze Dark). Qt colours links from the application's palette, not the
+// browser's, so the colour is given to the page itself.
+QString linkStyleSheet(const QPalette& palette) {
+  const QColor link = palette.color(QPalette::Link);
+  const QColor base = palette.color(QPalette::Base);
+  const Rgb readable = readableColour(Rgb{link.red(), link.green(), link.blue()},
+                                      Rgb{base.red(), base.green(), base.blue()});
+  return QStringLiteral("a { color: %1; }")
+      .arg(QColor(readable.red, readable.green, readable.blue).name());
 }
 
 }  // namespace
@@ -71,7 +86,19 @@ void HelpWindow::showPage(const std::string& name, const QString& title, const Q
   pageName_ = name;
   backButton_->setEnabled(!history_.empty());
   setWindowTitle("LumoRask - Hilfe: " + title);
-  browser_->setHtml("<h2>" + title.toHtmlEscaped() + "</h2>" + html);
+  page_ = "<h2>" + title.toHtmlEscaped() + "</h2>" + html;
+  showCurrentPage();
+}
+
+void HelpWindow::showCurrentPage() {
+  browser_->document()->setDefaultStyleSheet(linkStyleSheet(browser_->palette()));
+  browser_->setHtml(page_);
+}
+
+void HelpWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A theme switched while the window is open.
+  if (event->type() == QEvent::PaletteChange && !page_.isEmpty()) showCurrentPage();
 }
 
 void HelpWindow::linkClicked(const QUrl& url) {

@@ -20,12 +20,17 @@ class HelpWindow : public QWidget {
   void showPage(const std::string& name, const QString& title, const QString& html);
   const std::string& pageName() const { return pageName_; }
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
+  void showCurrentPage();
   void linkClicked(const QUrl& url);
   void goBack();
 
   QTextBrowser* browser_;
   QPushButton* backButton_;
   std::string pageName_;
+  QString page_;
   std::vector<std::string> history_;
 };

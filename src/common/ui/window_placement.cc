@@ -18,15 +18,42 @@ class PlacementFilter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
       auto* window = static_cast<QWidget*>(watched);
-      if (window->isWindow() && window != frame && placed(window)) place(window);
+      if (!window->isWindow() || !placed(window)) return false;
+      if (centred(window) && window != frame)
+        place(window);
+      else
+        fit(window);
     }
     return false;
   }
 
  private:
   static bool placed(QWidget* window) {
-    if (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip) return false;
+    const Qt::WindowType type = window->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop &&
+           type != Qt::SplashScreen && !window->isFullScreen() && !window->isMaximized();
+  }
+  static bool centred(QWidget* window) {
     return qobject_cast<QDialog*>(window) || window->objectName() == "helpWindow";
+  }
+
+  // Keeps the window where it is, made no larger than its screen's
+  // available part and moved inside it.
+  static void fit(QWidget* window) {
+    QScreen* screen = window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    QSize decoration = window->frameGeometry().size() - window->geometry().size();
+    if (decoration.width() < 0 || decoration.height() < 0) decoration = QSize(0, 0);
+    const QSize outer = window->size() + decoration;
+    if (available.width() >= outer.width() && available.height() >= outer.height() &&
+        available.contains(window->frameGeometry()))
+      return;
+    const QRect target = placedOnScreen(outer, QRect(window->frameGeometry().topLeft(), outer),
+                                        available);
+    window->resize(target.size() - decoration);
+    window->move(target.topLeft());
   }
 
   void place(QWidget* window) const {

@@ -1,12 +1,13 @@
 // Finding the default printer through QPrinterInfo.
 #include "printing/ui/default_printer.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
-
-#include "common/file_names.h"
+#include <QStandardPaths>
 
 std::string newPrintFileName(const std::string& directory, const QDateTime& when) {
   const QString stem = QString::fromStdString(directory) + "LumoRask-" +
@@ -16,15 +17,51 @@ std::string newPrintFileName(const std::string& directory, const QDateTime& when
   return name.toStdString();
 }
 
+std::string printFileDirectory() {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty() || !QDir().mkpath(folder)) folder = QDir::homePath();
+  if (!folder.endsWith('/')) folder += '/';
+  return folder.toStdString();
+}
+
 bool hasDefaultPrinter() { return !QPrinterInfo::defaultPrinter().isNull(); }
 
-std::unique_ptr<QPrinter> openDefaultPrinter(std::string* pdfPath) {
+namespace {
+
+std::shared_ptr<QPrinter>& keptPrinter() {
+  static std::shared_ptr<QPrinter> kept;
+  static bool dropAtEnd = false;
+  // A printer outliving the application would be torn down without it.
+  if (!dropAtEnd && QCoreApplication::instance()) {
+    dropAtEnd = true;
+    qAddPostRoutine([] {
+      keptPrinter().reset();
+      dropAtEnd = false;
+    });
+  }
+  return kept;
+}
+
+}  // namespace
+
+std::shared_ptr<QPrinter> defaultPrinterSetUp() {
+  std::shared_ptr<QPrinter>& kept = keptPrinter();
+  const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+  if (info.isNull()) {
+    kept.reset();
+    return nullptr;
+  }
+  if (!kept || kept->printerName() != info.printerName())
+    kept = std::make_shared<QPrinter>(info, QPrinter::HighResolution);
+  return kept;
+}
+
+std::shared_ptr<QPrinter> openDefaultPrinter(std::string* pdfPath) {
   pdfPath->clear();
-  QPrinterInfo info = QPrinterInfo::defaultPrinter();
-  if (!info.isNull()) return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (std::shared_ptr<QPrinter> printer = defaultPrinterSetUp()) return printer;
+  auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
   printer->setOutputFormat(QPrinter::PdfFormat);
-  *pdfPath = newPrintFileName(programDirectory(), QDateTime::currentDateTime());
+  *pdfPath = newPrintFileName(printFileDirectory(), QDateTime::currentDateTime());
   printer->setOutputFileName(QString::fromStdString(*pdfPath));
   return printer;
 }

@@ -9,8 +9,8 @@
 
 #include "app/main_frame.h"
 #include "common/codepage.h"
-#include "common/file_names.h"
 #include "common/prompts.h"
+#include "printing/ui/default_printer.h"
 #include "printing/ui/print_list.h"
 #include "resources/command_ids.h"
 #include "views/ui/list_window_hooks.h"
@@ -19,22 +19,22 @@ namespace {
 
 std::string noPrinterText() {
   return utf8ToAnsi("Auf diesem System ist kein Drucker eingerichtet. Jeder Ausdruck wird "
-                    "stattdessen als neue PDF-Datei in das Programmverzeichnis " +
-                    programDirectory() + " geschrieben.");
+                    "stattdessen als neue PDF-Datei in den Ordner " +
+                    printFileDirectory() + " geschrieben.");
 }
 
-// Qt's own set-up of the default printer; nothing of what is chosen there
-// is kept, as the printer's driver keeps it itself. Without a printer the
+// Qt's own set-up of the default printer. What is chosen there (paper,
+// orientation, margins, the printer's own options) stays with the run's
+// printer object and so reaches every job of the run. Without a printer the
 // user is told so, and where the printouts go instead.
 void printerSetup(QWidget* owner) {
-  QPrinterInfo info = QPrinterInfo::defaultPrinter();
-  if (info.isNull()) {
+  std::shared_ptr<QPrinter> printer = defaultPrinterSetUp();
+  if (!printer) {
     prompts().messageBox(noPrinterText(), utf8ToAnsi("Druckerinstallation"),
                          MessageIcon::information, MessageButtons::ok);
     return;
   }
-  QPrinter printer(info, QPrinter::HighResolution);
-  QPageSetupDialog dialog(&printer, owner);
+  QPageSetupDialog dialog(printer.get(), owner);
   dialog.exec();
 }
 

@@ -1,6 +1,9 @@
 // The print command of a list window over the Qt print device.
 #include "printing/ui/print_list.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPrinter>
 
 #include "app/program_objects.h"
@@ -41,6 +44,23 @@ bool runJob(Printer& job, const AppointmentList& list, const std::string& window
   return printed;
 }
 
+// The window printed from takes the keyboard again once the job's dialogs
+// and messages are gone.
+class FocusReturn {
+ public:
+  explicit FocusReturn(QWidget* owner) : owner_(owner) {}
+  ~FocusReturn() {
+    if (!owner_) return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(owner_->parentWidget()))
+      if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+    owner_->window()->activateWindow();
+    owner_->setFocus(Qt::OtherFocusReason);
+  }
+
+ private:
+  QPointer<QWidget> owner_;
+};
+
 }  // namespace
 
 bool printAppointmentListOn(QWidget* owner, QPrinter& printer, const AppointmentList& list,
@@ -54,8 +74,9 @@ bool printAppointmentList(QWidget* owner, const AppointmentList& list,
                           const std::string& windowTitle) {
   Settings* settings = programSettings();
   if (!settings) return false;
+  FocusReturn focusBack(owner);
   std::string pdfPath;
-  std::unique_ptr<QPrinter> printer = openDefaultPrinter(&pdfPath);
+  std::shared_ptr<QPrinter> printer = openDefaultPrinter(&pdfPath);
   QtPrintDevice device(*printer, owner);
   Printer job(device);
   if (!printOptions(owner, job, device.dpi(), *settings, settingsFilePath(programDirectory())))

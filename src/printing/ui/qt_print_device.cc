@@ -11,6 +11,7 @@
 
 #include "common/ui/qt_text.h"
 #include "common/ui/resource_dialog.h"
+#include "common/ui/symbol_glyph.h"
 #include "printing/ui/printer_font_qt.h"
 
 namespace {
@@ -30,6 +31,23 @@ std::unique_ptr<QDialog> makeCancelDialog(QWidget* parent, const std::string& ti
   QObject::connect(dialog.get(), &QDialog::rejected, [aborted] { *aborted = true; });
   dialog->setModal(false);
   return dialog;
+}
+
+// Printed text with control codes (an area's symbol 1 is one) as the
+// pictures the windows show for them; Windows-1252 has no letter for them.
+QString printedText(const std::string& text) {
+  QString out;
+  out.reserve(static_cast<int>(text.size()));
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    if (byte >= 32 && byte != 127) continue;
+    out += toQt(text.substr(plain, i - plain));
+    out += symbolGlyph(byte);
+    plain = i + 1;
+  }
+  out += toQt(text.substr(plain));
+  return out;
 }
 
 }  // namespace
@@ -65,7 +83,7 @@ TextMetrics QtPrintDevice::textMetrics() const {
 }
 
 int QtPrintDevice::textWidth(const std::string& text) const {
-  return QFontMetrics(font_, &printer_).horizontalAdvance(toQt(text));
+  return QFontMetrics(font_, &printer_).horizontalAdvance(printedText(text));
 }
 
 void QtPrintDevice::drawText(int x, int y, const std::string& text) {
@@ -73,7 +91,7 @@ void QtPrintDevice::drawText(int x, int y, const std::string& text) {
   processEvents();
   if (aborted_) return;
   QFontMetrics metrics(font_, &printer_);
-  painter_.drawText(x, y + metrics.ascent(), toQt(text));
+  painter_.drawText(x, y + metrics.ascent(), printedText(text));
 }
 
 PrintStatus QtPrintDevice::startDocument(const std::string& title) {

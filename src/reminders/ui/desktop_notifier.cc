@@ -29,7 +29,10 @@ void DesktopNotifier::show(quint32 key, const QString& title, const QString& bod
   const QString entry = QGuiApplication::desktopFileName();
   if (!entry.isEmpty()) hints.insert("desktop-entry", entry);
   hints.insert("urgency", QVariant::fromValue<uchar>(1));
-  const QStringList actions = {QStringLiteral("default"), QStringLiteral("\u00D6ffnen"),
+  // Both open the appointment; services that show the default action (a
+  // click on the notification) as a button of its own show two, and two
+  // buttons of one label would look like a fault.
+  const QStringList actions = {QStringLiteral("default"), QStringLiteral("Termin anzeigen"),
                                QString::fromLatin1(kOpenAction), QStringLiteral("\u00D6ffnen")};
   // Services that understand markup would read "<" and "&" in a text as
   // tags and entities.

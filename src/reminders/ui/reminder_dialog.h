@@ -1,4 +1,4 @@
-// The reminder dialog "ERINNERUNGDLG" (command 164, "&Erinnerungen..." in
+// The reminder dialog "ERINNERUNGDLG" (command 164, "E&rinnerungen..." in
 // "&Datei"): whether reminders are shown, the minutes before a timed
 // appointment, the time of day for untimed ones, and which areas and
 // departments are reminded.

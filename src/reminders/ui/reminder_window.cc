@@ -1,11 +1,14 @@
 // The reminder window.
 #include "reminders/ui/reminder_window.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 ReminderWindow::ReminderWindow(QWidget* parent)
@@ -46,11 +49,33 @@ void ReminderWindow::addReminder(quint32 key, const QString& title, const QStrin
       const QRect free = screen->availableGeometry();
       move(free.right() - frameGeometry().width() - 8, free.top() + 8);
     }
+    activeBefore_ = QApplication::activeWindow();
+    focusBefore_ = QApplication::focusWidget();
+    shownAt_.start();
     show();
   }
   raise();
 }
 
+
+void ReminderWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+  // Only the activation that follows an unasked show, not a click or a key
+  // of the user's later on.
+  constexpr qint64 kShowActivation = 1000;
+  const bool unasked = activeBefore_ && activeBefore_ != this && shownAt_.isValid() &&
+                       shownAt_.elapsed() < kShowActivation;
+  shownAt_.invalidate();
+  if (!unasked) return;
+  QPointer<QWidget> window = activeBefore_;
+  QPointer<QWidget> focus = focusBefore_;
+  QTimer::singleShot(0, window, [window, focus] {
+    if (!window) return;
+    window->activateWindow();
+    if (focus) focus->setFocus(Qt::ActiveWindowFocusReason);
+  });
+}
 
 void ReminderWindow::openSelected() {
   QListWidgetItem* item = list_->currentItem();

@@ -4,6 +4,8 @@
 // other windows and does not take the focus away from the user's work.
 #pragma once
 
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QWidget>
 
 class QListWidget;
@@ -20,8 +22,18 @@ class ReminderWindow : public QWidget {
  signals:
   void activated(quint32 key);
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void openSelected();
 
   QListWidget* list_;
+  // Where the keyboard was when a reminder showed the window unasked: many
+  // window systems (Wayland compositors, some X11 window managers) activate
+  // a new window whatever it asks for, and the activation that comes soon
+  // after the show is handed back.
+  QPointer<QWidget> activeBefore_;
+  QPointer<QWidget> focusBefore_;
+  QElapsedTimer shownAt_;
 };

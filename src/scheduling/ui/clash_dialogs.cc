@@ -17,6 +17,7 @@
 #include "common/codepage.h"
 #include "common/time_text.h"
 #include "common/ui/qt_text.h"
+#include "common/ui/symbol_glyph.h"
 #include "common/ui/resource_dialog.h"
 #include "masterdata/master_data.h"
 #include "scheduling/free_slots.h"
@@ -50,18 +51,31 @@ int chosenRow(ResourceDialog& dialog, QListWidget* list) {
 
 }  // namespace
 
-std::string clashLine(const Appointment& appointment) {
-  const AppointmentRecord& r = appointment.record;
+namespace {
+
+// Date and times of the clash line, up to the area symbol.
+std::string clashLineHead(const AppointmentRecord& r) {
   std::string line = dateText(r.date);
   line += ", ";
   line += formatTimeOfDay(r.startTime);
   line += " - ";
   line += formatTimeOfDay(static_cast<std::int16_t>(r.startTime + r.duration));
   line += ": ";
-  line += static_cast<char>(symbolOf(r.area));
-  line += " ";
-  line += r.textString();
   return line;
+}
+
+// The line as shown: the symbol as its glyph (a control code has no
+// Windows-1252 letter and showed as an empty box).
+QString clashLineShown(const Appointment& appointment) {
+  const AppointmentRecord& r = appointment.record;
+  return toQt(clashLineHead(r)) + symbolGlyph(symbolOf(r.area)) + " " + toQt(r.textString());
+}
+
+}  // namespace
+
+std::string clashLine(const Appointment& appointment) {
+  const AppointmentRecord& r = appointment.record;
+  return clashLineHead(r) + static_cast<char>(symbolOf(r.area)) + " " + r.textString();
 }
 
 ClashChoice DialogStoreQuestions::askClash(const Appointment& appointment,
@@ -69,7 +83,7 @@ ClashChoice DialogStoreQuestions::askClash(const Appointment& appointment,
   ResourceDialog dialog("TERMANPASSEN", currentOwner());
   auto* message = static_cast<QLabel*>(dialog.make(101));
   auto* line = static_cast<QLabel*>(dialog.make(103));
-  line->setText(toQt(clashLine(appointment)));
+  line->setText(clashLineShown(appointment));
   line->setTextFormat(Qt::PlainText);
   if (longestDuration > 0) {
     char text[80];

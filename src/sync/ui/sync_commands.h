@@ -1,4 +1,4 @@
-// "&Synchronisieren" (162) and "Synchronisation &einrichten..." (163) of
+// "&Synchronisieren" (162) and "Sy&nchronisation einrichten..." (163) of
 // the desktop program, and the sync in the background at the interval of
 // the settings.
 //

@@ -17,9 +17,6 @@
 
 namespace {
 
-// The caret's thickness: the system's default of a thin bar.
-constexpr int kCaretHeight = 2;
-
 bool gridKeyOf(int key, GridKey* gridKey) {
   switch (key) {
     case Qt::Key_Left: *gridKey = GridKey::left; return true;
@@ -91,8 +88,10 @@ QString DayOverviewGrid::accessibleCellName(int index) const {
   name += ", " + toQt(formatTimeOfDay(static_cast<std::int16_t>(minute))) + " bis " +
           toQt(formatTimeOfDay(static_cast<std::int16_t>(minute + kMinutesPerCell)));
   const std::uint8_t symbol = cells_.at(row, minute / kMinutesPerCell);
-  name += (symbol != 0 && symbol != kFreedCell) ? ", belegt" : ", frei";
-  return name;
+  if (symbol == 0 || symbol == kFreedCell) return name + ", frei";
+  const QString appointment = describer_ ? describer_(row, minute) : QString();
+  return name + (appointment.isEmpty() ? QStringLiteral(", belegt")
+                                       : QStringLiteral(", belegt: ") + appointment);
 }
 
 QRect DayOverviewGrid::accessibleCellRect(int index) const {
@@ -165,8 +164,7 @@ QRect DayOverviewGrid::cellRect(int viewColumn, int viewRow) const {
 }
 
 QRect DayOverviewGrid::caretRect() const {
-  return QRect(position_.cursorColumn * cellWidth_,
-               position_.cursorRow * rowHeight_ + rowHeight_ / 2, cellWidth_, kCaretHeight);
+  return cellRect(position_.cursorColumn, position_.cursorRow);
 }
 
 bool DayOverviewGrid::event(QEvent* event) {
@@ -260,6 +258,17 @@ void DayOverviewGrid::paintEvent(QPaintEvent*) {
     painter.drawLine(x, 0, x, height);
   }
 
+  // The cursor's cell in the theme's selection colour while the grid has
+  // the focus (a thin bar across a cell five minutes wide was easily lost),
+  // and its outline otherwise, so that the place stays in sight.
+  const QRect cursor = caretRect();
+  if (hasFocus()) {
+    painter.fillRect(cursor.adjusted(1, 0, 0, 0), palette().color(QPalette::Highlight));
+  } else {
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawRect(cursor.adjusted(1, 1, -1, -1));
+  }
+
   painter.setPen(ink);
   const int firstCell = position_.firstColumn + hours_.start / kMinutesPerCell;
   const int lastRow = std::min(cells_.rowCount(), position_.firstRow + height / rowHeight_ + 1);
@@ -269,10 +278,11 @@ void DayOverviewGrid::paintEvent(QPaintEvent*) {
          ++cell, x += cellWidth_) {
       const std::uint8_t symbol = cells_.at(row, cell);
       if (symbol == 0) continue;
-      painter.drawText(QRect(x + 1, y, cellWidth_, rowHeight_), Qt::AlignLeft | Qt::AlignTop,
-                       symbolText(symbol));
+      const QRect box(x + 1, y, cellWidth_, rowHeight_);
+      const bool underCursor = hasFocus() && cursor.contains(box.center());
+      if (underCursor) painter.setPen(palette().color(QPalette::HighlightedText));
+      painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, symbolText(symbol));
+      if (underCursor) painter.setPen(ink);
     }
   }
-
-  if (hasFocus()) painter.fillRect(caretRect(), ink);
 }

@@ -1,6 +1,7 @@
 // The scrolling grid of a day overview ("DayGrid"): one row per area, one
 // column per five minutes of the working hours, the area's symbol in every
-// occupied cell, the cell cursor (a caret bar while the grid has the focus),
+// occupied cell, the cell cursor (the cell in the selection colour while the
+// grid has the focus, outlined otherwise),
 // and the keys and clicks that move it.
 //
 // The grid owns the cells of the day; the overview window loads them and
@@ -8,12 +9,13 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <functional>
 
 #include "common/ui/accessible_cells.h"
 #include "views/day_overview_layout.h"
 
 // To assistive technology the grid is a table of its five-minute cells,
-// each named with its area, its time and whether it is booked.
+// each named with its area, its time and what is booked there.
 class DayOverviewGrid : public QAbstractScrollArea, public AccessibleCells {
   Q_OBJECT
 
@@ -31,10 +33,16 @@ class DayOverviewGrid : public QAbstractScrollArea, public AccessibleCells {
   const GridPosition& position() const { return position_; }
   GridExtent extent() const;
   void setPosition(const GridPosition& position);
-  // The caret's rectangle in viewport pixels.
+  // The cursor's cell in viewport pixels: filled with the selection colour
+  // while the grid has the focus, outlined otherwise.
   QRect caretRect() const;
   // The rectangle of cell (column, row) of the view in viewport pixels.
   QRect cellRect(int viewColumn, int viewRow) const;
+
+  // What a screen reader hears of a booked cell: the appointment in row
+  // `row` (an area) at `minute`, or an empty text when the grid knows none.
+  using CellDescriber = std::function<QString(int row, int minute)>;
+  void setCellDescriber(CellDescriber describer) { describer_ = std::move(describer); }
 
   // AccessibleCells: row by row (areas), each over the working hours.
   int accessibleCellCount() const override;
@@ -72,4 +80,5 @@ class DayOverviewGrid : public QAbstractScrollArea, public AccessibleCells {
   int areaCount_ = 0;
   DayCells cells_;
   GridPosition position_;
+  CellDescriber describer_;
 };

@@ -49,6 +49,7 @@ DayOverviewWindow::DayOverviewWindow(DayNumber day, AppointmentStore& store,
 
   grid_ = new DayOverviewGrid(cellWidth_, rowHeight_, this);
   setFocusProxy(grid_);
+  grid_->setCellDescriber([this](int row, int minute) { return describeCell(row, minute); });
   connect(grid_, &DayOverviewGrid::openRequested, this, &DayOverviewWindow::openCursorCell);
   connect(grid_, &DayOverviewGrid::dayStepRequested, this,
           [this](bool forward) { stepDay(forward ? 1 : -1); });
@@ -68,9 +69,11 @@ void DayOverviewWindow::loadDay(DayNumber day) {
   DayCells& cells = grid_->cells();
   cells.reset(areas.count());
   AppointmentList list;
+  shown_.clear();
   // A query that failed has said why; the grid then stays empty.
   if (store_.listByDate(list, day, day))
-    for (const Appointment& appointment : list.entries()) cells.mark(areas, appointment);
+    for (const Appointment& appointment : list.entries())
+      if (cells.mark(areas, appointment)) shown_.push_back(appointment);
   grid_->setRange(hours_, areas.count());
   update();
 }
@@ -124,12 +127,42 @@ void DayOverviewWindow::runCommand(int command) {
 
 void DayOverviewWindow::appointmentRemoved(const Appointment& appointment) {
   if (appointment.record.date != day_) return;
+  shown_.erase(std::remove_if(shown_.begin(), shown_.end(),
+                              [&](const Appointment& each) {
+                                return each.recordNumber == appointment.recordNumber;
+                              }),
+               shown_.end());
   if (grid_->cells().clear(masterData().areas, appointment)) grid_->viewport()->update();
 }
 
 void DayOverviewWindow::appointmentAdded(const Appointment& appointment) {
   if (appointment.record.date != day_) return;
-  if (grid_->cells().mark(masterData().areas, appointment)) grid_->viewport()->update();
+  if (grid_->cells().mark(masterData().areas, appointment)) {
+    shown_.push_back(appointment);
+    grid_->viewport()->update();
+  }
+}
+
+QString DayOverviewWindow::describeCell(int row, int minute) const {
+  const AreaList& areas = masterData().areas;
+  if (row < 0 || row >= areas.count()) return QString();
+  const MasterId area = areas.at(row).id;
+  const int cell = minute / kMinutesPerCell;
+  const Appointment* best = nullptr;
+  for (const Appointment& each : shown_) {
+    const AppointmentRecord& r = each.record;
+    int first = 0, last = 0;
+    if (r.area != area || !coveredCells(r.startTime, r.duration, &first, &last)) continue;
+    if (cell < first || cell > last) continue;
+    if (!best || r.startTime > best->record.startTime) best = &each;
+  }
+  if (!best) return QString();
+  const AppointmentRecord& r = best->record;
+  const int end = std::min(r.startTime + r.duration, 24 * 60);
+  return toQt(r.textString()) + " (" + toQt(formatTimeOfDay(r.startTime)) + " bis " +
+         (end >= 24 * 60 ? QStringLiteral("24:00")
+                         : toQt(formatTimeOfDay(static_cast<std::int16_t>(end)))) +
+         ")";
 }
 
 QSize DayOverviewWindow::sizeHint() const {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "calendar/calendar.h"
 #include "common/ui/mdi_child.h"
@@ -64,6 +65,9 @@ class DayOverviewWindow : public MdiChildWindow {
  private:
   void loadDay(DayNumber day);
   void placeGrid();
+  // The appointment a screen reader names for the cell of area row `row` at
+  // `minute`: the one starting there, else the latest running through it.
+  QString describeCell(int row, int minute) const;
 
   AppointmentStore& store_;
   const Calendar& calendar_;
@@ -75,4 +79,6 @@ class DayOverviewWindow : public MdiChildWindow {
   int cellWidth_;
   int labelWidth_;
   DayOverviewGrid* grid_;
+  // The day's timed appointments as the grid shows them.
+  std::vector<Appointment> shown_;
 };

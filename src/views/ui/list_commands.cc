@@ -1,5 +1,8 @@
 #include "views/ui/list_commands.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include "app/main_frame.h"
 #include "app/program_objects.h"
 #include "calendar/calendar.h"
@@ -65,4 +68,20 @@ void installListCommands(MainFrame& frame) {
   frame.setCommandHandler(kCmdNewList, [owner] { newListWindow(owner); });
   frame.setCommandHandler(kCmdSearchText, [owner] { searchText(owner); });
   frame.setCommandHandler(kCmdPlanFile, [owner] { planFile(owner); });
+  // "--liste" on the command line: every appointment at once, as soon as
+  // the program has started, without the selection dialog.
+  if (QCoreApplication::arguments().contains(kWholeListOption)) {
+    QTimer::singleShot(0, owner, [] {
+      ListSelection whole;
+      whole.kind = kListAll;
+      whole.id = 0;
+      whole.period = kPeriodAll;
+      whole.date = 0;
+      ListWindow* window = openListWindow(whole);
+      if (!window) return;
+      // As large as the frame allows, so that many lines are seen at once.
+      if (QWidget* sub = window->parentWidget()) sub->showMaximized();
+      window->setFocus();
+    });
+  }
 }

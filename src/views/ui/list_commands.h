@@ -1,6 +1,7 @@
 // The frame commands of the views subsystem: a new list window (116, also
 // at start when the first argument names LUMO.TER), the text search (110)
-// and the planning run over the file (112).
+// and the planning run over the file (112); with the command-line option
+// "--liste", a list of every appointment at start.
 #pragma once
 
 #include "views/list_selection.h"
@@ -8,6 +9,9 @@
 class MainFrame;
 class ListWindow;
 class QWidget;
+
+// Opens the list of all appointments ("Gesamt", "Gesamt") at start.
+constexpr const char* kWholeListOption = "--liste";
 
 // The choice of the selection dialog, kept for the whole run so that the
 // dialog opens with the previous one.
@@ -23,5 +27,6 @@ ListWindow* openListWindow(const ListSelection& selection);
 void newListWindow(QWidget* owner);
 
 // Installs the handlers of 110, 112 and 116 in `frame`, and the
-// edit-appointment dialog as the list windows' edit hook.
+// edit-appointment dialog as the list windows' edit hook; queues the whole
+// list when the program was started with kWholeListOption.
 void installListCommands(MainFrame& frame);

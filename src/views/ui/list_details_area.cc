@@ -14,6 +14,11 @@ ListDetailsArea::ListDetailsArea(QWidget* parent) : QWidget(parent) {
 void ListDetailsArea::setLines(std::vector<std::string> lines) {
   if (lines == lines_) return;
   lines_ = std::move(lines);
+  // Painted text is invisible to screen readers; they read it as the
+  // strip's name.
+  QStringList spoken;
+  for (const std::string& line : lines_) spoken << toQt(line).simplified();
+  setAccessibleName(spoken.join(", "));
   update();
 }
 

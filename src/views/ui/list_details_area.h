@@ -1,6 +1,7 @@
 // The strip above the list box of a list window: two lines of details on
 // the current line's appointment (its resubmission rule, its duration and
-// weekday), or nothing while there is no current line.
+// weekday), or nothing while there is no current line. Screen readers read
+// the lines as the strip's name.
 #pragma once
 
 #include <QWidget>

@@ -7,6 +7,7 @@
 #include "calendar/calendar.h"
 #include "common/ui/qt_text.h"
 #include "views/list_line.h"
+#include "views/ui/list_lines_model.h"
 
 
 ListLineMeasure::ListLineMeasure(const QFontMetrics& metrics, std::vector<int> stops,
@@ -31,7 +32,7 @@ std::uint16_t ListLineMeasure::width(const AppointmentRecord& record) {
     plain = static_cast<unsigned char>(record.text[i]) >= 0x20;
   int result;
   if (!plain) {
-    result = lineWidth(toQt(appointmentLine(listKind_, record)));
+    result = lineWidth(shownListLine(listKind_, record));
   } else {
     const std::uint32_t key = (std::uint32_t{static_cast<std::uint16_t>(record.area)} << 16) |
                               static_cast<std::uint16_t>(record.department);
@@ -39,7 +40,7 @@ std::uint16_t ListLineMeasure::width(const AppointmentRecord& record) {
     if (found == prefix_.end()) {
       AppointmentRecord head = record;
       head.textLength = 0;
-      found = prefix_.emplace(key, lineWidth(toQt(appointmentLine(listKind_, head)))).first;
+      found = prefix_.emplace(key, lineWidth(shownListLine(listKind_, head))).first;
     }
     result = found->second;
     for (int i = 0; i < length; ++i)

@@ -5,7 +5,12 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "views/ui/list_line_accessible.h"
+
 ListLineView::ListLineView(QWidget* parent) : QAbstractItemView(parent) {
+  // Before anything that reaches accessibility: the first interface made
+  // for a widget is kept for its lifetime.
+  installAccessibleLines();
   setVerticalScrollMode(ScrollPerItem);
   setHorizontalScrollMode(ScrollPerPixel);
   setEditTriggers(NoEditTriggers);
@@ -174,6 +179,11 @@ void ListLineView::rowsInserted(const QModelIndex& parent, int start, int end) {
   QAbstractItemView::rowsInserted(parent, start, end);
   updateGeometries();
   viewport()->update();
+}
+
+void ListLineView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QAbstractItemView::currentChanged(current, previous);
+  if (current.isValid()) notifyAccessibleCurrentLine(this, current.row());
 }
 
 void ListLineView::reset() {

@@ -1,6 +1,7 @@
 #include "views/ui/list_lines_model.h"
 
 #include "common/ui/qt_text.h"
+#include "common/ui/symbol_glyph.h"
 #include "store/appointment_store.h"
 #include "views/list_line.h"
 
@@ -10,6 +11,14 @@ namespace {
 constexpr int kCachedLines = 1024;
 
 }  // namespace
+
+QString shownListLine(int listKind, const AppointmentRecord& record) {
+  const std::string bytes = appointmentLine(listKind, record);
+  const std::size_t symbol = appointmentLineSymbolOffset(listKind, record);
+  if (symbol >= bytes.size()) return toQt(bytes);
+  return toQt(bytes.substr(0, symbol)) + symbolGlyph(static_cast<std::uint8_t>(bytes[symbol])) +
+         toQt(bytes.substr(symbol + 1));
+}
 
 ListLinesModel::ListLinesModel(AppointmentStore* store, int listKind, QObject* parent)
     : QAbstractListModel(parent), store_(store), listKind_(listKind) {}
@@ -66,7 +75,7 @@ QString ListLinesModel::lineText(int row) const {
   if (found != cache_.constEnd()) return *found;
   Appointment a;
   QString line;
-  if (appointmentAt(row, &a)) line = toQt(appointmentLine(listKind_, a.record));
+  if (appointmentAt(row, &a)) line = shownListLine(listKind_, a.record);
   if (cache_.size() >= kCachedLines) forget();
   cache_.insert(row, line);
   return line;

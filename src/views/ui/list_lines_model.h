@@ -16,6 +16,10 @@
 
 class AppointmentStore;
 
+// The line of `record` as a list window shows it: appointmentLine, with the
+// area's symbol as its glyph (a control code has no Windows-1252 letter).
+QString shownListLine(int listKind, const AppointmentRecord& record);
+
 class ListLinesModel : public QAbstractListModel {
   Q_OBJECT
 

@@ -1,8 +1,11 @@
 // The desktop identity, the program's icon from its files, and Qt's own
 // texts in the user's language with German as the fallback.
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -64,6 +67,35 @@ class DesktopSetupTest : public QObject {
     QCOMPARE(installQtTranslations(onlyGermanThere ? folder.path() : QString(), QLocale(locale)),
              loaded);
     QCOMPARE(cancelText(), cancel);
+  }
+
+  // The printer set-up's margins in the program's language: millimetres
+  // with a decimal comma under a German locale and under C, which names no
+  // language of its own.
+  void printerSetUpUnitsFollowTheLocale_data() {
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<QString>("margin");
+    QTest::newRow("C") << "C" << "3,53";
+    QTest::newRow("German") << "de_DE" << "3,53";
+    QTest::newRow("English (US): inches") << "en_US" << "0.14";
+  }
+  void printerSetUpUnitsFollowTheLocale() {
+    QFETCH(QString, system);
+    QFETCH(QString, margin);
+    const QLocale before;
+    setProgramLocale(QLocale(system));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Point);
+    QPageSetupDialog dialog(&printer);
+    dialog.show();
+    QStringList margins;
+    for (auto* box : dialog.findChildren<QDoubleSpinBox*>())
+      if (box->isVisibleTo(&dialog)) margins << box->text();
+    QLocale::setDefault(before);
+    // Paper width and height, then the four margins of 10 points each.
+    QVERIFY2(margins.size() == 6 && margins.filter(margin).size() == 4,
+             qPrintable(margins.join(" | ")));
   }
 
   void withoutAnyCatalogueQtStaysEnglish() {

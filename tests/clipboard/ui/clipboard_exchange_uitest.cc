@@ -15,6 +15,7 @@
 #include "clipboard/ui/clipboard_exchange.h"
 #include "common/scripted_prompts.h"
 #include "resources/command_ids.h"
+#include "scheduling/ui/clash_dialogs.h"
 #include "store/appointment_list.h"
 #include "views/list_selection.h"
 #include "support/ui/appointment_world.h"
@@ -265,12 +266,14 @@ class ClipboardExchangeTest : public QObject {
     QTest::newRow("blocks too short") << rasktk2MimeType() << QByteArray(295, '\xFF') << unreadable;
     QTest::newRow("empty text") << QString("text/plain") << QByteArray() << unreadable;
 
-    Appointment offGrid = timed(kDay1995, 7, 30, 3, 0, "schief");
+    // A time off the grid is the program's own and taken; one beyond the
+    // day is no appointment.
+    Appointment offGrid = timed(kDay1995, 1500, 30, 3, 0, "schief");
     std::string records = std::string(AppointmentRecord::kSize, '\0');
     offGrid.record.status = -1;
     offGrid.record.write(reinterpret_cast<std::uint8_t*>(&records[0]));
     records.push_back('\0');
-    QTest::newRow("record off the grid")
+    QTest::newRow("record beyond the day")
         << lumoraskMimeType() << QByteArray(records.data(), int(records.size())) << damaged;
 
     std::string blocks = buildRasktk2Block({timed(kDay1995, 600, 30, 3, 0, "x")});
@@ -303,6 +306,33 @@ class ClipboardExchangeTest : public QObject {
     QVERIFY2(toQt(prompts.shown().back().text).startsWith(message),
              qPrintable(toQt(prompts.shown().back().text)));
     QCOMPARE(prompts.beeps(), 0);
+  }
+
+  // "&Abbrechen" in TERMANPASSEN ends the paste: what was pasted before
+  // stays, later entries are neither asked for nor stored.
+  void abandonedClashEndsThePaste() {
+    AppointmentWorld world;
+    world.store().setQuestions(&dialogStoreQuestions());
+    world.stored(AppointmentWorld::kMonday, 480, 30);
+    ScriptedPrompts prompts(MessageResult::ok);
+    ScopedPrompts installed(prompts);
+    copyAppointments({timed(AppointmentWorld::kMonday, 600, 30, 3, 0, "eins"),
+                      timed(AppointmentWorld::kMonday, 480, 30, 3, 0, "zwei"),
+                      timed(AppointmentWorld::kMonday, 720, 30, 3, 0, "drei")},
+                     kListAll);
+    QStringList seen;
+    ModalScript script;
+    script.then([&](QWidget* clash) {
+      seen << clash->objectName();
+      clickControl(clash, "2");
+    });
+    QCOMPARE(pasteAppointments(nullptr), 1);
+    QVERIFY(script.finished());
+    QCOMPARE(seen, QStringList({"TERMANPASSEN"}));
+    QStringList texts;
+    for (const Appointment& a : storedAppointments(world.store()))
+      texts << toQt(a.record.textString());
+    QCOMPARE(texts, QStringList({"belegt", "eins"}));
   }
 
   void emptyClipboardBeeps() {

@@ -55,6 +55,31 @@ class WindowPlacementTest : public QObject {
     }
   }
 
+  // A frame or window larger than the screen (a large size at a high scale
+  // factor) opens no larger than the available screen; one that fits stays
+  // as it is.
+  void topLevelWindowsAreLimitedToTheScreen() {
+    QMainWindow frame;
+    keepWindowsOnScreen(&frame);
+    const QRect available = frame.screen()->availableGeometry();
+    frame.resize(available.size() * 2);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QVERIFY2(available.contains(frame.frameGeometry()),
+             qPrintable(QString("%1x%2").arg(frame.width()).arg(frame.height())));
+    QWidget other;
+    other.resize(available.width() + 50, available.height() / 2);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QVERIFY(available.contains(other.frameGeometry()));
+    QCOMPARE(other.height(), available.height() / 2);
+    QWidget small;
+    small.resize(300, 200);
+    small.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&small));
+    QCOMPARE(small.size(), QSize(300, 200));
+  }
+
   void helpWindowHasAReadingSizeOnScreen() {
     QMainWindow frame;
     keepWindowsOnScreen(&frame);

@@ -1,8 +1,9 @@
 // Printing in the desktop program: the print options "DRUCKMEN" refuse an
 // invalid margin with its message and write valid ones, a list goes onto
 // as many PDF pages as the page writer breaks it into, a job without a
-// printer ends in a PDF file in the program directory, and "&Abbrechen" in
-// the cancel dialog stops the job with its message.
+// printer ends in a PDF file in the user's documents folder, the focus
+// returns to the window printed from, and "&Abbrechen" in the cancel dialog
+// stops the job with its message.
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -29,6 +30,32 @@
 #include "views/list_printout.h"
 
 namespace {
+
+// The user's documents folder, as xdg-user-dirs names it, in a folder of
+// the test's own, for as long as the object lives.
+class DocumentsFolder {
+ public:
+  DocumentsFolder() : saved_(qgetenv("XDG_CONFIG_HOME")) {
+    QFile dirs(config_.path() + "/user-dirs.dirs");
+    if (dirs.open(QIODevice::WriteOnly))
+      dirs.write("XDG_DOCUMENTS_DIR=\"" + path().toUtf8() + "\"\n");
+    dirs.close();
+    qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+  }
+  ~DocumentsFolder() {
+    if (saved_.isEmpty())
+      qunsetenv("XDG_CONFIG_HOME");
+    else
+      qputenv("XDG_CONFIG_HOME", saved_);
+  }
+  // Not made yet: the first printout makes it.
+  QString path() const { return root_.path() + "/Dokumente"; }
+
+ private:
+  QByteArray saved_;
+  QTemporaryDir config_;
+  QTemporaryDir root_;
+};
 
 // Forwards to a real device and counts the page ejects the job asks for.
 class CountingDevice : public PrintDevice {
@@ -240,9 +267,10 @@ class PrintListTest : public QObject {
   }
 
   // Without a printer each print writes a new LumoRask-<date>-<time>.pdf
-  // into the program directory and says which.
+  // into the user's documents folder, made when missing, and says which.
   void withoutPrinterTheListGoesToAPdfFile() {
     if (hasDefaultPrinter()) QSKIP("this system has a default printer");
+    DocumentsFolder documents;
     AppointmentWorld world;
     Settings settings;
     setProgramSettings(&settings);
@@ -260,7 +288,7 @@ class PrintListTest : public QObject {
       const QString file = text.mid(text.lastIndexOf('\n') + 1);
       QVERIFY2(QRegularExpression("/LumoRask-\\d{4}-\\d\\d-\\d\\d-\\d{6}(-\\d+)?\\.pdf$")
                    .match(file).hasMatch(), qPrintable(file));
-      QVERIFY(file.startsWith(QString::fromStdString(programDirectory())));
+      QVERIFY2(file.startsWith(documents.path() + "/"), qPrintable(file));
       QVERIFY(QFile::exists(file));
       QVERIFY(pdfPageCount(file) >= 1);
       files << file;
@@ -269,6 +297,28 @@ class PrintListTest : public QObject {
     for (const QString& file : files) QFile::remove(file);
     // The first print keeps the printer's font record (height 0).
     QCOMPARE(int(settings.printerFont.height), 0);
+  }
+
+  // The cancel dialog takes the keyboard while the job runs; afterwards the
+  // window printed from has it again.
+  void focusReturnsToThePrintedWindow() {
+    if (hasDefaultPrinter()) QSKIP("this system has a default printer");
+    DocumentsFolder documents;
+    AppointmentWorld world;
+    Settings settings;
+    setProgramSettings(&settings);
+    ScriptedPrompts prompts(MessageResult::ok);
+    ScopedPrompts installed(prompts);
+    QWidget window;
+    auto* list = new QLineEdit(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    list->setFocus();
+    ModalScript script;
+    script.then([](QWidget* dialog) { clickControl(dialog, "108"); });
+    QVERIFY(printAppointmentList(list, longList(200), "Alle Termine"));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+    QCOMPARE(QApplication::activeWindow(), &window);
   }
 
   void printFileNamesAreNewForEachJob() {
@@ -287,6 +337,7 @@ class PrintListTest : public QObject {
   // the printouts go, instead of doing nothing.
   void printerSetupWithoutPrinterSaysSo() {
     if (hasDefaultPrinter()) QSKIP("this system has a default printer");
+    DocumentsFolder documents;
     ScriptedPrompts prompts(MessageResult::ok);
     ScopedPrompts installed(prompts);
     MainFrame frame;
@@ -295,7 +346,7 @@ class PrintListTest : public QObject {
     QCOMPARE(int(prompts.shown().size()), 1);
     const QString text = toQt(prompts.shown()[0].text);
     QVERIFY2(text.contains("kein Drucker") && text.contains("PDF") &&
-                 text.contains(QString::fromStdString(programDirectory())),
+                 text.contains(QString::fromStdString(printFileDirectory())),
              qPrintable(text));
   }
 

@@ -87,6 +87,25 @@ class ReminderServiceTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // A reminder that comes while the user types leaves the keyboard where it
+  // was: the window shows on top without taking the focus.
+  void theReminderWindowLeavesTheFocusWhereItWas() {
+    QWidget work;
+    auto* edit = new QLineEdit(&work);
+    work.show();
+    QVERIFY(QTest::qWaitForWindowActive(&work));
+    edit->setFocus();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+    ReminderWindow window;
+    window.addReminder(1, "Termin am 24.12.2026 um 10:00", "10:00 - 10:30, Raum 2\nBesprechung");
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(100);
+    QCOMPARE(QApplication::activeWindow(), &work);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+    QTest::keyClicks(QApplication::focusWidget(), "abc");
+    QCOMPARE(edit->text(), QString("abc"));
+  }
+
   void initTestCase() {
     // The bus ends with the test, even when the test dies.
     daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
@@ -154,6 +173,11 @@ class ReminderServiceTest : public QObject {
     QCOMPARE(call.body, QString("10:00 - 10:30, Raum 2\nBesprechung &lt;Budget&gt;"));
     QVERIFY(call.actions.contains("open"));
     QCOMPARE(call.actions.at(call.actions.indexOf("open") + 1), QString("\u00D6ffnen"));
+    // Each action has a label of its own.
+    QStringList labels;
+    for (int i = 1; i < call.actions.size(); i += 2) labels << call.actions.at(i);
+    QCOMPARE(labels.size(), 2);
+    QVERIFY2(labels.at(0) != labels.at(1), qPrintable(labels.join(" | ")));
     // Once per run.
     clock_.set(at(9, 50));
     service_->wallClockCheck();
@@ -326,7 +350,7 @@ class ReminderServiceTest : public QObject {
       ReminderService* service = installReminderCommands(frame, *store_, ini, &clock_);
       QVERIFY(service);
       QVERIFY(frame.action(kCmdReminders)->isEnabled());
-      QCOMPARE(frame.action(kCmdReminders)->text(), QString("&Erinnerungen..."));
+      QCOMPARE(frame.action(kCmdReminders)->text(), QString("E&rinnerungen..."));
       // The scripted prompts answer the message box; only the dialog is modal.
       ModalScript script;
       bool presetShown = false;

@@ -71,7 +71,8 @@ class ClashDialogsTest : public QObject {
     QVERIFY(script.finished());
     QCOMPARE(seen, QStringList({"TERMANPASSEN", "Fehler!",
                                 QString::fromUtf8("Gewünschter Termin ist belegt!"),
-                                toQt(clashLine(wished(630, 30)))}));
+                                // The area's symbol 1 as its glyph, not an empty box.
+                                QString::fromUtf8(" 2. 1. 2023, 10:30 - 11:00: ☺ neu")}));
     QVERIFY(!hasShorten);
     QVERIFY(world.listener.added.empty());
   }

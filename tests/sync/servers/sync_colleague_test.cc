@@ -255,6 +255,13 @@ TEST_P(SyncMisbehavingServer, ForeignHrefsAreRefusedAndBadEventsSkippedUntilRead
                 foreignEvent("kaputt@example.org", quietDay() + 50, 600, 30, "Kaputt")).status, 201);
   ASSERT_EQ(put(collection(1) + "gross.ics",
                 foreignEvent("gross@example.org", quietDay() + 51, 600, 30, "GROSS-EVENT")).status, 201);
+  // A real event over the size limit: a photo of 4.5 MB attached.
+  std::string photo = "ATTACH;ENCODING=BASE64;VALUE=BINARY;FMTTYPE=image/jpeg:";
+  photo.append(4500000, 'A');
+  for (std::size_t at = 75; at < photo.size(); at += 76) photo.insert(at, "\r\n ");
+  ASSERT_EQ(put(collection(1) + "anhang.ics",
+                foreignEvent("anhang@example.org", quietDay() + 53, 600, 30, "Foto",
+                             photo + "\r\n")).status / 100, 2);
   ASSERT_EQ(put(collection(3) + "gut.ics",
                 foreignEvent("gut@example.org", quietDay() + 52, 600, 30, "Gut")).status, 201);
   for (const auto& [uid, e] : local()) {
@@ -304,6 +311,8 @@ TEST_P(SyncMisbehavingServer, ForeignHrefsAreRefusedAndBadEventsSkippedUntilRead
     EXPECT_NE(said.find(h), std::string::npos) << h << "\n" << said;
   EXPECT_NE(said.find(path + "kaputt.ics"), std::string::npos) << said;
   EXPECT_NE(said.find(path + "gross.ics"), std::string::npos) << said;
+  EXPECT_NE(said.find(path + "anhang.ics"), std::string::npos) << said;
+  EXPECT_NE(said.find("4 MB"), std::string::npos) << said;
   EXPECT_NE(said.find("Besprechungsraum"), std::string::npos) << said;
   EXPECT_EQ(outsideAsked, "");
   std::map<std::string, LocalEntry> here = local();
@@ -312,13 +321,16 @@ TEST_P(SyncMisbehavingServer, ForeignHrefsAreRefusedAndBadEventsSkippedUntilRead
   EXPECT_FALSE(here.count("gross@example.org"));
   for (const auto& [uid, e] : remote(2)) EXPECT_EQ(e.summary, "Verlegt");
 
-  // Still there at the next run; the CLI says so with exit 2.
+  // Still named at the next run (refusals give exit 2 in lumo sync).
   const SyncReport second = syncInProcess(nullptr);
   EXPECT_NE(refusals(second).find(path + "kaputt.ics"), std::string::npos) << refusals(second);
   EXPECT_NE(refusals(second).find(path + "gross.ics"), std::string::npos) << refusals(second);
+  EXPECT_NE(refusals(second).find(path + "anhang.ics"), std::string::npos) << refusals(second);
   EXPECT_EQ(outsideAsked, "");
 
-  // Readable again: both come in.
+  // Readable again: both come in; the large one, deleted there, is no
+  // longer named.
+  ASSERT_EQ(remove(collection(1) + "anhang.ics").status / 100, 2);
   misbehave = false;
   SyncResult mended = sync();
   EXPECT_EQ(mended.run.exitCode, 0) << mended.run.all();

@@ -169,7 +169,7 @@ class DayOverviewTest : public QObject {
     QVERIFY(table->childCount() >= 3 * columns);
     const QString booked = table->child(columns + 12)->text(QAccessible::Name);
     QVERIFY2(booked.startsWith("Labor, ") && booked.contains("9:00 bis ") &&
-                 booked.endsWith(", belegt"), qPrintable(booked));
+                 booked.endsWith(", belegt: x (09:00 bis 09:30)"), qPrintable(booked));
     const QString free = table->child(12)->text(QAccessible::Name);
     QVERIFY2(free.startsWith("Besprechungsraum Nord, ") && free.endsWith(", frei"),
              qPrintable(free));
@@ -251,14 +251,17 @@ class DayOverviewTest : public QObject {
     QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(grid->position().firstColumn, 120 - extent.pageColumns);
 
-    // The caret bar follows the cursor while the grid has the focus.
+    // The cursor's cell, in the selection colour, follows the cursor while
+    // the grid has the focus.
     QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClick(grid, Qt::Key_Right);
     settle();
     const QImage image = grid->viewport()->grab().toImage();
     const QRect caret = grid->caretRect();
     QCOMPARE(caret.left(), window->cellWidth());
-    QCOMPARE(image.pixelColor(caret.center()), grid->palette().color(QPalette::Text));
+    QCOMPARE(caret.size(), QSize(window->cellWidth(), window->rowHeight()));
+    QCOMPARE(image.pixelColor(caret.center() + QPoint(0, 1)),
+             grid->palette().color(QPalette::Highlight));
 
     // A click puts the cursor on the cell under the pointer.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/frame_store_listener.h"
@@ -23,6 +24,9 @@
 #include "common/scripted_prompts.h"
 #include "common/ui/qt_text.h"
 #include "masterdata/master_data.h"
+#include "printing/ui/default_printer.h"
+#include "printing/ui/print_list.h"
+#include "settings/settings.h"
 #include "recurrence/recurrence_kind.h"
 #include "resources/command_ids.h"
 #include "store/appointment_store.h"
@@ -184,6 +188,60 @@ class ListWindowTest : public QObject {
     prompts_.reset();
     directory_.reset();
     QCOMPARE(visibleTopLevels(), QStringList());
+  }
+
+  // After printing (here into a PDF, the system having no printer) the
+  // printed window is the active one again and its list box has the keys.
+  void printingGivesTheKeyboardBackToTheList() {
+    if (hasDefaultPrinter()) QSKIP("this system has a default printer");
+    QTemporaryDir config;
+    QTemporaryDir documents;
+    QFile dirs(config.path() + "/user-dirs.dirs");
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.path().toUtf8() + "\"\n");
+    dirs.close();
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    Settings settings;
+    setProgramSettings(&settings);
+    listWindowHooks().printList = [](QWidget* owner, const AppointmentList& list,
+                                     const std::string& title) {
+      printAppointmentList(owner, list, title);
+    };
+    ListWindow* week = open(kListAll, 0, kPeriodWeek, day(4, 3, 2024));
+    ListWindow* all = open(kListAll, 0, kPeriodAll, day(4, 3, 2024));
+    QVERIFY(week && all);
+    mdiActivate(week);
+    week->listBox()->setFocus();
+    {
+      ModalScript script;
+      script.then([](QWidget* dialog) { clickLater(dialog, 108); });
+      week->runCommand(kCmdPrint);
+      QTRY_VERIFY(script.finished());
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(week->listBox()));
+    QCOMPARE(frame_->mdiArea()->activeSubWindow()->widget(), static_cast<QWidget*>(week));
+    setProgramSettings(nullptr);
+    if (savedConfig.isEmpty())
+      qunsetenv("XDG_CONFIG_HOME");
+    else
+      qputenv("XDG_CONFIG_HOME", savedConfig);
+  }
+
+  // A control code as an area's symbol shows as the DOS edition's picture
+  // of it (1 is ☺), in all lists and not in area lists, which have no
+  // symbol column; the tab stops stay where they were.
+  void areaSymbolShowsAsItsGlyph() {
+    data_->areas.at(0).symbol = 1;
+    data_->areas.at(1).symbol = 9;  // a tab, which must not shift the columns
+    ListWindow* window = open(kListAll, 0, kPeriodAll, day(4, 3, 2024));
+    QVERIFY(window);
+    const QStringList lines = boxLines(window);
+    QVERIFY2(lines.filter(QString::fromUtf8("\t☺ ")).size() >= 1, qPrintable(lines.join('\n')));
+    QVERIFY2(lines.filter(QString::fromUtf8("\t○ ")).size() >= 1, qPrintable(lines.join('\n')));
+    for (const QString& line : lines) QCOMPARE(line.count('\t'), 5);
+    ListWindow* area = open(kListOneArea, 0, kPeriodAll, day(4, 3, 2024));
+    for (const QString& line : boxLines(area)) QVERIFY(!line.contains(QChar(0x263A)));
   }
 
   void selectionsShowTheirLinesInListOrder_data() {

@@ -65,8 +65,10 @@ case "$want" in
       python3-caldav
       # The reminder tests run a private session bus.
       dbus
-      # The iCalendar tests check exported files with an independent parser.
+      # The iCalendar tests check exported files with an independent parser;
+      # the include check of the layers is a Python script.
       python3-icalendar
+      python3
     ) ;;
   run)
     packages+=(

@@ -99,8 +99,9 @@ void addCase(benchmark::State& state, CaseRun& run, bool checked) {
   }
 }
 
-// The bulk load each engine's users would choose: LumoRask has no faster
-// way than addNew; SQLite builds its indexes after the rows are in.
+// The bulk load each engine's users would choose: LumoRask appends the
+// records in runs and builds its indexes bottom-up at the end (BulkLoad);
+// SQLite builds its indexes after the rows are in.
 void addBulkCase(benchmark::State& state, CaseRun& run) {
   for (auto _ : state) {
     run.freshEmpty();

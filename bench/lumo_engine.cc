@@ -6,6 +6,7 @@
 #include "common/prompts.h"
 #include "store/appointment_list.h"
 #include "store/appointment_store.h"
+#include "store/bulk_load.h"
 #include "store/packing.h"
 #include "views/text_search.h"
 #include "workload.h"
@@ -63,6 +64,17 @@ class LumoEngine : public StoreEngine {
       if (!store_->storeAppointment(a)) return fail("storeAppointment");
     }
     return true;
+  }
+
+  // Records appended in runs, the indexes built bottom-up at the end.
+  bool bulkLoad(const std::string& directory, std::size_t n) override {
+    if (!create(directory)) return false;
+    BulkLoad load(*store_);
+    for (std::size_t i = 0; i < n; ++i) {
+      Appointment a = appointmentOf(benchAppointment(i));
+      if (!load.add(&a)) return fail("BulkLoad::add");
+    }
+    return load.finish() || fail("BulkLoad::finish");
   }
 
   bool addUnchecked(std::size_t first, std::size_t last) override {

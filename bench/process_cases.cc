@@ -47,6 +47,8 @@ std::string sqliteProgram() {
 // The columns and the list order of the program, as the SQLite engine asks.
 const char kColumns[] = "SELECT id, department, area, text, date, start_time, duration ";
 const char kOrder[] = " ORDER BY date, start_time < 0, start_time, text;";
+// A word in the text of every generated appointment.
+const char kEveryTextHolds[] = "Nr.";
 
 std::string sqlOf(const std::string& id) {
   const BenchQueries& q = benchQueries();
@@ -62,6 +64,14 @@ std::string sqlOf(const std::string& id) {
   if (id == "proc_search") {
     return kColumns + std::string("FROM appointments NOT INDEXED WHERE text LIKE '%") +
            q.searchWord + "%'" + kOrder;
+  }
+  // The whole list, and a search that every text matches: what a long
+  // listing costs in time and memory.
+  if (id == "proc_list_all" || id == "proc_export_all")
+    return kColumns + std::string("FROM appointments") + kOrder;
+  if (id == "proc_search_all") {
+    return kColumns + std::string("FROM appointments NOT INDEXED WHERE text LIKE '%") +
+           kEveryTextHolds + "%'" + kOrder;
   }
   // proc_add: one untimed appointment, as `lumo add` stores it.
   return "INSERT INTO appointments (department, area, text, date, start_time, duration,"
@@ -80,6 +90,12 @@ std::vector<std::string> lumoArguments(const std::string& id, const std::string&
                 {"list", "--week", "--date", "2025-03-10", "--area", std::to_string(q.area)});
   } else if (id == "proc_search") {
     args.insert(args.end(), {"search", q.searchWord});
+  } else if (id == "proc_list_all") {
+    args.insert(args.end(), {"list", "--all"});
+  } else if (id == "proc_export_all") {
+    args.insert(args.end(), {"export", "--form", "text", "--all", "-"});
+  } else if (id == "proc_search_all") {
+    args.insert(args.end(), {"search", kEveryTextHolds});
   } else if (id == "proc_ics_export") {
     args.insert(args.end(), {"export", "--form", "ics", "--all", icsFile()});
   } else if (id == "proc_ics_import") {
@@ -127,6 +143,9 @@ const std::vector<ProcessCase>& processCases() {
       {"proc_list_month", "process: list one month"},
       {"proc_list_area_week", "process: list area, one week"},
       {"proc_search", "process: text search"},
+      {"proc_list_all", "process: list --all"},
+      {"proc_export_all", "process: export --all (text)"},
+      {"proc_search_all", "process: search, every one a hit"},
       {"proc_add", "process: add one"},
       // The export writes the file the import then reads.
       {"proc_ics_export", "process: iCalendar export, all", true},
@@ -215,5 +234,7 @@ long expectedProcessRows(const std::string& id, std::size_t n) {
   if (id == "proc_ics_export" || id == "proc_ics_import") return static_cast<long>(n);
   if (id == "proc_list_month") return expectedRows("list_month", n);
   if (id == "proc_list_area_week") return expectedRows("list_area_week", n);
+  if (id == "proc_list_all" || id == "proc_export_all" || id == "proc_search_all")
+    return static_cast<long>(n);
   return expectedRows("search_text", n);
 }

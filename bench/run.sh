@@ -13,7 +13,8 @@ cd "$(dirname "$0")/.."
 scripts/ensure-deps.sh bench
 build="${LUMO_BENCH_BUILD:-build-bench}"
 jobs=$(nproc)
-[ "$jobs" -gt 8 ] && jobs=8
+# The machine is shared: at most four compile jobs.
+[ "$jobs" -gt 4 ] && jobs=4
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLUMO_BENCH=ON >/dev/null
 cmake --build "$build" --target lumo_bench lumo -j "$jobs"
 exec "$build/bin/lumo_bench" --table "$@"

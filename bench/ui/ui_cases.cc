@@ -206,9 +206,10 @@ void openListCase(benchmark::State& state, Session& s) {
   }
 }
 
-// The first change of a run copies LUMO.TER to LUMO.TE~ first; the
-// single-change cases make that copy before the clock runs, and this case
-// times it.
+// The first change of a run starts the run's backup (a clone of LUMO.TER,
+// or the before-image file that keeps what the run overwrites); the
+// single-change cases start it before the clock runs, and this case times
+// it.
 bool firstChange(Session& s) {
   Appointment a = earlyAppointment(kFirstDay + 3, 20, "Erste \xC4nderung");
   return s.store(a);

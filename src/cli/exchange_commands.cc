@@ -17,6 +17,8 @@
 #include "calendar/date_text.h"
 #include "cli/command.h"
 #include "cli/input_pieces.h"
+#include "cli/list_pieces.h"
+#include "cli/output_file.h"
 #include "cli/stream_arguments.h"
 #include "cli/ical_commands.h"
 #include "cli/store_arguments.h"
@@ -375,44 +377,78 @@ int exportCommand(CliContext& context, const CliArgs& args) {
     showInvalidPeriod();
     return kExitUsage;
   }
-  AppointmentList list;
-  bool ok = false;
   int kind = kListAll;
+  std::int16_t id = 0;
   if (args.has("department")) {
-    MasterId id = 0;
-    if (!readDepartmentArgument(session.data, args.option("department"), &id)) return kExitUsage;
+    MasterId master = 0;
+    if (!readDepartmentArgument(session.data, args.option("department"), &master))
+      return kExitUsage;
     kind = kListOneDepartment;
-    ok = session.store->listByDepartment(list, id, range.first, range.last);
+    id = static_cast<std::int16_t>(master);
   } else if (args.has("area")) {
-    MasterId id = 0;
-    if (!readAreaArgument(session.data, args.option("area"), &id)) return kExitUsage;
+    MasterId master = 0;
+    if (!readAreaArgument(session.data, args.option("area"), &master)) return kExitUsage;
     kind = kListOneArea;
-    ok = session.store->listByArea(list, id, range.first, range.last);
-  } else {
-    ok = session.store->listByDate(list, range.first, range.last);
+    id = static_cast<std::int16_t>(master);
   }
-  session.store->closeStore(false);
-  if (!ok) return kExitUnusable;
 
-  std::string contents;
-  if (form == Form::lumorask) {
-    contents = buildLumoraskBlock(list.entries());
-  } else if (form == Form::rasktk2) {
-    contents = buildRasktk2Block(list.entries());
-  } else {
+  long count = 0;
+  if (form == Form::text) {
     // The clipboard's lines with CR LF, as UTF-8 and without the zero byte
-    // that only the clipboard needs.
-    for (const Appointment& a : list.entries())
-      contents += ansiToUtf8(appointmentLine(session.data.departments, session.data.areas, kind,
-                                             a.record)) + "\r\n";
+    // that only the clipboard needs, written piece by piece as the list is
+    // read: a long export holds one piece, never the whole list.
+    // Indexes found damaged on the way are repaired; the walk is then made
+    // again into a fresh file, since the pieces before may lack entries.
+    std::unique_ptr<OutputFile> out;
+    bool ok = false;
+    bool damaged = true;
+    for (int attempt = 0; attempt < 2 && damaged; ++attempt) {
+      out = std::make_unique<OutputFile>();
+      if (!out->open(args.positional[0])) return kExitRefused;
+      count = 0;
+      ok = forEachListPiece(*session.store, kind, id, range, [&](const AppointmentList& piece) {
+        std::string text;
+        for (const Appointment& a : piece.entries()) {
+          text += ansiToUtf8(appointmentLine(session.data.departments, session.data.areas,
+                                             kind, a.record));
+          text += "\r\n";
+        }
+        out->write(text);
+        count += piece.count();
+        return true;
+      }, &damaged);
+      if (!ok) break;
+    }
+    session.store->closeStore(false);
+    if (!ok) return kExitUnusable;
+    if (!out->commit()) return kExitRefused;
+  } else {
+    // The two private forms are blocks with their entries counted up front.
+    AppointmentList list;
+    bool ok = false;
+    bool damaged = true;
+    for (int attempt = 0; attempt < 2 && damaged && (attempt == 0 || ok); ++attempt) {
+      list.clear();
+      ok = forEachListPiece(*session.store, kind, id, range, [&](const AppointmentList& piece) {
+        for (const Appointment& a : piece.entries()) {
+          if (!list.insert(a)) return false;
+        }
+        return true;
+      }, &damaged);
+    }
+    session.store->closeStore(false);
+    if (!ok) return kExitUnusable;
+    const std::string contents = form == Form::lumorask ? buildLumoraskBlock(list.entries())
+                                                        : buildRasktk2Block(list.entries());
+    if (!writeOutputArgument(args.positional[0], contents)) return kExitRefused;
+    count = list.count();
   }
-  if (!writeOutputArgument(args.positional[0], contents)) return kExitRefused;
   // On standard output the count would run into the exported text.
   if (args.positional[0] == "-") return kExitOk;
   if (context.json)
-    std::printf("{\"count\":%d}\n", list.count());
+    std::printf("{\"count\":%ld}\n", count);
   else
-    std::printf("%d\n", list.count());
+    std::printf("%ld\n", count);
   return kExitOk;
 }
 

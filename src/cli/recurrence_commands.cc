@@ -10,6 +10,8 @@
 #include "cli/appointment_json.h"
 #include "cli/cli_store.h"
 #include "cli/command.h"
+#include "cli/output_spool.h"
+#include "cli/sorted_hits.h"
 #include "cli/store_arguments.h"
 #include "common/codepage.h"
 #include "common/prompts.h"
@@ -182,29 +184,54 @@ int searchCommand(CliContext& context, const CliArgs& args) {
   if (!store) return cliStoreFailure();
   const bool ignoreCase = !args.flag("case");
   const SearchPattern pattern = compilePattern(argToAnsi(args.positional[0]), ignoreCase);
-  AppointmentList list;
-  const bool found = listByText(*store, list, pattern, ignoreCase);
-  const std::vector<std::int32_t> unreadable = store->unreadableRecords();
+  const TextMatcher matcher(pattern, ignoreCase);
+  const auto matches = [&](const Appointment& a) {
+    return matcher.matches(std::string_view(
+        a.record.text, static_cast<std::size_t>(a.record.usableTextLength())));
+  };
+  const Calendar* calendar = cliCalendar(context);
+  OutputSpool spool;
+  long written = 0;
+  const auto write = [&](const std::vector<Appointment>& hits) {
+    std::string text;
+    for (const Appointment& a : hits) {
+      if (context.json) {
+        text += (written ? ",\n" : "") + appointmentJson(a, cliMasterData(context), calendar);
+      } else {
+        text += ansiToUtf8(std::to_string(a.recordNumber) + "\t" +
+                           appointmentLine(kListAll, a.record));
+        text += '\n';
+      }
+      ++written;
+    }
+    spool.write(text);
+  };
+  if (context.json) spool.write("[");
+
+  // One pass over LUMO.TER; the hits are sorted in memory, or in runs on
+  // disk when there are many (sorted_hits.h), so that memory stays bounded
+  // whatever the number of hits.
+  SortedHits hits;
+  bool gathered = true;
+  // A record in use without a day of the calendar holds no appointment the
+  // program made: it is named, never quietly left out (as list does).
+  std::vector<std::int32_t> unreadable;
+  bool found = store->forEachRecord([&](const Appointment& a) {
+    if (a.record.date < kFirstDayNumber || a.record.date > kLastDayNumber) {
+      unreadable.push_back(a.recordNumber);
+      return true;
+    }
+    if (!matches(a)) return true;
+    gathered = hits.add(a);
+    return gathered;
+  });
+  found = found && gathered && hits.finish(write);
+  // Let go of the files before printing into a pipe that may wait.
   cliCloseStore();
   if (!found) return kExitRefused;
-  if (list.empty()) printError(stringTextUtf8(kNoAppointmentsFoundText));
-
-  // Written as they go: a search that finds most of a large store adds no
-  // second copy of its results as text.
-  if (context.json) {
-    const Calendar* calendar = cliCalendar(context);
-    std::fputs("[", stdout);
-    for (int i = 0; i < list.count(); ++i) {
-      const std::string entry =
-          (i ? ",\n" : "") + appointmentJson(list.at(i), cliMasterData(context), calendar);
-      std::fwrite(entry.data(), 1, entry.size(), stdout);
-    }
-    std::fputs("]\n", stdout);
-  } else {
-    for (const Appointment& a : list.entries())
-      printAnsiLine(std::to_string(a.recordNumber) + "\t" + appointmentLine(kListAll, a.record));
-  }
-  cliCloseStore();
+  if (written == 0) printError(stringTextUtf8(kNoAppointmentsFoundText));
+  if (context.json) spool.write("]\n");
+  spool.finish();
   if (!unreadable.empty()) {
     std::fflush(stdout);
     printUnreadableRecords(unreadable);

@@ -172,6 +172,12 @@ IoCode FaultFileSystem::copyAttributes(const std::string& from, const std::strin
   return base_.copyAttributes(from, to);
 }
 
+IoCode FaultFileSystem::cloneFile(const std::string& from, const std::string& to) {
+  if (IoCode code = tick(Op::write)) return code;
+  if (!changeAllowed()) return kIoOk;
+  return base_.cloneFile(from, to);
+}
+
 IoCode FaultFileSystem::syncDirectory(const std::string& directory) {
   if (IoCode code = tick(Op::sync)) return code;
   return base_.syncDirectory(directory);

@@ -56,6 +56,7 @@ class FaultFileSystem : public FileSystem {
   }
   std::string resolvedPath(const std::string& path) override { return base_.resolvedPath(path); }
   IoCode copyAttributes(const std::string& from, const std::string& to) override;
+  IoCode cloneFile(const std::string& from, const std::string& to) override;
   void setModelFile(const std::string& model) override { base_.setModelFile(model); }
   IoCode listFiles(const std::string& directory, std::vector<std::string>* names) override {
     return base_.listFiles(directory, names);

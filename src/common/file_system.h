@@ -82,6 +82,14 @@ class FileSystem {
     (void)to;
     return kIoOk;
   }
+  // Makes `to` (an existing, empty file) a copy-on-write clone of `from`
+  // where the file system offers one (FICLONE): instant, whatever the size.
+  // kIoCloneUnsupported where it does not; the caller then copies.
+  virtual IoCode cloneFile(const std::string& from, const std::string& to) {
+    (void)from;
+    (void)to;
+    return kIoCloneUnsupported;
+  }
   // From now on, new files made in the directory of `model` (or in that of
   // its link target) take the permission bits and, where the user may, the
   // group of `model` from their first byte, never wider: create() of a file
@@ -135,6 +143,7 @@ class PosixFileSystem : public FileSystem {
   IoCode lockExclusive(const std::string& path, std::unique_ptr<FileLock>* lock) override;
   std::string resolvedPath(const std::string& path) override;
   IoCode copyAttributes(const std::string& from, const std::string& to) override;
+  IoCode cloneFile(const std::string& from, const std::string& to) override;
   void setModelFile(const std::string& model) override;
   IoCode listFiles(const std::string& directory, std::vector<std::string>* names) override;
   IoCode lockSlot(const std::string& path, int slot, bool exclusive, bool create,

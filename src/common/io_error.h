@@ -21,6 +21,8 @@ constexpr IoCode kIoReadFault = 100;   // any failed or incomplete read
 constexpr IoCode kIoWriteFault = 101;  // any failed or incomplete write
 constexpr IoCode kIoWriteProtected = 150;
 constexpr IoCode kIoHardware = 162;
+// The file system offers no copy-on-write clone (never shown: a copy follows).
+constexpr IoCode kIoCloneUnsupported = 9001;
 
 // Maps an errno value onto the code table. `writing` tells an ENOSPC (and
 // any unmapped error) of a write apart, which the table shows as a write

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <dirent.h>
@@ -337,6 +339,30 @@ IoCode PosixFileSystem::copyAttributes(const std::string& from, const std::strin
   }
   if (::chmod(to.c_str(), st.st_mode & 07777) != 0) return ioCodeFromErrno(errno, true);
   return kIoOk;
+}
+
+IoCode PosixFileSystem::cloneFile(const std::string& from, const std::string& to) {
+  const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) return ioCodeFromErrno(errno);
+  const int target = ::open(to.c_str(), O_WRONLY | O_CLOEXEC);
+  if (target < 0) {
+    const int err = errno;
+    ::close(source);
+    return ioCodeFromErrno(err);
+  }
+  IoCode code = kIoOk;
+  if (::ioctl(target, FICLONE, source) != 0) {
+    // ext4, tmpfs, two file systems: no clone here, the caller copies.
+    const int err = errno;
+    code = err == EOPNOTSUPP || err == ENOTTY || err == EXDEV || err == EINVAL || err == ENOSYS
+               ? kIoCloneUnsupported
+               : ioCodeFromErrno(err, true);
+  } else if (::fsync(target) != 0) {
+    code = ioCodeFromErrno(errno, true);
+  }
+  ::close(target);
+  ::close(source);
+  return code;
 }
 
 void PosixFileSystem::setModelFile(const std::string& model) {

@@ -41,6 +41,7 @@ AppointmentStore::AppointmentStore(const std::string& directory)
     : directory_(directory),
       dataName_(directory + kDataFileName),
       data_(RecordFileKind::data),
+      backup_(directory, dataName_),
       dateIndex_(std::make_unique<IndexFile>(cache_)),
       departmentIndex_(std::make_unique<IndexFile>(cache_)),
       areaIndex_(std::make_unique<IndexFile>(cache_)),
@@ -85,7 +86,10 @@ std::unique_ptr<AppointmentStore> AppointmentStore::openWriter(const std::string
   if (store->cache_.setup() != kIoOk) return nullptr;
   store->removeCrashLeftovers();
   if (fs.exists(store->fileName(kDemoMarkerName))) fs.remove(store->fileName(kDemoMarkerName));
+  const bool undone = RunBackup::recover(directory, store->dataName_);
   store->markerSet_ = fs.exists(store->fileName(kIndexMarkerName));
+  // An undo finished here leaves keys of the run's changes in the indexes.
+  if (undone && !store->markIndexesStale()) return nullptr;
 
   if (fs.exists(store->dataName_) && !dataFileHoldsNoHeader(directory)) {
     if (!store->openData()) return nullptr;
@@ -132,7 +136,7 @@ std::unique_ptr<AppointmentStore> AppointmentStore::openForReading(const std::st
     *failure = StoreOpenFailure::busy;
     return nullptr;
   }
-  if (store->cache_.setup() != kIoOk) return nullptr;
+  if (store->cache_.setup(PageCache::kReaderBufferCount) != kIoOk) return nullptr;
   if (!fs.exists(store->dataName_) || dataFileHoldsNoHeader(directory)) {
     store->scanOnly_ = true;
     *failure = StoreOpenFailure::none;
@@ -456,8 +460,14 @@ void AppointmentStore::writeBackup() {
   if (backupTried_) return;
   backupTried_ = true;
   if (!runBackup_) return;
-  backupWritten_ = backupByCopy(dataName_, kBackupExtension);
+  backupWritten_ = backup_.begin(data_);
   uids_.takeSnapshot();
+}
+
+void AppointmentStore::settleBackupBeforeRewrite() {
+  if (!backup_.holdsImages() || backup_.settle(data_)) return;
+  backup_.abandon(data_);
+  backupWritten_ = false;
 }
 
 bool AppointmentStore::resolveClash(Appointment& a, bool* goOn) {
@@ -929,30 +939,6 @@ bool AppointmentStore::listByText(AppointmentList& list, const std::string& filt
 
 // --- End of the run ----------------------------------------------------------
 
-bool AppointmentStore::restoreBackup() {
-  const std::string backup = backupFileName(dataName_, kBackupExtension);
-  // The copy is made beside LUMO.TER and renamed over it, so that a failure
-  // or a crash on the way leaves LUMO.TER whole, old or new.
-  // A LUMO.TER that is a link is replaced at its target; the copy keeps
-  // the mode and group of the file it replaces.
-  FileSystem& fs = fileSystem();
-  const std::string target = fs.resolvedPath(dataName_);
-  std::string temporary;
-  if (fs.makeTempFile(directoryOf(target), "WG", &temporary) != kIoOk) return false;
-  if (!copyFileChecked(backup, temporary)) {
-    fs.remove(temporary);
-    return false;
-  }
-  fs.copyAttributes(target, temporary);
-  syncFileByName(temporary);
-  if (retryStep(dataName_, [&] { return fs.rename(temporary, target); }) != kIoOk) {
-    fs.remove(temporary);
-    return false;
-  }
-  fs.syncDirectory(directoryOf(target));
-  return true;
-}
-
 bool AppointmentStore::closeStore(bool ask) {
   if (readOnly_) {
     data_.abandon();
@@ -984,10 +970,13 @@ bool AppointmentStore::closeStore(bool ask) {
   closed = closeIndexes() && closed;
   if (undo) {
     WaitCursor wait;
-    if (!restoreBackup()) {
+    if (!backup_.restore(data_)) {
       prompts().messageBox(
-          utf8ToAnsi("Die Termindatei konnte nicht zurückgeholt werden; die Änderungen "
-                     "bleiben erhalten."),
+          utf8ToAnsi(backup_.undoPending()
+                         ? "Die Termindatei konnte nicht ganz zurückgeholt werden; das wird "
+                           "beim nächsten Start nachgeholt."
+                         : "Die Termindatei konnte nicht zurückgeholt werden; die Änderungen "
+                           "bleiben erhalten."),
           stringText(kCaptionAttention), MessageIcon::exclamation, MessageButtons::ok);
     } else if (openData()) {
       uids_.restoreSnapshot();
@@ -998,6 +987,8 @@ bool AppointmentStore::closeStore(bool ask) {
       closed = false;
     }
   }
+  // The changes stay: LUMO.TE~ becomes the full copy from before the run.
+  if (!undo && backupWritten_) backup_.settle(data_);
   // Only files closed without a fault, whose indexes hold every key, are
   // vouched for; otherwise the marker stays and the next start rebuilds the
   // indexes.
@@ -1011,10 +1002,13 @@ bool AppointmentStore::closeStore(bool ask) {
 
 bool AppointmentStore::releaseDataFile() {
   if (!markIndexesStale()) return false;
+  settleBackupBeforeRewrite();
   return data_.close() == kIoOk;
 }
 
 void AppointmentStore::acceptChanges() {
+  // LUMO.TE~ now holds the run up to here; the next change starts anew.
+  if (backupWritten_ && !backup_.settle(data_)) backup_.abandon(data_);
   dirty_ = false;
   backupTried_ = false;
   backupWritten_ = false;

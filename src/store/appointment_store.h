@@ -12,7 +12,10 @@
 // closed cleanly. Opening rebuilds the indexes when the stamps differ or the
 // marker is there. Within one change the record is written in a single
 // write, so after a crash every appointment is as it was before or after the
-// change that was cut; the rebuilt indexes follow LUMO.TER.
+// change that was cut; the rebuilt indexes follow LUMO.TER. The run's
+// backup (run_backup.h) keeps what the run overwrites in LUMOTER.VOR until
+// LUMO.TE~ is made whole at the end; an open finishes what a crash left of
+// it before anything else.
 //
 // The three index files are kept open together for the whole run; they
 // share one page cache. `useDateIndex` and its siblings only make sure the
@@ -39,6 +42,7 @@
 #include "store/index_file.h"
 #include "store/page_cache.h"
 #include "store/record_file.h"
+#include "store/run_backup.h"
 #include "store/store_lock.h"
 
 class Calendar;
@@ -276,6 +280,7 @@ class AppointmentStore {
 
  private:
   friend class StorePacker;
+  friend class BulkLoad;
 
   explicit AppointmentStore(const std::string& directory);
   static std::unique_ptr<AppointmentStore> openWriter(const std::string& directory,
@@ -295,9 +300,12 @@ class AppointmentStore {
   bool markIndexesStale();
   // With every file closed: stamps and marker say the files agree again.
   bool markFilesConsistent();
-  // Before the first change of a run: LUMO.TE~.
+  // Before the first change of a run: the run's backup (run_backup.h).
   void writeBackup();
-  bool restoreBackup();
+  // Before LUMO.TER is rewritten whole (packing, the character-set switch):
+  // the run's backup becomes the full LUMO.TE~, or, where that cannot be
+  // made, the run can no longer be undone.
+  void settleBackupBeforeRewrite();
   bool resolveClash(Appointment& appointment, bool* goOn);
   // Keys into dateIndex, areaIndex, departmentIndex; out in the reverse
   // order. A key already present (or already gone) is no failure.
@@ -340,6 +348,7 @@ class AppointmentStore {
   std::unique_ptr<StoreLock> lock_;
   PageCache cache_;
   RecordFile data_;
+  RunBackup backup_;
   std::unique_ptr<IndexFile> dateIndex_;
   std::unique_ptr<IndexFile> departmentIndex_;
   std::unique_ptr<IndexFile> areaIndex_;

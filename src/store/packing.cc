@@ -76,6 +76,9 @@ class StorePacker {
     if (closeViews) closeViews();
     AppointmentStore::ChangeScope change(s_);
     if (!change.ok()) return PackResult::failed;
+    // The packed file renumbers the records: the run's before-images would
+    // no longer fit it.
+    s_.settleBackupBeforeRewrite();
 
     if (!s_.closeIndexes()) {
       reopenIndexes();

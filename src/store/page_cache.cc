@@ -9,24 +9,27 @@
 #include "common/prompts.h"
 #include "store/engine_status.h"
 
-IoCode PageCache::setup() {
+IoCode PageCache::setup(int bufferCount) {
   if (images_) return kIoOk;
-  images_.reset(new (std::nothrow) std::uint8_t[kBufferCount * kPageBytes]);
+  const int count = std::clamp(bufferCount, 1, kBufferCount);
+  images_.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(count) * kPageBytes]);
   if (!images_) {
     showOutOfMemory();
     return kIoNoCacheMemory;
   }
   // Not cleared: a buffer's image is read in or zeroed before it is used,
   // and memory never touched costs a short run nothing.
-  // Buffer 0 is the oldest, the last one the newest.
+  // Buffer 0 is the oldest, the last one the newest. Buffers behind
+  // `count` are never chained, so never handed out.
   for (int i = 0; i < kBufferCount; ++i) {
-    slots_[i] = Slot{nullptr, 0, false, static_cast<std::int16_t>(i - 1),
-                     static_cast<std::int16_t>(i + 1 < kBufferCount ? i + 1 : -1)};
+    slots_[i] = i < count ? Slot{nullptr, 0, false, static_cast<std::int16_t>(i - 1),
+                                 static_cast<std::int16_t>(i + 1 < count ? i + 1 : -1)}
+                          : Slot{};
     nextInBucket_[i] = -1;
   }
   for (int i = 0; i < kBucketCount; ++i) bucketHead_[i] = -1;
   oldest_ = 0;
-  newest_ = kBufferCount - 1;
+  newest_ = count - 1;
   return kIoOk;
 }
 

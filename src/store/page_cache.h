@@ -47,9 +47,15 @@ class PageCache {
   PageCache(const PageCache&) = delete;
   PageCache& operator=(const PageCache&) = delete;
 
-  // Takes the memory for the buffers. On failure: 1005, the out-of-memory
-  // message, and no buffers. Setting up twice does nothing.
-  IoCode setup();
+  // A reader beside the desktop program (lumo's listings) walks long runs
+  // of leaves once: a few upper levels are all it needs kept, and its
+  // memory stays small however long the walk.
+  static constexpr int kReaderBufferCount = 2048;
+
+  // Takes the memory for `bufferCount` buffers (1..kBufferCount). On
+  // failure: 1005, the out-of-memory message, and no buffers. Setting up
+  // twice does nothing.
+  IoCode setup(int bufferCount = kBufferCount);
   bool isSetUp() const { return images_ != nullptr; }
 
   // The buffer holding `page` of `owner`, reading it in if needed (after

@@ -77,7 +77,10 @@ IoCode RecordFile::writeHeader(std::int32_t firstFree, std::int32_t freeCount) {
   buildHeader(image.data(), recordSize_, firstFree, freeCount, rootPage_);
   if (kind_ == RecordFileKind::index && keyCount_ >= 0 && recordSize_ >= kIndexHeaderEnd)
     putIndexFields(image.data(), keyCount_, kindTag_);
-  return step([&] { return file_->writeAt(0, image.data(), image.size()); });
+  return step([&]() -> IoCode {
+    if (IoCode code = guard(0, 1)) return code;
+    return file_->writeAt(0, image.data(), image.size());
+  });
 }
 
 IoCode RecordFile::create(const std::string& name, std::uint16_t recordSize) {
@@ -247,6 +250,7 @@ IoCode RecordFile::writeRecord(std::int32_t number, const void* buffer) {
   return status_.end(step([&]() -> IoCode {
     if (!file_) return kIoBadHandle;
     if (!isRecordNumber(number)) return kIoWriteFault;
+    if (IoCode code = guard(number, 1)) return code;
     return file_->writeAt(static_cast<std::uint64_t>(number) * recordSize_, buffer, recordSize_);
   }));
 }
@@ -256,6 +260,7 @@ IoCode RecordFile::appendRecords(std::int32_t count, const void* buffer) {
   const IoCode code = step([&]() -> IoCode {
     if (!file_) return kIoBadHandle;
     if (count < 1 || count > 0x7fffffff - recordCount_) return kIoWriteFault;
+    if (IoCode code = guard(recordCount_, count)) return code;
     return file_->writeAt(static_cast<std::uint64_t>(recordCount_) * recordSize_, buffer,
                           static_cast<std::size_t>(count) * recordSize_);
   });
@@ -333,6 +338,7 @@ IoCode RecordFile::freeRecord(std::int32_t number) {
     // file's length.
     std::vector<std::uint8_t> image(recordSize_, 0);
     storeInt32(image.data(), firstFree_);
+    if (IoCode code = guard(number, 1)) return code;
     return file_->writeAt(offset, image.data(), image.size());
   });
   if (code == kIoOk && kind_ == RecordFileKind::data) code = writeHeader(number, freeCount_ + 1);
@@ -384,7 +390,8 @@ IoCode RecordFile::repairFreeList(const std::vector<std::int32_t>& freeNumbers) 
     if (!isRecordNumber(n)) continue;
     std::uint8_t link[kLinkBytes];
     storeInt32(link, below);
-    const IoCode code = step([&] {
+    const IoCode code = step([&]() -> IoCode {
+      if (IoCode guarded = guard(n, 1)) return guarded;
       return file_->writeAt(static_cast<std::uint64_t>(n) * recordSize_, link, kLinkBytes);
     });
     if (code != kIoOk) return status_.end(code);

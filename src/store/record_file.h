@@ -44,6 +44,7 @@
 
 #include "common/file_system.h"
 #include "store/engine_status.h"
+#include "store/record_write_guard.h"
 
 enum class RecordFileKind {
   data,   // LUMO.TER: record size 14..136, header written through
@@ -158,6 +159,12 @@ class RecordFile {
   AllocationState allocationState() const { return {firstFree_, freeCount_, recordCount_}; }
   void restoreAllocationState(const AllocationState& state);
 
+  // Called before every write of records or header from now on (null: no
+  // guard). The file does not own it.
+  void setWriteGuard(RecordWriteGuard* guard) { guard_ = guard; }
+  // The open handle, for a guard's or a backup's own reads; null when closed.
+  File* handle() { return file_.get(); }
+
   EngineStatus& status() { return status_; }
   const EngineStatus& status() const { return status_; }
 
@@ -175,6 +182,9 @@ class RecordFile {
   // Runs one file step in the retry loop.
   template <typename Step>
   IoCode step(Step step);
+  IoCode guard(std::int32_t first, std::int32_t count) {
+    return guard_ ? guard_->beforeWrite(*file_, first, count) : kIoOk;
+  }
 
   RecordFileKind kind_;
   std::unique_ptr<File> file_;
@@ -188,4 +198,5 @@ class RecordFile {
   std::int32_t keyCount_ = -1;
   int kindTag_ = 0;
   EngineStatus status_;
+  RecordWriteGuard* guard_ = nullptr;
 };

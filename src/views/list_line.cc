@@ -28,6 +28,11 @@ std::string tabbedDate(const std::string& text) {
 }  // namespace
 
 std::string appointmentLineDate(std::int32_t date) {
+  // The lines of a list come day by day, a few hundred to a day in a long
+  // one: the last day's part is made once (a pure function of the day).
+  thread_local std::int32_t lastDate = -1;
+  thread_local std::string lastPart;
+  if (date == lastDate && date >= 0) return lastPart;
   std::string part;
   if (Calendar::isInRange(date)) {
     part = tabbedDate(dateText(date).substr(0, 20));
@@ -35,6 +40,8 @@ std::string appointmentLineDate(std::int32_t date) {
     part = std::to_string(date) + "\t\t";
   }
   part += '\t';
+  lastDate = date;
+  lastPart = part;
   return part;
 }
 

@@ -26,7 +26,74 @@ struct ScanHit {
   std::uint16_t secondTie;
   std::uint32_t text;  // where the text lies in the TextStore
   std::uint8_t textLength;
+  // The first 8 bytes of the text, high byte first, zeros behind a shorter
+  // one: most text comparisons end here, away from the scattered texts.
+  std::uint64_t textHead;
 };
+
+std::uint64_t textHeadOf(const char* text, std::size_t length) {
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    head = (head << 8) | (i < length ? static_cast<unsigned char>(text[i]) : 0u);
+  return head;
+}
+
+// The order by date, time and the index's ties as one 64-bit number, where
+// the dates of the hits span less than 2^20 days and every time is -1 or
+// 0..2046 (always so for a store this program wrote): 20 bits of day, 12
+// of time (untimed last), 16 and 16 of the ties.
+bool packOrderKeys(const std::vector<ScanHit>& hits, std::vector<std::uint64_t>* keys) {
+  if (hits.empty()) return true;
+  std::int32_t first = hits.front().date;
+  std::int32_t last = first;
+  for (const ScanHit& h : hits) {
+    first = std::min(first, h.date);
+    last = std::max(last, h.date);
+    if (h.startTime < -1 || h.startTime > 2046) return false;
+  }
+  if (static_cast<std::int64_t>(last) - first >= (std::int64_t{1} << 20)) return false;
+  keys->resize(hits.size());
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    const ScanHit& h = hits[i];
+    const std::uint64_t day = static_cast<std::uint64_t>(h.date - first);
+    const std::uint64_t time = h.startTime == -1 ? 0xFFF : static_cast<std::uint64_t>(h.startTime);
+    (*keys)[i] = (day << 44) | (time << 32) | (std::uint64_t{h.firstTie} << 16) | h.secondTie;
+  }
+  return true;
+}
+
+// The order of `hits` sorted stably by `keys` (hits come in record order,
+// which thus decides among equal keys): four passes of 16 bits, least
+// significant first, over hit numbers, so that the hits themselves never
+// move or get copied. `keys` is used up.
+std::vector<std::uint32_t> radixOrder(std::vector<std::uint64_t>* keys) {
+  const std::size_t n = keys->size();
+  std::vector<std::uint32_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
+  if (n == 0) return order;
+  std::vector<std::uint32_t> next(n);
+  std::vector<std::uint32_t> counts(65536);
+  const std::vector<std::uint64_t>& k = *keys;
+  for (int pass = 0; pass < 4; ++pass) {
+    const int shift = 16 * pass;
+    std::fill(counts.begin(), counts.end(), 0u);
+    for (std::size_t i = 0; i < n; ++i) ++counts[(k[order[i]] >> shift) & 0xFFFF];
+    // A digit that is the same for every hit (the ties of a list of all,
+    // mostly) moves nothing.
+    if (counts[(k[order[0]] >> shift) & 0xFFFF] == n) continue;
+    std::uint32_t sum = 0;
+    for (std::uint32_t& c : counts) {
+      const std::uint32_t here = c;
+      c = sum;
+      sum += here;
+    }
+    for (std::size_t i = 0; i < n; ++i) next[counts[(k[order[i]] >> shift) & 0xFFFF]++] = order[i];
+    order.swap(next);
+  }
+  keys->clear();
+  keys->shrink_to_fit();
+  return order;
+}
 
 // The hits' texts, in blocks that never move, so that growing costs no
 // copy of what is there.
@@ -98,6 +165,7 @@ bool scanRows(AppointmentStore& store,
       hit.secondTie = ties == RowTies::areaThenDepartment ? department : area;
       hit.textLength = static_cast<std::uint8_t>(r.usableTextLength());
       hit.text = texts.add(r.text, hit.textLength);
+      hit.textHead = textHeadOf(r.text, hit.textLength);
       hits.push_back(hit);
       return true;
     });
@@ -112,21 +180,42 @@ bool scanRows(AppointmentStore& store,
   // By date and time first, with the index's order among equals; then each
   // run of one date and time, mostly a few lines, stably by text. Comparing
   // texts only inside such runs keeps the texts' scattered memory out of
-  // most comparisons.
-  std::sort(hits.begin(), hits.end(), [](const ScanHit& a, const ScanHit& b) {
-    if (int c = compareDateAndTime(a.date, a.startTime, b.date, b.startTime)) return c < 0;
-    if (a.firstTie != b.firstTie) return a.firstTie < b.firstTie;
-    if (a.secondTie != b.secondTie) return a.secondTie < b.secondTie;
-    return a.recordNumber < b.recordNumber;
-  });
-  const auto byText = [&texts](const ScanHit& a, const ScanHit& b) {
+  // most comparisons. Hit numbers are sorted, so that the hits are never
+  // copied.
+  std::vector<std::uint32_t> order;
+  try {
+    std::vector<std::uint64_t> keys;
+    if (packOrderKeys(hits, &keys)) {
+      order = radixOrder(&keys);
+    } else {
+      order.resize(hits.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+      std::sort(order.begin(), order.end(), [&hits](std::uint32_t x, std::uint32_t y) {
+        const ScanHit& a = hits[x];
+        const ScanHit& b = hits[y];
+        if (int c = compareDateAndTime(a.date, a.startTime, b.date, b.startTime)) return c < 0;
+        if (a.firstTie != b.firstTie) return a.firstTie < b.firstTie;
+        if (a.secondTie != b.secondTie) return a.secondTie < b.secondTie;
+        return a.recordNumber < b.recordNumber;
+      });
+    }
+  } catch (const std::bad_alloc&) {
+    showOutOfMemory();
+    return false;
+  }
+  const auto byText = [&texts, &hits](std::uint32_t x, std::uint32_t y) {
+    const ScanHit& a = hits[x];
+    const ScanHit& b = hits[y];
+    if (a.textHead != b.textHead) return a.textHead < b.textHead;
     return compareListTexts(texts.at(a.text), a.textLength, texts.at(b.text), b.textLength) < 0;
   };
-  for (auto run = hits.begin(); run != hits.end();) {
+  const auto sameDateAndTime = [&hits](std::uint32_t x, std::uint32_t y) {
+    return compareDateAndTime(hits[x].date, hits[x].startTime, hits[y].date, hits[y].startTime) ==
+           0;
+  };
+  for (auto run = order.begin(); run != order.end();) {
     auto end = run + 1;
-    while (end != hits.end() &&
-           compareDateAndTime(run->date, run->startTime, end->date, end->startTime) == 0)
-      ++end;
+    while (end != order.end() && sameDateAndTime(*run, *end)) ++end;
     if (end - run > 1) std::stable_sort(run, end, byText);
     run = end;
   }
@@ -137,8 +226,10 @@ bool scanRows(AppointmentStore& store,
     showOutOfMemory();
     return false;
   }
-  for (const ScanHit& hit : hits)
+  for (std::uint32_t i : order) {
+    const ScanHit& hit = hits[i];
     lines.push_back({hit.recordNumber, hit.date, hit.startTime, hit.width});
+  }
   hits.clear();
   hits.shrink_to_fit();
   return rows->assign(std::move(lines));

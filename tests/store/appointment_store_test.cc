@@ -2,9 +2,12 @@
 // question, rebuilding at open, the order of lists, clashes while storing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/fault_file_system.h"
 #include "common/file_copy.h"
 #include "store/appointment_keys.h"
+#include "store/before_image_file.h"
 #include "store/store_checker.h"
 #include "store/store_key_check.h"
 #include "store_fixture.h"
@@ -56,19 +59,34 @@ TEST_F(AppointmentStoreTest, BackupHoldsTheFileFromBeforeTheFirstChange) {
   add(makeAppointment(kMonday, -1, 5, 1, "alt"));
   reopenStore();
   const std::vector<std::uint8_t> before = fileBytes(path(kDataFileName));
+  const std::vector<std::uint8_t> earlier = fileBytes(path(kBackupFileName));
 
+  // During the run only the records it writes are kept (the before-image
+  // file); LUMO.TE~ is still the one of the run before.
   add(makeAppointment(kMonday, -1, 5, 1, "eins"));
   EXPECT_TRUE(store_->backupWritten());
-  EXPECT_EQ(fileBytes(path(kBackupFileName)), before);
+  EXPECT_TRUE(std::filesystem::exists(path(kBeforeImageFileName)));
+  EXPECT_LT(std::filesystem::file_size(path(kBeforeImageFileName)), 2 * before.size());
+  EXPECT_EQ(fileBytes(path(kBackupFileName)), earlier);
   add(makeAppointment(kMonday, -1, 5, 1, "zwei"));
-  EXPECT_EQ(fileBytes(path(kBackupFileName)), before);
 
-  // After acceptChanges the next change takes a fresh backup.
+  // acceptChanges makes LUMO.TE~ whole: the file from before the first
+  // change; the next change takes a fresh backup.
   store_->acceptChanges();
   EXPECT_FALSE(store_->dirty());
+  EXPECT_EQ(fileBytes(path(kBackupFileName)), before);
+  EXPECT_FALSE(std::filesystem::exists(path(kBeforeImageFileName)));
   const std::vector<std::uint8_t> accepted = fileBytes(path(kDataFileName));
   add(makeAppointment(kMonday, -1, 5, 1, "drei"));
+  Appointment changed = makeAppointment(kMonday, -1, 5, 1, "vier");
+  changed.recordNumber = 1;
+  ASSERT_TRUE(store_->storeAppointment(changed));
+
+  // At the end of the run LUMO.TE~ is the full copy from before its first
+  // change.
+  EXPECT_TRUE(store_->closeStore(false));
   EXPECT_EQ(fileBytes(path(kBackupFileName)), accepted);
+  EXPECT_FALSE(std::filesystem::exists(path(kBeforeImageFileName)));
 }
 
 TEST_F(AppointmentStoreTest, NoInTheFinalQuestionPutsTheFileBack) {

@@ -77,9 +77,11 @@ TEST_P(FileModeTest, EveryRewriteKeepsTheModeAndBackupsTakeIt) {
   ASSERT_NE(store, nullptr);
   Appointment a = makeAppointment(kMonday, -1, 5, 0, "verworfen");
   ASSERT_TRUE(store->storeAppointment(a));
-  EXPECT_EQ(modeOf(path("LUMO.TE~")), mode);
+  // During the run the before-image file stands in for LUMO.TE~.
+  EXPECT_EQ(modeOf(path("LUMOTER.VOR")), mode);
   ASSERT_TRUE(store->closeStore(true));
   EXPECT_EQ(modeOf(path("LUMO.TER")), mode);
+  EXPECT_EQ(modeOf(path("LUMO.TE~")), mode);
   EXPECT_TRUE(temporaryFilesIn(dir_.path()).empty());
 }
 

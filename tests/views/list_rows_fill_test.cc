@@ -104,3 +104,52 @@ TEST_F(ListRowsFillTest, InsertedLinesGoWhereTheListPutsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list of all time is made in one pass over the file and sorted there; it
+// must give the lines the range query gives, ties and texts that share a
+// long beginning included, with packed keys and with the comparison sort
+// that a time the packing cannot hold falls back to.
+class WholeListRowsTest : public ListRowsFillTest,
+                          public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WholeListRowsTest, OnePassGivesTheRangeQuerysLines) {
+  std::mt19937 random(7);
+  const char* texts[] = {"Besprechung A", "Besprechung B", "Besprechung", "Besprechun",
+                         "Besprechung A", "Z", "", "Besprechung\xE4"};
+  for (int i = 0; i < 400; ++i) {
+    const int day = static_cast<int>(random() % 9);
+    const std::int16_t time = random() % 3 == 0 ? -1 : static_cast<std::int16_t>(480 + 5 * (random() % 3));
+    Appointment a = makeAppointment(kMonday + day, time, 5, static_cast<std::int16_t>(random() % 3),
+                                    texts[random() % 8], static_cast<std::int16_t>(random() % 3));
+    ASSERT_TRUE(store_->addNew(&a));
+  }
+  if (GetParam()) {
+    // A damaged start time, outside what the packed key holds.
+    Appointment odd = makeAppointment(kMonday + 4, -7, 5, 1, "kaputt");
+    ASSERT_TRUE(store_->addNew(&odd));
+  }
+  for (int kind : {kListAll, kListOneDepartment, kListOneArea}) {
+    SCOPED_TRACE(kind);
+    const auto lines = [&](std::int32_t first, std::int32_t last) {
+      AppointmentList query;
+      query.listKind = kind;
+      query.firstDay = first;
+      query.lastDay = last;
+      query.departmentFrom = query.areaFrom = 1;
+      ListRows rows;
+      EXPECT_TRUE(fillListRows(*store_, query, {}, &rows));
+      std::vector<std::int32_t> records;
+      for (int i = 0; i < rows.count(); ++i) records.push_back(rows.recordAt(i));
+      return records;
+    };
+    const std::vector<std::int32_t> scanned = lines(kAllFirstDay, kAllLastDay);
+    EXPECT_GT(scanned.size(), 100u);
+    EXPECT_EQ(scanned, lines(kAllFirstDay + 1, kAllLastDay - 1));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, WholeListRowsTest, ::testing::Values(false, true));
+
+}  // namespace

@@ -24,6 +24,14 @@
 //
 // Every file step asks the retry question (the layers below do it); a
 // declined step ends the operation with false, and what was done stays done.
+//
+// The class is defined in one file per concept: appointment_store.cc (the
+// opening and the brackets around a change), store_consistency.cc (the
+// files, marker and stamps, the rebuild and repair of the indexes),
+// store_queries.cc (the range and text queries, the walk of every record),
+// key_range_visit.cc (visitKeys), store_changes.cc (storing, changing and
+// deleting, with the clash check, and the listeners) and store_run_end.cc
+// (the run's backup and closeStore).
 #pragma once
 
 #include <cstdint>
@@ -282,6 +290,7 @@ class AppointmentStore {
   friend class StorePacker;
   friend class BulkLoad;
 
+  // --- Opening (appointment_store.cc) ---------------------------------------
   explicit AppointmentStore(const std::string& directory);
   static std::unique_ptr<AppointmentStore> openWriter(const std::string& directory,
                                                       StoreOpenFailure* failure);
@@ -289,6 +298,7 @@ class AppointmentStore {
   bool beginChange();
   void endChange();
 
+  // --- The files and their consistency (store_consistency.cc) ---------------
   bool openIndexes();
   bool closeIndexes();
   bool createIndexes();
@@ -300,12 +310,24 @@ class AppointmentStore {
   bool markIndexesStale();
   // With every file closed: stamps and marker say the files agree again.
   bool markFilesConsistent();
+  // Rebuilds the indexes found damaged and says so, once per run; false
+  // when they could not be rebuilt.
+  bool repairDamagedIndexes();
+  // The cheap checks at open: an index is empty exactly when LUMO.TER has
+  // no record in use, its key count is the number of records in use, and
+  // its first key is the key of a record in use.
+  bool indexesLookSound();
+  bool indexLooksSound(IndexFile& index, int kind);
+
+  // --- The run's backup (store_run_end.cc) -----------------------------------
   // Before the first change of a run: the run's backup (run_backup.h).
   void writeBackup();
   // Before LUMO.TER is rewritten whole (packing, the character-set switch):
   // the run's backup becomes the full LUMO.TE~, or, where that cannot be
   // made, the run can no longer be undone.
   void settleBackupBeforeRewrite();
+
+  // --- Changes (store_changes.cc) --------------------------------------------
   bool resolveClash(Appointment& appointment, bool* goOn);
   // Keys into dateIndex, areaIndex, departmentIndex; out in the reverse
   // order. A key already present (or already gone) is no failure.
@@ -313,15 +335,17 @@ class AppointmentStore {
   bool removeKeys(const Appointment& appointment);
   void notifyRemoved(const Appointment& old);
   void notifyAdded(const Appointment& now);
+
+  // --- Queries (store_queries.cc) --------------------------------------------
   enum class RangeOutcome { ok, failed, damaged };
-  // The keys low..high of `index` (an index of `kind`) into `list`; a key
-  // whose record does not carry it is damage. `added` collects the record
-  // numbers put into the list, when given.
   // seekFirstNotBelow that also checks the item before the one found;
   // `misplaced` when the search landed past keys it should have found.
   // `atStart` (when given): no item lies before the one found.
   IoCode seekChecked(IndexFile& index, int kind, const IndexKey& low, IndexEntry* found,
                      bool* misplaced, bool* atStart);
+  // The keys low..high of `index` (an index of `kind`) into `list`; a key
+  // whose record does not carry it is damage. `added` collects the record
+  // numbers put into the list, when given.
   RangeOutcome listRange(IndexFile& index, int kind, const IndexKey& low, const IndexKey& high,
                          AppointmentList& list, std::vector<std::int32_t>* added);
   // listRange with the repair: on damage the indexes are rebuilt once (or,
@@ -332,14 +356,6 @@ class AppointmentStore {
   // Every record in use whose key of `kind` lies in low..high, read straight
   // from LUMO.TER.
   bool scanRange(int kind, const IndexKey& low, const IndexKey& high, AppointmentList& list);
-  // Rebuilds the indexes found damaged and says so, once per run; false
-  // when they could not be rebuilt.
-  bool repairDamagedIndexes();
-  // The cheap checks at open: an index is empty exactly when LUMO.TER has
-  // no record in use, its key count is the number of records in use, and
-  // its first key is the key of a record in use.
-  bool indexesLookSound();
-  bool indexLooksSound(IndexFile& index, int kind);
   bool keyMatchesRecord(int kind, const IndexEntry& entry, const Appointment& record) const;
 
   std::string directory_;

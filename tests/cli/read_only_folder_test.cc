@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "support/lumo_run.h"
@@ -25,18 +29,41 @@ class ReadOnlyFolderCommands : public ::testing::Test {
     for (const auto& entry : fs::directory_iterator(dir_.path()))
       ::chmod(entry.path().c_str(), 0644);
     ASSERT_EQ(::chmod(dir_.path().c_str(), 0555), 0);
-    if (::geteuid() == 0) prefix_ = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    program_ = LUMO_CLI;
+    if (::geteuid() == 0) {
+      prefix_ = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+      // nobody runs copies of lumo and its exchange helper from a folder it
+      // can enter: the build folder may lie in a home only root may enter.
+      ::chmod(programs_.path().c_str(), 0755);
+      const fs::path built(LUMO_CLI);
+      for (const char* name : {"lumo", "lumo-exchange"})
+        fs::copy_file(built.parent_path() / name, programs_.path() + name);
+      program_ = programs_.path() + "lumo";
+      ::chmod(output_.path().c_str(), 0777);
+    }
     if (run("--version").exitCode != 0) GTEST_SKIP() << "lumo cannot run as another user here";
   }
   void TearDown() override { ::chmod(dir_.path().c_str(), 0755); }
   LumoRun run(const std::string& arguments) {
-    // runLumoCommand puts the program first: the user change goes through
-    // the environment's shell as a wrapper of that command.
-    return runLumoCommand("--dir '" + dir_.path() + "' " + arguments, prefix_);
+    const std::string out = output_.path() + "out", err = output_.path() + "err";
+    const std::string command = prefix_ + program_ + " --dir '" + dir_.path() + "' " +
+                                arguments + " >'" + out + "' 2>'" + err + "'";
+    const int status = std::system(command.c_str());
+    LumoRun result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = contentsOf(out);
+    result.err = contentsOf(err);
+    return result;
+  }
+  static std::string contentsOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
   }
 
-  TempDir dir_;
-  std::string prefix_;
+  TempDir dir_, programs_, output_;
+  std::string prefix_, program_;
 };
 
 TEST_F(ReadOnlyFolderCommands, WritersSayItCannotBeWrittenAndReadersWork) {

@@ -5,24 +5,19 @@
 #include <QWidget>
 #include <map>
 
+#include "common/ui/accessible_leaf.h"
+
 namespace {
 
 class GridInterface;
 
-class CellInterface : public QAccessibleInterface {
+class CellInterface : public AccessibleLeaf {
  public:
   CellInterface(GridInterface* grid, int index) : grid_(grid), index_(index) {}
 
   bool isValid() const override;
-  QObject* object() const override { return nullptr; }
   QAccessibleInterface* parent() const override;
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-  QAccessibleInterface* focusChild() const override { return nullptr; }
   QString text(QAccessible::Text t) const override;
-  void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override;
   QAccessible::Role role() const override { return QAccessible::Cell; }
   QAccessible::State state() const override;

@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <map>
 
+#include "common/ui/accessible_leaf.h"
+
 namespace {
 
 // Items made for rows a screen reader visited; beyond this many they are
@@ -16,21 +18,14 @@ constexpr std::size_t kKeptItems = 4096;
 
 class LinesInterface;
 
-class LineInterface : public QAccessibleInterface, public QAccessibleActionInterface {
+class LineInterface : public AccessibleLeaf, public QAccessibleActionInterface {
  public:
   LineInterface(LinesInterface* list, const QPersistentModelIndex& index)
       : list_(list), index_(index) {}
 
   bool isValid() const override;
-  QObject* object() const override { return nullptr; }
   QAccessibleInterface* parent() const override;
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-  QAccessibleInterface* focusChild() const override { return nullptr; }
   QString text(QAccessible::Text t) const override;
-  void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override;
   QAccessible::Role role() const override { return QAccessible::ListItem; }
   QAccessible::State state() const override;

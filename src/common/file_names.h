@@ -47,6 +47,8 @@ constexpr const char* kUidFileName = "LUMO.UID";  // store/appointment_uids.h
 // (sync/server_copies.h).
 constexpr const char* kServerCopiesFileName = "LUMOSYNC.ICS";
 constexpr const char* kSyncStateFileName = "LUMOSYNC.DAT";  // sync/sync_state.h
+constexpr const char* kSyncIndexFileName = "LUMOSYNC.IDX";  // sync/state_index_file.h
+constexpr const char* kSyncRecordsFileName = "LUMOSYNC.REC";  // sync/sync_record_table.h
 // Lies in the folder while `lumo demo` fills it, so that a demo cut short
 // is taken again by the next one. Any other writer's change makes the
 // folder the user's: opening the store for writing removes it.

@@ -200,6 +200,13 @@ class AppointmentStore {
   // call. Stops early when `visit` gives false. False when a read was
   // declined.
   bool forEachRecord(const std::function<bool(const Appointment&)>& visit);
+  // A 64-bit digest of every record of LUMO.TER as its bytes lie in the
+  // file, in use or free: `(*digests)[n]` for record n, [0] unused, never 0
+  // for a record. Whoever wrote a record (this program, another writer, the
+  // DOS edition), its digest changes with it; the sync compares them with
+  // what it saw last time instead of decoding every record
+  // (store/record_digests.cc). False when a read was declined.
+  bool recordDigests(std::vector<std::uint64_t>* digests);
 
   // --- The one entry for adding, changing and deleting --------------------
   // A new appointment (record number 0) is added, a stored one rewritten,

@@ -84,6 +84,14 @@ bool ServerCopies::sync(std::string* why) {
   return true;
 }
 
+bool ServerCopies::wantsCompaction(std::uint64_t live, bool* wanted, std::string* why) {
+  *wanted = false;
+  if (!file_ && !fileSystem().exists(path_)) return true;  // no copies yet
+  if (!openForAppend(why)) return false;
+  *wanted = size_ > 2 * live + (1u << 20);
+  return true;
+}
+
 bool ServerCopies::compact(std::map<std::string, ServerCopyRef>* refs, std::string* why) {
   if (!file_ && !fileSystem().exists(path_)) return true;  // no copies yet
   // Opened once: the copies are read through this one handle.

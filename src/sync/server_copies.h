@@ -37,6 +37,9 @@ class ServerCopies {
   // False when there is no such copy (or it cannot be read).
   bool read(const std::string& href, const ServerCopyRef& ref, std::string* ics);
   bool sync(std::string* why);
+  // Whether `compact` would rewrite the file, for copies that name `live`
+  // bytes of it. False when the file cannot be opened.
+  bool wantsCompaction(std::uint64_t live, bool* wanted, std::string* why);
   // Rewrites the file with the copies `refs` names (their offsets change)
   // when it holds more than twice their size; a no-op otherwise.
   bool compact(std::map<std::string, ServerCopyRef>* refs, std::string* why);

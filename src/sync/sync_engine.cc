@@ -46,27 +46,6 @@ std::string syncAreaName(const MasterData& data, std::int16_t area) {
   return a ? ansiToUtf8(a->name) : "Bereich " + std::to_string(area);
 }
 
-std::vector<SyncItem*> SyncEngine::Run::itemsAt(const std::string& href) {
-  if (!indexed_ && indexWanted_) {
-    // Built at the first look-up, so that a run that fetches nothing does
-    // not pay for it.
-    hrefIndex_.clear();
-    hrefIndex_.reserve(state_.items.size());
-    for (const auto& [uid, item] : state_.items) hrefIndex_[item.href].push_back(uid);
-    indexed_ = true;
-  }
-  if (!indexed_) return state_.itemsOf(href);
-  std::vector<SyncItem*> out;
-  auto it = hrefIndex_.find(href);
-  if (it == hrefIndex_.end()) return out;
-  for (const std::string& uid : it->second) {
-    auto item = state_.items.find(uid);
-    if (item == state_.items.end() || item->second.href != href) continue;
-    if (std::find(out.begin(), out.end(), &item->second) == out.end()) out.push_back(&item->second);
-  }
-  return out;
-}
-
 SyncEngine::SyncEngine(AppointmentStore& store, const MasterData& data, EventCodec& codec,
                        HttpTransport& transport)
     : store_(store), data_(data), codec_(codec), transport_(transport) {}
@@ -92,29 +71,17 @@ bool SyncEngine::Run::go() {
   if (!ensureCollections()) return false;
   bool ok = true;
   {
-    // Built once for all collections; what the fetch adopts is added as it
-    // goes, and what it drops is checked out in itemsAt.
-    indexWanted_ = true;
-    struct Unindex {
-      Run& run;
-      ~Unindex() {
-        run.indexed_ = run.indexWanted_ = false;
-        run.hrefIndex_.clear();
-      }
-    } unindex{*this};
     // A new day moves the window of the series: each is read again, from
     // its copy where there is one, so that its copies reach as far ahead
     // as the import's.
     std::map<std::string, std::int16_t> moved;
     const std::int32_t today = Calendar::todayDayNumber();
     if (!config_.dryRun && state_.expandedOn != today) {
-      for (const auto& [uid, item] : state_.items) {
-        if (!item.series || moved.count(item.href)) continue;
-        auto copy = state_.copies.find(item.href);
-        if (copy != state_.copies.end() && copy->second.etag == item.etag)
-          moved[item.href] = item.area;
-        else
-          refetch_.insert(item.href);
+      for (const SyncItem* item : state_.items.series()) {
+        if (moved.count(item->href)) continue;
+        const ServerCopyRef* copy = state_.copies.find(item->href);
+        if (copy && copy->etag == item->etag) moved[item->href] = item->area;
+        else refetch_.insert(item->href);
       }
     }
     // One PROPFIND of the home tells which collections changed since their
@@ -134,8 +101,10 @@ bool SyncEngine::Run::go() {
       if (!r.ok) tokens.clear();
     }
     std::set<std::int16_t> busy;
-    for (const auto& [uid, item] : state_.items)
+    // Items sent unconfirmed are always in LUMOSYNC.DAT, so in memory.
+    state_.items.forEachLoaded([&](const std::string&, const SyncItem& item) {
       if (item.unconfirmed) busy.insert(item.area);
+    });
     for (const auto& [href, c] : state_.conflicts) busy.insert(c.area);
     for (const auto& [href, k] : state_.skipped) busy.insert(k.area);
     const bool again = !state_.pending.empty() || !refetch_.empty();
@@ -152,11 +121,11 @@ bool SyncEngine::Run::go() {
     std::map<std::int16_t, std::vector<DavResource>> fromCopies;
     for (const auto& [href, area] : moved) {
       if (!ok || seen_.count(href)) continue;  // read from the server this run
-      auto copy = state_.copies.find(href);
+      const ServerCopyRef* copy = state_.copies.find(href);
       DavResource res;
       res.href = href;
-      res.etag = copy->second.etag;
-      if (copies_.read(href, copy->second, &res.data)) fromCopies[area].push_back(std::move(res));
+      res.etag = copy ? copy->etag : "";
+      if (copy && copies_.read(href, *copy, &res.data)) fromCopies[area].push_back(std::move(res));
       else refetch_.insert(href);  // next run
     }
     for (auto& [area, resources] : fromCopies) ok = applyResources(area, resources) && ok;
@@ -170,15 +139,18 @@ bool SyncEngine::Run::go() {
   ok = send();
   if (ok && !config_.dryRun) {
     std::string why;
-    const std::map<std::string, ServerCopyRef> before = state_.copies;
-    if (!copies_.compact(&state_.copies, &why)) ok = fail(why);
-    else if (state_.copies.size() != before.size() ||
-             !std::equal(before.begin(), before.end(), state_.copies.begin(),
-                         [](const auto& x, const auto& y) {
-                           return x.first == y.first && x.second.offset == y.second.offset;
-                         }))
-      ok = save();
+    bool wanted = false;
+    if (!copies_.wantsCompaction(state_.copies.liveBytes(state_.copyBytesAtStart), &wanted, &why)) {
+      ok = fail(why);
+    } else if (wanted) {
+      std::map<std::string, ServerCopyRef> refs = state_.copies.all();
+      if (state_.copies.failed()) ok = fail(baseProblem());
+      else if (!copies_.compact(&refs, &why)) ok = fail(why);
+      else state_.copies.replaceAll(refs);
+      ok = ok && save();
+    }
   }
+  if (ok && !config_.dryRun) ok = writeRecordTable();
   reportSkipped();
   reportConflicts();
   return ok;
@@ -190,10 +162,10 @@ bool SyncEngine::Run::go() {
 // change on the server into a conflict. One whose old fingerprint differs
 // changed here and keeps a fingerprint that cannot match.
 void SyncEngine::Run::convertFirstVersionFingerprints() {
-  for (auto& [uid, item] : state_.items) {
-    const Local local = findLocal(uid);
-    if (local.found && syncFingerprintOfFirstVersion(local.appointment.record) == item.fingerprint)
-      item.fingerprint = syncFingerprint(local.appointment.record);
+  for (SyncItem* item : state_.items.all()) {
+    const Local local = findLocal(item->uid);
+    if (local.found && syncFingerprintOfFirstVersion(local.appointment.record) == item->fingerprint)
+      item->fingerprint = syncFingerprint(local.appointment.record);
   }
   state_.firstVersionFingerprints = false;
 }
@@ -201,13 +173,18 @@ void SyncEngine::Run::convertFirstVersionFingerprints() {
 bool SyncEngine::Run::loadState() {
   std::string why;
   if (!loadSyncState(e_.statePath(), &state_, &why, &saved_)) return fail(why);
+  // What the last run saw of the records holds for exactly this state.
+  recordsTrusted_ = readSyncRecordTable(e_.store_.fileName(kSyncRecordsFileName), &seenRecords_) &&
+                    !saved_.empty() &&
+                    seenRecords_.stateDigest == syncBytesDigest(saved_.data(), saved_.size());
   ParsedUrl url;
   if (!checkServerUrl(config_.serverUrl, &url, &why)) return fail(why);
   const std::string server = resolveHref(originOf(url) + "/", url.path);
   // A state of another server says nothing about this one.
   if (state_.server != server) {
-    state_ = SyncState();
+    state_.clear();
     state_.server = server;
+    recordsTrusted_ = false;
   }
   if (state_.firstVersionFingerprints) convertFirstVersionFingerprints();
   if (state_.home.empty()) {
@@ -239,8 +216,8 @@ bool SyncEngine::Run::ensureCollections() {
       if (wanted.empty() || wanted == known->second.href) continue;
       // Another collection chosen: what was synchronised with the old one
       // goes to the new one as new.
-      for (auto it = state_.items.begin(); it != state_.items.end();)
-        it = it->second.area == area.id ? state_.items.erase(it) : std::next(it);
+      for (SyncItem* item : state_.items.all())
+        if (item->area == area.id) state_.items.erase(item->uid);
       for (auto it = state_.conflicts.begin(); it != state_.conflicts.end();)
         it = it->second.area == area.id ? state_.conflicts.erase(it) : std::next(it);
     }

@@ -66,6 +66,9 @@ struct SyncConfig {
   bool dryRun = false;
   // By UID or by href of the conflict.
   std::map<std::string, Resolution> resolutions;
+  // Changed lines of LUMOSYNC.DAT after which the state is folded into a
+  // new LUMOSYNC.IDX (sync_state.h); smaller in tests.
+  std::size_t foldStateAfter = kFoldedAfter;
 };
 
 enum class SyncAction { added, changed, removed };

@@ -40,17 +40,18 @@ bool SyncEngine::Run::fetchCollection(std::int16_t area, SyncCollection& collect
   // What this program sent since the token was taken and the server did
   // not name: asked for by name, so that a removal is not missed.
   std::vector<std::string> confirmed;
-  for (const auto& [uid, item] : state_.items) {
-    if (item.area != area || !item.unconfirmed) continue;
+  // Unconfirmed items stay in LUMOSYNC.DAT, so in memory.
+  state_.items.forEachLoaded([&](const std::string& uid, const SyncItem& item) {
+    if (item.area != area || !item.unconfirmed) return;
     if (!listed.count(item.href) && !changes.complete) wanted.insert(item.href);
     confirmed.push_back(uid);
-  }
+  });
   std::vector<std::string> removed = changes.removed;
   if (changes.complete) {
     // Whatever the state knows of this collection and the listing lacks is gone.
     std::set<std::string> knownHrefs;
-    for (const auto& [uid, item] : state_.items)
-      if (item.area == area && !listed.count(item.href)) knownHrefs.insert(item.href);
+    for (const SyncItem* item : state_.items.all())
+      if (item->area == area && !listed.count(item->href)) knownHrefs.insert(item->href);
     removed.assign(knownHrefs.begin(), knownHrefs.end());
   }
   // Conflicts are looked at again on every run, and so is what the user
@@ -93,7 +94,7 @@ bool SyncEngine::Run::fetchCollection(std::int16_t area, SyncCollection& collect
   }
   if (!ok) return false;
   for (const std::string& uid : confirmed)
-    if (auto it = state_.items.find(uid); it != state_.items.end()) it->second.unconfirmed = false;
+    if (SyncItem* item = state_.items.find(uid)) item->unconfirmed = false;
   if (!changes.token.empty()) collection.token = changes.token;
   // Written once at the end of the run (or before the next local change):
   // a cut before that only makes the next run look at this area again.
@@ -226,8 +227,7 @@ bool SyncEngine::Run::applyResource(std::int16_t area, const DavResource& res) {
     const auto& uid = desiredEntry.first;
     auto& record = desiredEntry.second;
     const std::uint64_t remote = syncFingerprint(record);
-    auto itemIt = state_.items.find(uid);
-    SyncItem* item = itemIt == state_.items.end() ? nullptr : &itemIt->second;
+    SyncItem* item = state_.items.find(uid);
     Local local = findLocal(uid);
     if (!local.found && pending) {
       // A cut between the store and the UID file: the appointment is there
@@ -239,14 +239,14 @@ bool SyncEngine::Run::applyResource(std::int16_t area, const DavResource& res) {
         return fail(uids_.problem());
     }
     auto adopt = [&](std::uint64_t fingerprint) {
-      SyncItem& i = state_.items[uid];
+      SyncItem i = item ? *item : SyncItem();
       i.uid = uid;
       i.area = area;
       i.href = res.href;
       i.etag = res.etag;
       i.fingerprint = fingerprint;
       i.series = event.recurring;
-      if (indexed_) hrefIndex_[res.href].push_back(uid);
+      item = &state_.items.put(i);
     };
     if (local.found && syncFingerprint(local.appointment.record) == remote) {
       if (!config_.dryRun) adopt(remote);

@@ -50,7 +50,7 @@ bool SyncEngine::Run::applyResolutions() {
     }
     it = state_.conflicts.erase(it);
     changed = true;
-    auto item = state_.items.find(c.uid);
+    SyncItem* item = state_.items.find(c.uid);
     switch (c.kind) {
       case ConflictKind::clash:
         // "meine behalten": this server version stays out until it changes;
@@ -62,16 +62,16 @@ bool SyncEngine::Run::applyResolutions() {
         if (r == Resolution::keepMine) {
           // Sent with If-Match on the server's version: a fingerprint of 0
           // matches no appointment, so the send step takes it.
-          SyncItem& i = state_.items[c.uid];
-          if (i.uid.empty()) i = SyncItem{c.uid, c.area, c.href, "", 0, false, false};
+          SyncItem i = item ? *item : SyncItem{c.uid, c.area, c.href, "", 0, false, false};
           i.etag = c.etag;
           i.fingerprint = 0;
+          state_.items.put(i);
         } else {
           Local local = findLocal(c.uid);
-          if (item != state_.items.end() && local.found) {
-            item->second.fingerprint = syncFingerprint(local.appointment.record);
-            item->second.etag.clear();
-          } else if (item == state_.items.end() && local.found) {
+          if (item && local.found) {
+            item->fingerprint = syncFingerprint(local.appointment.record);
+            item->etag.clear();
+          } else if (!item && local.found) {
             // Never synchronised: the server's version replaces it.
             if (!deleteLocal(local.appointment)) return false;
           }
@@ -81,20 +81,20 @@ bool SyncEngine::Run::applyResolutions() {
       case ConflictKind::deletedHere:
         // Gone here, changed there.
         if (r == Resolution::keepMine) {
-          if (item != state_.items.end()) item->second.etag = c.etag;
+          if (item) item->etag = c.etag;
         } else {
-          if (item != state_.items.end()) state_.items.erase(item);
+          if (item) state_.items.erase(c.uid);
           refetch_.insert(c.href);
         }
         break;
       case ConflictKind::deletedThere:
         // Changed here, gone there.
         if (r == Resolution::keepMine) {
-          if (item != state_.items.end()) state_.items.erase(item);
+          if (item) state_.items.erase(c.uid);
         } else {
           Local local = findLocal(c.uid);
           if (local.found && !deleteLocal(local.appointment)) return false;
-          if (item != state_.items.end()) state_.items.erase(item);
+          if (item) state_.items.erase(c.uid);
         }
         break;
     }

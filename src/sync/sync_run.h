@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "sync/event_codec.h"
 #include "sync/server_copies.h"
 #include "sync/sync_engine.h"
+#include "sync/sync_record_table.h"
 #include "sync/sync_state.h"
 
 class AppointmentUids;
@@ -61,13 +63,23 @@ class SyncEngine::Run {
   bool save() {
     if (config_.dryRun) return true;
     std::string why;
+    if (state_.items.failed() || state_.copies.failed()) return fail(baseProblem());
     // The copies the state names are durable before the state names them.
     if (!copies_.sync(&why)) return fail(why);
     std::string text = serializeSyncState(state_);
     if (text == saved_) return true;  // nothing changed: no write, no new file time
     if (!writeSyncState(e_.statePath(), text, &why)) return fail(why);
     saved_ = std::move(text);
+    if (state_.items.changeCount([](const SyncItem& i) { return i.unconfirmed; }) +
+            state_.copies.changeCount() >
+        config_.foldStateAfter) {
+      if (!foldSyncState(e_.statePath(), &state_, &saved_, &why)) return fail(why);
+    }
     return true;
+  }
+  std::string baseProblem() const {
+    return state_.base && !state_.base->problem().empty() ? state_.base->problem()
+                                                          : "LUMOSYNC.IDX ist nicht lesbar.";
   }
   bool loadState();
   void convertFirstVersionFingerprints();
@@ -106,7 +118,16 @@ class SyncEngine::Run {
   bool send();
   // `retry`: a failed precondition may be tried once more.
   bool sendOne(const Appointment& a, const std::string& uid, int* sends, bool retry = true);
-  bool sendDeletes(const std::unordered_set<std::string>& seen);
+  // `gone`: the items whose appointment is no longer here.
+  bool sendDeletes(const std::vector<SyncItem>& gone);
+  // The records of LUMO.TER that may have changed since the last run (all
+  // of them when LUMOSYNC.REC cannot be trusted), the items they and the
+  // run's own changes touch, and what each record is now.
+  bool scanRecords(std::vector<std::pair<Appointment, std::string>>* work,
+                   std::vector<SyncItem>* gone);
+  std::uint64_t collectionsDigest() const;
+  // LUMOSYNC.REC for the state as the run leaves it.
+  bool writeRecordTable();
   // Appointments never sent: PUT in batches, several at once.
   bool sendNew(std::vector<std::pair<Appointment, std::string>>& fresh, int* sends);
 
@@ -140,11 +161,14 @@ class SyncEngine::Run {
   ClashRecorder clashes_;
   ServerCopies copies_;
   std::string saved_;  // the state as the file holds it
-  // While the collections are fetched: the UIDs of the items of each href, so
-  // that a first sync meeting many resources does not walk every item for
-  // each. Entries are checked against the item before use.
-  std::unordered_map<std::string, std::vector<std::string>> hrefIndex_;
-  bool indexed_ = false;
-  bool indexWanted_ = false;  // while the collections are fetched
-  std::vector<SyncItem*> itemsAt(const std::string& href);
+  // LUMOSYNC.REC as the run found it (trusted: it holds for the state read)
+  // and as the run leaves it (made by the scan of the records).
+  SyncRecordTable seenRecords_;
+  bool recordsTrusted_ = false;
+  SyncRecordTable nextRecords_;
+  bool recordsScanned_ = false;
+  // Records of the scan whose entry is settled when the run ends: record
+  // number, its UID and its digest.
+  std::vector<std::tuple<std::int32_t, std::string, std::uint64_t>> examined_;
+  std::vector<SyncItem*> itemsAt(const std::string& href) { return state_.items.itemsOf(href); }
 };

@@ -2,11 +2,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <unordered_set>
 
 #include "common/codepage.h"
 #include "masterdata/master_data.h"
 #include "store/appointment_store.h"
 #include "store/appointment_uids.h"
+#include "common/file_system.h"
 #include "sync/caldav_client.h"
 #include "sync/event_codec.h"
 #include "sync/event_patch.h"
@@ -33,14 +35,66 @@ bool isDayOfLongerEvent(const std::string& uid) {
 
 }  // namespace
 
-bool SyncEngine::Run::send() {
+std::uint64_t SyncEngine::Run::collectionsDigest() const {
+  std::string text;
+  for (const auto& [area, c] : state_.collections)
+    text += std::to_string(area) + "\t" + c.href + "\n";
+  text += "areas";
+  for (const Area& area : e_.data_.areas.records()) text += " " + std::to_string(area.id);
+  return syncBytesDigest(text.data(), text.size());
+}
+
+bool SyncEngine::Run::scanRecords(std::vector<std::pair<Appointment, std::string>>* work,
+                                  std::vector<SyncItem>* gone) {
+  std::vector<std::uint64_t> digests;
+  if (!e_.store_.recordDigests(&digests))
+    return fail("Die Termindatei konnte nicht gelesen werden.");
+  const std::size_t count = digests.size();
+  const std::vector<RecordSeen>& last = seenRecords_.records;
+  std::int64_t uidStamp = 0;
+  if (fileSystem().exists(uids_.fileName())) fileSystem().stamp(uids_.fileName(), &uidStamp);
+  // A record is taken as it was at the last run only where that run's
+  // table holds for this state, these collections and a store that has not
+  // shrunk (packing renumbers); everything else is looked at.
+  const bool trusted = !config_.dryRun && recordsTrusted_ && !last.empty() &&
+                       last.size() <= count &&
+                       seenRecords_.collectionsDigest == collectionsDigest();
+  std::vector<char> look(count, trusted ? 0 : 1);
+  if (trusted) {
+    for (std::size_t n = 1; n < count; ++n)
+      if (n >= last.size() || last[n].digest == 0 || last[n].digest != digests[n]) look[n] = 1;
+    // LUMO.UID rewritten since: a record whose UID is not the one it had.
+    if (uidStamp != seenRecords_.uidStamp) {
+      std::vector<std::uint64_t> now(count, 0);
+      uids_.forEachEntry([&](std::int32_t record, const std::string& uid) {
+        if (record > 0 && static_cast<std::size_t>(record) < count)
+          now[static_cast<std::size_t>(record)] = stateKeyHash(uid);
+      });
+      for (std::size_t n = 1; n < last.size(); ++n)
+        if (!look[n] && now[n] != last[n].uidHash) look[n] = 1;
+    }
+    // What this run changed of the items, and what waits for the user.
+    auto lookAt = [&](const std::string& uid) {
+      const std::int32_t record = uids_.recordFor(uid);
+      if (record > 0 && static_cast<std::size_t>(record) < count)
+        look[static_cast<std::size_t>(record)] = 1;
+    };
+    for (const std::string& uid : state_.items.changedThisRun()) lookAt(uid);
+    for (const auto& [href, c] : state_.conflicts) lookAt(c.uid);
+  }
+
+  nextRecords_ = SyncRecordTable();
+  nextRecords_.records.assign(count, RecordSeen());
+  for (std::size_t n = 1; n < count && trusted; ++n)
+    if (!look[n]) nextRecords_.records[n] = last[n];
+  examined_.clear();
+  std::unordered_set<std::string> seen;
+  std::vector<std::uint64_t> lost;  // UIDs the looked-at records were in step with
   // Every UID first, in one write: a PUT must never reach the server under
   // a UID that a cut could take back.
-  std::vector<std::pair<Appointment, std::string>> work;
-  std::unordered_set<std::string> seen;
-  seen.reserve(state_.items.size() + 64);
   uids_.beginBatch();
-  bool ok = e_.store_.forEachRecord([&](const Appointment& a) {
+  auto visit = [&](const Appointment& a) {
+    const std::size_t n = static_cast<std::size_t>(a.recordNumber);
     if (!state_.collections.count(a.record.area) || !e_.data_.areas.findById(a.record.area))
       return true;
     std::string uid;
@@ -54,15 +108,145 @@ bool SyncEngine::Run::send() {
       return false;
     }
     seen.insert(uid);
-    auto item = state_.items.find(uid);
-    if (item == state_.items.end() || item->second.fingerprint != syncFingerprint(a.record) ||
-        item->second.area != a.record.area)
-      work.emplace_back(a, uid);
+    examined_.emplace_back(a.recordNumber, uid, n < count ? digests[n] : 0);
+    const std::uint64_t fingerprint = syncFingerprint(a.record);
+    const SyncItem* item = state_.items.find(uid);
+    if (!item || item->fingerprint != fingerprint || item->area != a.record.area)
+      work->emplace_back(a, uid);
     return true;
-  });
+  };
+  bool ok = true;
+  if (trusted) {
+    Appointment a;
+    for (std::size_t n = 1; n < count && ok; ++n) {
+      if (!look[n]) continue;
+      if (n < last.size() && last[n].uidHash) lost.push_back(last[n].uidHash);
+      a = Appointment();
+      a.recordNumber = static_cast<std::int32_t>(n);
+      if (!e_.store_.readAppointment(&a)) {
+        ok = false;
+        break;
+      }
+      if (a.record.status != 0) {
+        nextRecords_.records[n].digest = digests[n];  // free: nothing to do here
+        continue;
+      }
+      ok = visit(a);
+    }
+  } else {
+    // Free records need nothing; the visit settles the others.
+    std::vector<char> inUse(count, 0);
+    ok = e_.store_.forEachRecord([&](const Appointment& a) {
+      if (static_cast<std::size_t>(a.recordNumber) < count)
+        inUse[static_cast<std::size_t>(a.recordNumber)] = 1;
+      return visit(a);
+    });
+    for (std::size_t n = 1; n < count; ++n)
+      if (!inUse[n]) nextRecords_.records[n].digest = digests[n];
+  }
   if (!config_.dryRun && !uids_.commit()) ok = false;
   if (!ok) return fail(uids_.problem().empty() ? "Die Termindatei konnte nicht gelesen werden."
                                                : uids_.problem());
+  recordsScanned_ = !config_.dryRun;
+
+  // The synchronised items whose appointment is gone.
+  if (!trusted) {
+    for (const SyncItem* item : state_.items.all())
+      if (!seen.count(item->uid)) gone->push_back(*item);
+  } else {
+    std::set<std::string> candidates;
+    for (std::uint64_t hash : lost)
+      for (const SyncItem* item : state_.items.withUidHash(hash)) candidates.insert(item->uid);
+    for (const std::string& uid : state_.items.changedThisRun()) candidates.insert(uid);
+    for (const auto& [href, c] : state_.conflicts) candidates.insert(c.uid);
+    state_.items.forEachLoaded(
+        [&](const std::string& uid, const SyncItem&) { candidates.insert(uid); });
+    for (const std::string& uid : candidates) {
+      const SyncItem* item = state_.items.find(uid);
+      if (!item || seen.count(uid)) continue;
+      // Still on a record not looked at, in step as the last run left it.
+      const std::int32_t record = uids_.recordFor(uid);
+      if (record > 0 && static_cast<std::size_t>(record) < last.size() &&
+          !look[static_cast<std::size_t>(record)] &&
+          last[static_cast<std::size_t>(record)].uidHash == stateKeyHash(uid))
+        continue;
+      gone->push_back(*item);
+    }
+  }
+  if (state_.items.failed()) return fail(baseProblem());
+  return true;
+}
+
+bool SyncEngine::Run::writeRecordTable() {
+  if (!recordsScanned_ || state_.items.failed()) return true;
+  std::vector<RecordSeen>& records = nextRecords_.records;
+  const std::size_t count = records.size();
+  std::set<std::string> waiting;
+  for (const auto& [href, c] : state_.conflicts) waiting.insert(c.uid);
+  // In step: the UID still names the record, its item has these contents
+  // and nothing waits for the user.
+  auto settle = [&](std::size_t n, const std::string& uid, std::uint64_t digest) {
+    RecordSeen& r = records[n];
+    r = RecordSeen();
+    Appointment a;
+    a.recordNumber = static_cast<std::int32_t>(n);
+    if (!e_.store_.readAppointment(&a)) return;
+    if (a.record.status != 0) {
+      r.digest = digest;
+      return;
+    }
+    if (uid.empty() || waiting.count(uid) || uids_.existingUid(a) != uid) return;
+    const SyncItem* item = state_.items.find(uid);
+    if (!item || item->fingerprint != syncFingerprint(a.record) || item->area != a.record.area ||
+        !state_.collections.count(a.record.area))
+      return;
+    r.digest = digest;
+    r.uidHash = stateKeyHash(uid);
+  };
+  std::vector<std::uint64_t> digests(count);
+  for (std::size_t n = 0; n < count; ++n) digests[n] = records[n].digest;
+  for (const auto& [number, uid, digest] : examined_)
+    if (static_cast<std::size_t>(number) < count) settle(static_cast<std::size_t>(number), uid, digest);
+  // Items the run changed elsewhere (the days of a longer event that took
+  // new UIDs, ETags moved): their records are settled anew.
+  const std::vector<std::string> changed = state_.items.changedThisRun();
+  if (!changed.empty()) {
+    std::unordered_set<std::uint64_t> hashes;
+    for (const std::string& uid : changed) hashes.insert(stateKeyHash(uid));
+    for (std::size_t n = 1; n < count; ++n) {
+      if (!records[n].uidHash || !hashes.count(records[n].uidHash)) continue;
+      records[n] = RecordSeen();  // looked at again next time
+    }
+    for (const std::string& uid : changed) {
+      const std::int32_t record = uids_.recordFor(uid);
+      if (record > 0 && static_cast<std::size_t>(record) < count && records[record].digest == 0 &&
+          digests[static_cast<std::size_t>(record)] != 0)
+        settle(static_cast<std::size_t>(record), uid, digests[static_cast<std::size_t>(record)]);
+    }
+  }
+  nextRecords_.stateDigest = syncBytesDigest(saved_.data(), saved_.size());
+  if (fileSystem().exists(uids_.fileName())) fileSystem().stamp(uids_.fileName(), &nextRecords_.uidStamp);
+  nextRecords_.collectionsDigest = collectionsDigest();
+  if (saved_.empty()) return true;
+  const bool same = recordsTrusted_ && nextRecords_.stateDigest == seenRecords_.stateDigest &&
+                    nextRecords_.uidStamp == seenRecords_.uidStamp &&
+                    nextRecords_.collectionsDigest == seenRecords_.collectionsDigest &&
+                    nextRecords_.records.size() == seenRecords_.records.size() &&
+                    std::equal(records.begin(), records.end(), seenRecords_.records.begin(),
+                               [](const RecordSeen& x, const RecordSeen& y) {
+                                 return x.digest == y.digest && x.uidHash == y.uidHash;
+                               });
+  if (same) return true;
+  std::string why;
+  if (!writeSyncRecordTable(e_.store_.fileName(kSyncRecordsFileName), nextRecords_, &why))
+    return fail(why);
+  return true;
+}
+
+bool SyncEngine::Run::send() {
+  std::vector<std::pair<Appointment, std::string>> work;
+  std::vector<SyncItem> gone;
+  if (!scanRecords(&work, &gone)) return false;
   int sends = 0;
   std::vector<std::pair<Appointment, std::string>> fresh, others;
   std::set<std::string> waiting;
@@ -82,7 +266,7 @@ bool SyncEngine::Run::send() {
       return false;
     }
   }
-  if (!sendDeletes(seen)) {
+  if (!sendDeletes(gone)) {
     save();
     return false;
   }
@@ -91,8 +275,7 @@ bool SyncEngine::Run::send() {
 
 bool SyncEngine::Run::sendOne(const Appointment& a, const std::string& uid, int* sends,
                               bool retry) {
-  auto itemIt = state_.items.find(uid);
-  SyncItem* item = itemIt == state_.items.end() ? nullptr : &itemIt->second;
+  SyncItem* item = state_.items.find(uid);
   // Waiting for the user, or a copy of a server series.
   for (const auto& [href, c] : state_.conflicts)
     if (c.uid == uid) return true;
@@ -178,8 +361,8 @@ bool SyncEngine::Run::sendOne(const Appointment& a, const std::string& uid, int*
         e_.codec_.decode(now[0].data, a.record.area, &event, &why) && !event.recurring &&
         event.instances.size() == 1 &&
         syncFingerprint(event.instances[0].record) == syncFingerprint(a.record)) {
-      SyncItem& i = state_.items[uid];
-      i = SyncItem{uid, a.record.area, href, now[0].etag, syncFingerprint(a.record), false, true};
+      state_.items.put(
+          SyncItem{uid, a.record.area, href, now[0].etag, syncFingerprint(a.record), false, true});
       return true;
     }
     if (!now.empty() && now[0].missing && item) {
@@ -205,8 +388,7 @@ bool SyncEngine::Run::sendOne(const Appointment& a, const std::string& uid, int*
   }
   if (!r.ok) return fail(r.message);
   const bool series = item && item->series;
-  state_.items[uid] =
-      SyncItem{uid, a.record.area, href, etag, syncFingerprint(a.record), series, true};
+  state_.items.put(SyncItem{uid, a.record.area, href, etag, syncFingerprint(a.record), series, true});
   if (series) moveEtag(href, etag);
   if (patched) keepCopy(href, etag, ics);
   else state_.copies.erase(href);
@@ -238,8 +420,8 @@ bool SyncEngine::Run::sendNew(std::vector<std::pair<Appointment, std::string>>& 
         continue;
       }
       if (!r.ok) return fail(r.message);
-      state_.items[uid] = SyncItem{uid, a.record.area, items[i - start].first, etags[i - start],
-                                   syncFingerprint(a.record), false, true};
+      state_.items.put(SyncItem{uid, a.record.area, items[i - start].first, etags[i - start],
+                                syncFingerprint(a.record), false, true});
       report_.sent.push_back({SyncAction::added, uid, a.record});
     }
     const int before = *sends;
@@ -301,7 +483,7 @@ bool SyncEngine::Run::sendDayOfLongerEvent(const Appointment* a, const std::stri
   // Its days are occurrences of a daily series now: their copies here take
   // the UIDs the server's series gives them.
   std::vector<std::string> olds;
-  for (const SyncItem* i : state_.itemsOf(item.href)) olds.push_back(i->uid);
+  for (const SyncItem* i : state_.items.itemsOf(item.href)) olds.push_back(i->uid);
   for (const std::string& old : olds) {
     SyncItem moved = state_.items.at(old);
     state_.items.erase(old);
@@ -316,7 +498,7 @@ bool SyncEngine::Run::sendDayOfLongerEvent(const Appointment* a, const std::stri
     moved.etag = etag;
     moved.series = true;
     if (old == uid) moved.fingerprint = syncFingerprint(a->record);
-    state_.items[now] = moved;
+    state_.items.put(moved);
   }
   keepCopy(item.href, etag, ics);
   AppointmentRecord none;
@@ -332,8 +514,8 @@ void SyncEngine::Run::moveEtag(const std::string& href, const std::string& etag)
 
 void SyncEngine::Run::keepCopy(const std::string& href, const std::string& etag,
                                const std::string& ics) {
-  auto known = state_.copies.find(href);
-  if (known != state_.copies.end() && known->second.etag == etag && !etag.empty()) return;
+  const ServerCopyRef* known = state_.copies.find(href);
+  if (known && known->etag == etag && !etag.empty()) return;
   ServerCopyRef ref;
   std::string why;
   // Without a copy a later change here goes out as our own encoding of the
@@ -343,14 +525,13 @@ void SyncEngine::Run::keepCopy(const std::string& href, const std::string& etag,
     state_.copies.erase(href);
     return;
   }
-  state_.copies[href] = ref;
+  state_.copies.put(href, ref);
 }
 
 bool SyncEngine::Run::serverCopy(std::int16_t area, const std::string& href,
                                  const std::string& etag, std::string* ics) {
-  auto known = state_.copies.find(href);
-  if (known != state_.copies.end() && known->second.etag == etag &&
-      copies_.read(href, known->second, ics))
+  const ServerCopyRef* known = state_.copies.find(href);
+  if (known && known->etag == etag && copies_.read(href, *known, ics))
     return true;
   std::vector<DavResource> now;
   DavResult r = client_.fetch(state_.collections[area].href, {href}, &now);
@@ -403,10 +584,9 @@ bool SyncEngine::Run::textToSend(const Appointment& a, const std::string& uid,
   return true;
 }
 
-bool SyncEngine::Run::sendDeletes(const std::unordered_set<std::string>& seen) {
+bool SyncEngine::Run::sendDeletes(const std::vector<SyncItem>& found) {
   std::vector<SyncItem> gone;
-  for (const auto& [uid, item] : state_.items) {
-    if (seen.count(uid)) continue;
+  for (const SyncItem& item : found) {
     if (!e_.data_.areas.findById(item.area)) continue;  // an area deleted here: its collection stays
     gone.push_back(item);
   }
@@ -437,7 +617,7 @@ bool SyncEngine::Run::sendDeletes(const std::unordered_set<std::string>& seen) {
       // One dated copy of a server series: an exception of the series.
       const std::size_t hash = item.uid.find('#');
       std::string server, ics;
-      const SyncItem now = state_.items[item.uid];  // an earlier one may have moved the ETag
+      const SyncItem now = state_.items.at(item.uid);  // an earlier one may have moved the ETag
       if (hash == std::string::npos || !serverCopy(now.area, now.href, now.etag, &server) ||
           !excludeOccurrence(server, item.uid.substr(hash + 1), &ics)) {
         report_.refusals.push_back(

@@ -6,91 +6,16 @@
 #include "common/atomic_write.h"
 #include "common/codepage.h"
 #include "common/file_system.h"
+#include "sync/state_index_file.h"
 
 namespace {
 
-const char kHeader[] = "LUMOSYNC 3";
+const char kHeader[] = "LUMOSYNC 4";
+const char kThirdHeader[] = "LUMOSYNC 3";
 const char kSecondHeader[] = "LUMOSYNC 2";
 // The first version's fingerprints left out an untimed appointment's
 // duration; its files are read and marked for conversion.
 const char kFirstHeader[] = "LUMOSYNC 1";
-
-std::string escape(const std::string& field) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : field) {
-    if (c < 0x20 || c == '%' || c == 0x7F) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-bool unescape(const std::string& field, std::string* out) {
-  out->clear();
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] != '%') {
-      *out += field[i];
-      continue;
-    }
-    if (i + 2 >= field.size()) return false;
-    const int hi = hexValue(field[i + 1]), lo = hexValue(field[i + 2]);
-    if (hi < 0 || lo < 0) return false;
-    *out += static_cast<char>(hi * 16 + lo);
-    i += 2;
-  }
-  return true;
-}
-
-bool readArea(const std::string& text, std::int16_t* area) {
-  if (text.empty() || text.size() > 5) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  const long v = std::atol(text.c_str());
-  if (v > 32767) return false;
-  *area = static_cast<std::int16_t>(v);
-  return true;
-}
-
-bool readFingerprint(const std::string& text, std::uint64_t* value) {
-  if (text.size() != 16) return false;
-  std::uint64_t v = 0;
-  for (char c : text) {
-    const int h = hexValue(c);
-    if (h < 0) return false;
-    v = v * 16 + static_cast<unsigned>(h);
-  }
-  *value = v;
-  return true;
-}
-
-bool readNumber(const std::string& text, std::uint64_t* value) {
-  if (text.empty() || text.size() > 19) return false;
-  std::uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<unsigned>(c - '0');
-  }
-  *value = v;
-  return true;
-}
-
-std::string hex16(std::uint64_t v) {
-  char buffer[17];
-  std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(v));
-  return buffer;
-}
 
 bool conflictKindFrom(const std::string& text, ConflictKind* kind) {
   for (ConflictKind k : {ConflictKind::clash, ConflictKind::both, ConflictKind::deletedHere,
@@ -104,12 +29,7 @@ bool conflictKindFrom(const std::string& text, ConflictKind* kind) {
 }
 
 void line(std::string& out, std::initializer_list<std::string> fields) {
-  bool first = true;
-  for (const std::string& f : fields) {
-    if (!first) out += '\t';
-    out += first ? f : escape(f);
-    first = false;
-  }
+  out += stateLine(fields);
   out += '\n';
 }
 
@@ -125,29 +45,62 @@ const char* conflictKindName(ConflictKind kind) {
   return "clash";
 }
 
-std::vector<SyncItem*> SyncState::itemsOf(const std::string& href) {
-  std::vector<SyncItem*> out;
-  for (auto& [uid, item] : items)
-    if (item.href == href) out.push_back(&item);
-  return out;
+SyncState::SyncState() = default;
+SyncState::~SyncState() = default;
+
+void SyncState::clear() {
+  server.clear();
+  home.clear();
+  collections.clear();
+  items.reset();
+  conflicts.clear();
+  ignored.clear();
+  pending.clear();
+  copies.reset();
+  skipped.clear();
+  expandedOn = 0;
+  firstVersionFingerprints = false;
+  generation = 0;
+  copyBytesAtStart = 0;
+  base.reset();
+}
+
+std::string syncIndexPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
+         kSyncIndexFileName;
 }
 
 std::string serializeSyncState(const SyncState& s) {
   std::string out = std::string(kHeader) + "\n";
   line(out, {"server", s.server});
   line(out, {"home", s.home});
+  if (s.generation)
+    line(out, {"base", std::to_string(s.generation),
+               std::to_string(s.copies.liveBytes(s.copyBytesAtStart))});
   for (const auto& [area, c] : s.collections)
     line(out, {"collection", std::to_string(area), c.href, c.token});
-  for (const auto& [uid, i] : s.items)
-    line(out, {"item", i.uid, std::to_string(i.area), i.href, i.etag, hex16(i.fingerprint),
-               std::string(i.series ? "s" : "") + (i.unconfirmed ? "u" : "")});
+  s.items.forEachChange([&](const std::string& uid, const SyncItem* i) {
+    if (i) {
+      out += itemLine(*i);
+      out += '\n';
+    } else {
+      line(out, {"gone", uid});
+    }
+  });
   for (const auto& [href, c] : s.conflicts)
     line(out, {"conflict", conflictKindName(c.kind), std::to_string(c.area), c.href, c.etag,
                c.uid});
   for (const auto& [href, etag] : s.ignored) line(out, {"ignore", href, etag});
   for (const std::string& href : s.pending) line(out, {"pending", href});
-  for (const auto& [href, c] : s.copies)
-    line(out, {"copy", href, c.etag, std::to_string(c.offset), std::to_string(c.length)});
+  s.copies.forEachChange([&](const std::string& href, const ServerCopyRef* c) {
+    if (c) {
+      out += copyLine(href, *c);
+      out += '\n';
+    } else {
+      line(out, {"nocopy", href});
+    }
+  });
   if (s.expandedOn) line(out, {"window", std::to_string(s.expandedOn)});
   for (const auto& [href, k] : s.skipped)
     line(out, {"skipped", href, std::to_string(k.area), k.etag, k.why});
@@ -155,11 +108,14 @@ std::string serializeSyncState(const SyncState& s) {
 }
 
 bool parseSyncState(const std::string& text, SyncState* state, std::string* why) {
-  SyncState s;
+  state->clear();
+  SyncState& s = *state;
+  bool based = false;
   std::size_t pos = 0;
   int number = 0;
   auto fail = [&](const std::string& what) {
     *why = "LUMOSYNC.DAT, Zeile " + std::to_string(number) + ": " + what;
+    state->clear();
     return false;
   };
   std::vector<std::string> f;  // the fields of a line, kept for the next
@@ -175,23 +131,12 @@ bool parseSyncState(const std::string& text, SyncState* state, std::string* why)
     if (number == 1) {
       if (raw == kFirstHeader) {
         s.firstVersionFingerprints = true;
-      } else if (raw != kHeader && raw != kSecondHeader) {
+      } else if (raw != kHeader && raw != kThirdHeader && raw != kSecondHeader) {
         return fail("keine Synchronisationsdatei dieser Version");
       }
       continue;
     }
-    f.clear();
-    std::size_t start = 0;
-    for (;;) {
-      const std::size_t tab = raw.find('\t', start);
-      std::string value;
-      if (!unescape(raw.substr(start, tab == std::string::npos ? std::string::npos : tab - start),
-                    &value))
-        return fail("ung\xC3\xBCltige %-Folge");
-      f.push_back(std::move(value));
-      if (tab == std::string::npos) break;
-      start = tab + 1;
-    }
+    if (!splitStateLine(raw, &f)) return fail("ung\xC3\xBCltige %-Folge");
     const std::string& kind = f[0];
     auto want = [&](std::size_t n) { return f.size() == n; };
     if (kind == "server" && want(2)) {
@@ -200,22 +145,24 @@ bool parseSyncState(const std::string& text, SyncState* state, std::string* why)
       s.home = f[1];
     } else if (kind == "collection" && want(4)) {
       std::int16_t area = 0;
-      if (!readArea(f[1], &area)) return fail("ung\xC3\xBCltiger Bereich");
+      if (!readStateArea(f[1], &area)) return fail("ung\xC3\xBCltiger Bereich");
       s.collections[area] = SyncCollection{f[2], f[3]};
     } else if (kind == "item" && want(7)) {
       SyncItem i;
-      i.uid = f[1];
-      if (i.uid.empty() || !readArea(f[2], &i.area) || !readFingerprint(f[5], &i.fingerprint) ||
-          (f[6] != "" && f[6] != "s" && f[6] != "u" && f[6] != "su"))
-        return fail("ung\xC3\xBCltiger Eintrag");
-      i.href = f[3];
-      i.etag = f[4];
-      i.series = f[6].find('s') != std::string::npos;
-      i.unconfirmed = f[6].find('u') != std::string::npos;
-      s.items[i.uid] = i;
+      if (!itemFromFields(f, &i)) return fail("ung\xC3\xBCltiger Eintrag");
+      const std::string uid = i.uid;
+      s.items.loadChanged(uid, std::move(i));
+    } else if (kind == "gone" && want(2)) {
+      if (f[1].empty()) return fail("ung\xC3\xBCltiger Eintrag");
+      s.items.loadGone(f[1]);
+    } else if (kind == "base" && want(3)) {
+      if (!readStateNumber(f[1], &s.generation) || s.generation == 0 ||
+          !readStateNumber(f[2], &s.copyBytesAtStart))
+        return fail("ung\xC3\xBCltiger Verweis");
+      based = true;
     } else if (kind == "conflict" && want(6)) {
       SyncConflict c;
-      if (!conflictKindFrom(f[1], &c.kind) || !readArea(f[2], &c.area) || f[3].empty())
+      if (!conflictKindFrom(f[1], &c.kind) || !readStateArea(f[2], &c.area) || f[3].empty())
         return fail("ung\xC3\xBCltiger Konflikt");
       c.href = f[3];
       c.etag = f[4];
@@ -226,18 +173,20 @@ bool parseSyncState(const std::string& text, SyncState* state, std::string* why)
     } else if (kind == "pending" && want(2)) {
       s.pending.insert(f[1]);
     } else if (kind == "copy" && want(5)) {
+      std::string href;
       ServerCopyRef c;
-      if (f[1].empty() || !readNumber(f[3], &c.offset) || !readNumber(f[4], &c.length))
-        return fail("ung\xC3\xBCltiger Verweis");
-      c.etag = f[2];
-      s.copies[f[1]] = c;
+      if (!copyFromFields(f, &href, &c)) return fail("ung\xC3\xBCltiger Verweis");
+      s.copies.loadChanged(href, std::move(c));
+    } else if (kind == "nocopy" && want(2)) {
+      if (f[1].empty()) return fail("ung\xC3\xBCltiger Verweis");
+      s.copies.loadGone(f[1]);
     } else if (kind == "window" && want(2)) {
       std::uint64_t day = 0;
-      if (!readNumber(f[1], &day) || day > 10000000) return fail("ung\xC3\xBCltiger Tag");
+      if (!readStateNumber(f[1], &day) || day > 10000000) return fail("ung\xC3\xBCltiger Tag");
       s.expandedOn = static_cast<std::int32_t>(day);
     } else if (kind == "skipped" && want(5)) {
       SkippedResource k;
-      if (f[1].empty() || !readArea(f[2], &k.area)) return fail("ung\xC3\xBCltiger Eintrag");
+      if (f[1].empty() || !readStateArea(f[2], &k.area)) return fail("ung\xC3\xBCltiger Eintrag");
       k.etag = f[3];
       k.why = f[4];
       s.skipped[f[1]] = k;
@@ -246,7 +195,12 @@ bool parseSyncState(const std::string& text, SyncState* state, std::string* why)
     }
   }
   if (number == 0) return fail("die Datei ist leer");
-  *state = std::move(s);
+  if (!based) {
+    // Every copy is in this file: the bytes they name are counted here.
+    s.copyBytesAtStart = 0;
+    s.copies.forEachLoaded(
+        [&](const std::string&, const ServerCopyRef& c) { s.copyBytesAtStart += c.length; });
+  }
   return true;
 }
 
@@ -256,15 +210,47 @@ bool loadSyncState(const std::string& path, SyncState* state, std::string* why,
   if (!text) text = &own;
   text->clear();
   FileSystem& fs = fileSystem();
-  if (!fs.exists(path)) {
-    *state = SyncState();
-    return true;
-  }
+  state->clear();
+  if (!fs.exists(path)) return true;
   if (const IoCode code = readWholeFile(path, text); code != kIoOk) {
     *why = path + ": " + ansiToUtf8(ioErrorText(code));
     return false;
   }
-  return parseSyncState(*text, state, why);
+  if (!parseSyncState(*text, state, why)) return false;
+  if (state->generation) {
+    state->base = std::make_unique<StateIndexFile>();
+    if (!state->base->open(syncIndexPath(path), state->generation, why)) {
+      state->clear();
+      return false;
+    }
+  }
+  state->items.attach(state->base.get());
+  state->copies.attach(state->base.get());
+  return true;
+}
+
+bool foldSyncState(const std::string& path, SyncState* state, std::string* text,
+                   std::string* why) {
+  std::vector<SyncItem*> all = state->items.all();
+  const std::map<std::string, ServerCopyRef> copies = state->copies.all();
+  if (state->items.failed() || state->copies.failed()) {
+    *why = state->base ? state->base->problem() : "LUMOSYNC.IDX";
+    return false;
+  }
+  std::vector<const SyncItem*> items;
+  items.reserve(all.size());
+  for (const SyncItem* i : all)
+    if (!i->unconfirmed) items.push_back(i);
+  std::vector<std::pair<const std::string*, const ServerCopyRef*>> refs;
+  refs.reserve(copies.size());
+  for (const auto& [href, ref] : copies) refs.emplace_back(&href, &ref);
+  const std::uint64_t next = state->generation + 1;
+  if (!StateIndexFile::write(syncIndexPath(path), next, items, refs, why)) return false;
+  state->items.folded([](const SyncItem& i) { return i.unconfirmed; });
+  state->copies.folded([](const ServerCopyRef&) { return false; });
+  state->generation = next;
+  *text = serializeSyncState(*state);
+  return writeSyncState(path, *text, why);
 }
 
 bool saveSyncState(const std::string& path, const SyncState& state, std::string* why) {

@@ -4,8 +4,7 @@
 
 namespace {
 
-SyncState sample() {
-  SyncState s;
+void sample(SyncState& s) {
   s.server = "http://127.0.0.1:5232/anna/";
   s.home = s.server;
   s.collections[3] = SyncCollection{s.home + "lumorask-bereich-3/", "http://radicale.org/ns/sync/ab"};
@@ -16,22 +15,22 @@ SyncState sample() {
   i.etag = "\"e1\"";
   i.fingerprint = 0x0123456789abcdefull;
   i.unconfirmed = true;
-  s.items[i.uid] = i;
+  s.items.put(i);
   SyncItem series = i;
   series.uid = "serie#20270101T100000";
   series.series = true;
   series.unconfirmed = false;
-  s.items[series.uid] = series;
+  s.items.put(series);
   s.conflicts[i.href] = SyncConflict{ConflictKind::both, 3, i.href, "\"e2\"", i.uid};
   s.ignored[i.href + "x"] = "\"e3\"";
   s.pending.insert(i.href + "y");
-  s.copies[i.href] = ServerCopyRef{"\"e1\"", 123456789012ull, 4711};
+  s.copies.put(i.href, ServerCopyRef{"\"e1\"", 123456789012ull, 4711});
   s.skipped[i.href + "z"] = SkippedResource{3, "\"e4\"", "zu gro\xC3\x9F\tund\nkaputt"};
-  return s;
 }
 
 TEST(SyncStateFile, RoundTripKeepsEveryField) {
-  const SyncState s = sample();
+  SyncState s;
+  sample(s);
   const std::string text = serializeSyncState(s);
   SyncState back;
   std::string why;
@@ -44,7 +43,7 @@ TEST(SyncStateFile, RoundTripKeepsEveryField) {
   EXPECT_TRUE(back.items.at("serie#20270101T100000").series);
   EXPECT_EQ(back.conflicts.begin()->second.kind, ConflictKind::both);
   EXPECT_EQ(back.collections.at(3).token, "http://radicale.org/ns/sync/ab");
-  EXPECT_EQ(back.copies.begin()->second.offset, 123456789012ull);
+  EXPECT_EQ(back.copies.all().begin()->second.offset, 123456789012ull);
   EXPECT_EQ(back.skipped.begin()->second.why, "zu gro\xC3\x9F\tund\nkaputt");
   // One record per line: nothing in a field breaks a line.
   int lines = 0;

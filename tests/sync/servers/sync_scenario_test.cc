@@ -260,7 +260,7 @@ TEST_P(SyncScenario, UntimedDurationGoesBothWays) {
   std::ostringstream text;
   text << std::ifstream(statePath, std::ios::binary).rdbuf();
   std::string state = text.str();
-  ASSERT_EQ(state.rfind("LUMOSYNC 3\n", 0), 0u);
+  ASSERT_EQ(state.rfind("LUMOSYNC 4\n", 0), 0u);
   state.replace(0, 10, "LUMOSYNC 1");
   int rewritten = 0;
   for (const auto& [uid, e] : local()) {
@@ -287,7 +287,7 @@ TEST_P(SyncScenario, UntimedDurationGoesBothWays) {
   EXPECT_EQ(local()["ganztags-2@example.org"].record.duration, 30);
   std::ostringstream after;
   after << std::ifstream(statePath, std::ios::binary).rdbuf();
-  EXPECT_EQ(after.str().rfind("LUMOSYNC 3\n", 0), 0u);
+  EXPECT_EQ(after.str().rfind("LUMOSYNC 4\n", 0), 0u);
   SyncResult quiet = sync();
   EXPECT_EQ(quiet.run.exitCode, 0) << quiet.run.all();
   EXPECT_EQ(quiet.json["sent"].size(), 0u);

@@ -1,0 +1,89 @@
+#include "sync/sync_record_table.h"
+
+#include <cstring>
+
+#include "common/atomic_write.h"
+#include "common/codepage.h"
+#include "common/file_system.h"
+
+namespace {
+
+constexpr char kMagic[8] = {'L', 'U', 'M', 'O', 'S', 'R', 'E', 'C'};
+constexpr std::uint32_t kVersion = 1;
+constexpr std::size_t kHeaderSize = 48;
+
+void put64(std::string& out, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::uint64_t get64(const unsigned char* p) {
+  std::uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
+  return v;
+}
+
+}  // namespace
+
+std::uint64_t syncBytesDigest(const void* data, std::size_t size) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    h ^= w;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, p + i, size - i);
+  h ^= tail;
+  h *= 0x94D049BB133111EBull;
+  return h ^ (h >> 31);
+}
+
+bool readSyncRecordTable(const std::string& path, SyncRecordTable* table) {
+  *table = SyncRecordTable();
+  std::string bytes;
+  if (!fileSystem().exists(path) || readWholeFile(path, &bytes) != kIoOk) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (bytes.size() < kHeaderSize + 8 || std::memcmp(p, kMagic, 8) != 0 ||
+      get64(p + 8) != kVersion)
+    return false;
+  const std::uint64_t count = get64(p + 40);
+  if (count > (bytes.size() - kHeaderSize - 8) / 16 ||
+      bytes.size() != kHeaderSize + 16 * count + 8 ||
+      get64(p + bytes.size() - 8) != syncBytesDigest(p, bytes.size() - 8))
+    return false;
+  SyncRecordTable t;
+  t.stateDigest = get64(p + 16);
+  t.uidStamp = static_cast<std::int64_t>(get64(p + 24));
+  t.collectionsDigest = get64(p + 32);
+  t.records.resize(count);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    t.records[i].digest = get64(p + kHeaderSize + 16 * i);
+    t.records[i].uidHash = get64(p + kHeaderSize + 16 * i + 8);
+  }
+  *table = std::move(t);
+  return true;
+}
+
+bool writeSyncRecordTable(const std::string& path, const SyncRecordTable& t, std::string* why) {
+  std::string out(kMagic, 8);
+  out.reserve(kHeaderSize + 16 * t.records.size() + 8);
+  put64(out, kVersion);
+  put64(out, t.stateDigest);
+  put64(out, static_cast<std::uint64_t>(t.uidStamp));
+  put64(out, t.collectionsDigest);
+  put64(out, t.records.size());
+  for (const RecordSeen& r : t.records) {
+    put64(out, r.digest);
+    put64(out, r.uidHash);
+  }
+  put64(out, syncBytesDigest(out.data(), out.size()));
+  if (const IoCode code = writeFileAtomically(path, out); code != kIoOk) {
+    *why = path + ": " + ansiToUtf8(ioErrorText(code));
+    return false;
+  }
+  return true;
+}

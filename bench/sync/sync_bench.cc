@@ -16,10 +16,10 @@
 // The stores are built in process (the demo's master data, then dated
 // appointments spread over the six areas). For Radicale the server side of
 // OneChange gets the same appointments written straight into its
-// file-system storage and is brought in step by a first sync (adopting
-// every resource by its UID) before the timing starts; Xandikos keeps its
-// collections in git, so it gets them through a first sync of its own.
-// Needs `radicale` and `xandikos` on the PATH.
+// storage (Radicale: its folders; Xandikos: one git commit per collection)
+// and is brought in step by a first sync (adopting every resource by its
+// UID) before the timing starts.
+// Needs `radicale`, `xandikos` and `git` on the PATH.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -162,6 +162,11 @@ class DavServer {
   // Radicale's file-system storage: one folder per collection under the
   // user's, each with its properties and one .ics file per item.
   std::string storage() const { return dir_ + "data/collection-root/"; }
+  // Xandikos's: one git repository with a working tree per collection,
+  // beneath the folders of its URLs.
+  std::string xandikosFolder(const std::string& user) const {
+    return dir_ + "data/user/calendars/" + user + "/";
+  }
   double cpu() const { return processCpu(pid_); }
   Kind kind() const { return kind_; }
 
@@ -248,23 +253,40 @@ struct Session {
     return report;
   }
 
-  // Everything in the store written into Radicale's storage, one
+  // Everything in the store written into the server's own storage, one
   // collection per area and one file per appointment, as another client
   // holding the same calendar would have left it: uploading 100,000 events
-  // through Radicale takes it about 80 ms each.
+  // takes Radicale about 80 ms each, and Xandikos (a git commit each) more.
+  // Radicale's collections are folders with their properties; Xandikos
+  // makes each collection (MKCALENDAR) and gets its files in one commit.
   void writeStorage(const std::string& user) {
     std::map<std::int16_t, std::string> folders;
     for (const Area& area : data.areas.records()) {
-      const std::string folder =
-          server(kind).storage() + user + "/lumorask-bereich-" + std::to_string(area.id) + "/";
-      std::filesystem::create_directories(folder);
-      std::string name;
-      for (char c : ansiToUtf8(area.name)) {
-        if (c == '"' || c == '\\') name += '\\';
-        name += c;
+      const std::string leaf = "lumorask-bereich-" + std::to_string(area.id) + "/";
+      std::string folder;
+      if (kind == kRadicale) {
+        folder = server(kind).storage() + user + "/" + leaf;
+        std::filesystem::create_directories(folder);
+        std::string name;
+        for (char c : ansiToUtf8(area.name)) {
+          if (c == '"' || c == '\\') name += '\\';
+          name += c;
+        }
+        std::ofstream(folder + ".Radicale.props")
+            << "{\"tag\": \"VCALENDAR\", \"D:displayname\": \"" << name << "\"}";
+      } else {
+        HttpRequest request;
+        request.method = "MKCALENDAR";
+        request.url = url + leaf;
+        request.headers.push_back({"Content-Type", "application/xml; charset=utf-8"});
+        request.body =
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+            "<C:mkcalendar xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:caldav\">"
+            "<D:set><D:prop><D:displayname>Bereich</D:displayname></D:prop></D:set>"
+            "</C:mkcalendar>";
+        if (http->perform(request).status / 100 != 2) std::abort();
+        folder = server(kind).xandikosFolder(user) + leaf;
       }
-      std::ofstream(folder + ".Radicale.props")
-          << "{\"tag\": \"VCALENDAR\", \"D:displayname\": \"" << name << "\"}";
       folders[area.id] = folder;
     }
     AppointmentUids& uids = store->uids();
@@ -283,6 +305,13 @@ struct Session {
       return true;
     });
     uids.commit();
+    if (kind == kXandikos) {
+      for (const auto& [area, folder] : folders) {
+        const std::string git = "git -C " + folder + " -c user.name=bench -c user.email=bench@localhost ";
+        if (std::system((git + "add -A >/dev/null && " + git + "commit -q -m load >/dev/null").c_str()) != 0)
+          std::abort();
+      }
+    }
   }
 };
 
@@ -323,12 +352,12 @@ std::unique_ptr<Session> inStep(Kind kind, int count, std::string* dir, benchmar
   *dir = buildStore(count);
   const std::string user = "c" + std::to_string(++accounts);
   auto session = std::make_unique<Session>(*dir, kind, user);
-  if (kind == kRadicale) session->writeStorage(user);
+  session->writeStorage(user);
   const auto start = std::chrono::steady_clock::now();
   const SyncReport first = session->sync();
   std::fprintf(stderr, "%s/%d: first sync %s: %.1f s, %zu applied, %zu sent, %zu conflicts\n",
                kServerNames[kind], count,
-               kind == kRadicale ? "adopting the server's resources" : "uploading",
+               "adopting the server's resources",
                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
                first.applied.size(), first.sent.size(), first.conflicts.size());
   if (!first.errors.empty()) state.SkipWithError("first sync failed");
@@ -382,14 +411,13 @@ BENCHMARK(FirstSync)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
-// Xandikos takes its 100,000 only through PUTs (about 13 ms each, one
-// after the other in its git storage): left to a run by hand.
 BENCHMARK(OneChange)
     ->Args({kRadicale, 2000})
     ->Args({kRadicale, 20000})
     ->Args({kRadicale, 100000})
     ->Args({kXandikos, 2000})
     ->Args({kXandikos, 20000})
+    ->Args({kXandikos, 100000})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -166,6 +166,7 @@ class SyncEngine::Run {
   SyncRecordTable seenRecords_;
   bool recordsTrusted_ = false;
   SyncRecordTable nextRecords_;
+  std::vector<std::uint64_t> scanDigests_;
   bool recordsScanned_ = false;
   // Records of the scan whose entry is settled when the run ends: record
   // number, its UID and its digest.

@@ -85,6 +85,7 @@ bool SyncEngine::Run::scanRecords(std::vector<std::pair<Appointment, std::string
 
   nextRecords_ = SyncRecordTable();
   nextRecords_.records.assign(count, RecordSeen());
+  scanDigests_ = digests;
   for (std::size_t n = 1; n < count && trusted; ++n)
     if (!look[n]) nextRecords_.records[n] = last[n];
   examined_.clear();
@@ -203,25 +204,30 @@ bool SyncEngine::Run::writeRecordTable() {
     r.digest = digest;
     r.uidHash = stateKeyHash(uid);
   };
-  std::vector<std::uint64_t> digests(count);
-  for (std::size_t n = 0; n < count; ++n) digests[n] = records[n].digest;
-  for (const auto& [number, uid, digest] : examined_)
-    if (static_cast<std::size_t>(number) < count) settle(static_cast<std::size_t>(number), uid, digest);
+  const std::vector<std::uint64_t>& digests = scanDigests_;
+  std::vector<char> settled(count, 0);
+  for (const auto& [number, uid, digest] : examined_) {
+    if (static_cast<std::size_t>(number) >= count) continue;
+    settle(static_cast<std::size_t>(number), uid, digest);
+    settled[static_cast<std::size_t>(number)] = 1;
+  }
   // Items the run changed elsewhere (the days of a longer event that took
-  // new UIDs, ETags moved): their records are settled anew.
+  // new UIDs, ETags moved, confirmations): their records are settled anew,
+  // or looked at again next time.
   const std::vector<std::string> changed = state_.items.changedThisRun();
   if (!changed.empty()) {
     std::unordered_set<std::uint64_t> hashes;
     for (const std::string& uid : changed) hashes.insert(stateKeyHash(uid));
-    for (std::size_t n = 1; n < count; ++n) {
-      if (!records[n].uidHash || !hashes.count(records[n].uidHash)) continue;
-      records[n] = RecordSeen();  // looked at again next time
-    }
+    for (std::size_t n = 1; n < count; ++n)
+      if (!settled[n] && records[n].uidHash && hashes.count(records[n].uidHash))
+        records[n] = RecordSeen();
     for (const std::string& uid : changed) {
       const std::int32_t record = uids_.recordFor(uid);
-      if (record > 0 && static_cast<std::size_t>(record) < count && records[record].digest == 0 &&
-          digests[static_cast<std::size_t>(record)] != 0)
-        settle(static_cast<std::size_t>(record), uid, digests[static_cast<std::size_t>(record)]);
+      if (record <= 0 || static_cast<std::size_t>(record) >= count ||
+          settled[static_cast<std::size_t>(record)])
+        continue;
+      settle(static_cast<std::size_t>(record), uid, digests[static_cast<std::size_t>(record)]);
+      settled[static_cast<std::size_t>(record)] = 1;
     }
   }
   nextRecords_.stateDigest = syncBytesDigest(saved_.data(), saved_.size());

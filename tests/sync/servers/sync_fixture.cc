@@ -290,6 +290,7 @@ SyncReport SyncFixture::syncInProcess(const std::function<void(ScriptedTransport
   SyncEngine engine(*store, data, codec, scripted);
   SyncConfig config;
   config.serverUrl = account_.url;
+  config.foldStateAfter = foldStateAfter_;
   engine.run(config, &report);
   if (writes) *writes = faults.writesDone() - before;
   store->closeStore(false);

@@ -66,6 +66,8 @@ class SyncFixture : public ::testing::TestWithParam<ServerKind> {
   std::function<HttpResponse(const HttpRequest&,
                              const std::function<HttpResponse(const HttpRequest&)>&)>
       serverFilter_;
+  // The fold threshold of syncInProcess's state (SyncConfig::foldStateAfter).
+  std::size_t foldStateAfter_ = kFoldedAfter;
   // One more sync makes both sides equal, and the one after it has
   // nothing to do.
   void expectSettled();

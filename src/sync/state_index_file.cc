@@ -5,6 +5,7 @@
 
 #include "common/atomic_write.h"
 #include "common/codepage.h"
+#include "sync/sync_record_table.h"
 
 namespace {
 
@@ -55,13 +56,9 @@ void putIndex(std::string& out, std::vector<Entry>& entries) {
 }  // namespace
 
 std::uint64_t stateKeyHash(const std::string& key) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : key) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  h ^= h >> 32;
-  return h;
+  // Eight bytes a step: the sync hashes every UID of LUMO.UID when that
+  // file changed behind its back.
+  return syncBytesDigest(key.data(), key.size());
 }
 
 StateIndexFile::StateIndexFile() = default;

@@ -37,7 +37,7 @@
 #include "common/file_system.h"
 #include "sync/sync_state_lines.h"
 
-// The hash the index files key their entries with (FNV-1a, 64 bits).
+// The hash the index files key their entries with (64 bits).
 std::uint64_t stateKeyHash(const std::string& key);
 
 class StateIndexFile {

@@ -22,6 +22,11 @@ std::uint64_t get64(const unsigned char* p) {
   return v;
 }
 
+// The entries are two little-endian u64 each; on a little-endian machine
+// (the only kind this program is built for today) they are copied whole.
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+static_assert(sizeof(RecordSeen) == 16, "two u64 per entry");
+
 }  // namespace
 
 std::uint64_t syncBytesDigest(const void* data, std::size_t size) {
@@ -60,9 +65,13 @@ bool readSyncRecordTable(const std::string& path, SyncRecordTable* table) {
   t.uidStamp = static_cast<std::int64_t>(get64(p + 24));
   t.collectionsDigest = get64(p + 32);
   t.records.resize(count);
-  for (std::uint64_t i = 0; i < count; ++i) {
-    t.records[i].digest = get64(p + kHeaderSize + 16 * i);
-    t.records[i].uidHash = get64(p + kHeaderSize + 16 * i + 8);
+  if (kLittleEndian) {
+    if (count) std::memcpy(t.records.data(), p + kHeaderSize, 16 * count);
+  } else {
+    for (std::uint64_t i = 0; i < count; ++i) {
+      t.records[i].digest = get64(p + kHeaderSize + 16 * i);
+      t.records[i].uidHash = get64(p + kHeaderSize + 16 * i + 8);
+    }
   }
   *table = std::move(t);
   return true;
@@ -76,9 +85,13 @@ bool writeSyncRecordTable(const std::string& path, const SyncRecordTable& t, std
   put64(out, static_cast<std::uint64_t>(t.uidStamp));
   put64(out, t.collectionsDigest);
   put64(out, t.records.size());
-  for (const RecordSeen& r : t.records) {
-    put64(out, r.digest);
-    put64(out, r.uidHash);
+  if (kLittleEndian) {
+    out.append(reinterpret_cast<const char*>(t.records.data()), 16 * t.records.size());
+  } else {
+    for (const RecordSeen& r : t.records) {
+      put64(out, r.digest);
+      put64(out, r.uidHash);
+    }
   }
   put64(out, syncBytesDigest(out.data(), out.size()));
   if (const IoCode code = writeFileAtomically(path, out); code != kIoOk) {

@@ -58,6 +58,31 @@ class SyncCrash : public SyncFixture {
     return running;
   }
 
+  // Writes stop at points spread over the run (`cuts` of them), each time
+  // on a fresh small store with changes on both sides; the next syncs
+  // settle it.
+  void sweepWriteStops(int cuts) {
+    int total = -1;
+    std::vector<int> points;
+    for (std::size_t k = 0; total < 0 || k < points.size(); ++k) {
+      const int stopAfter = total < 0 ? -1 : points[k];
+      SCOPED_TRACE("writes stop after " + std::to_string(stopAfter));
+      ASSERT_NO_FATAL_FAILURE(startSmall());
+      ASSERT_NO_FATAL_FAILURE(changeBothSides(Calendar::todayDayNumber() + 310));
+      int writes = 0;
+      syncInProcess(nullptr, stopAfter, &writes);
+      if (total < 0) {
+        // The run without a cut tells how many writes there are to sweep.
+        total = writes;
+        ASSERT_GT(total, 3);
+        const int step = std::max(1, total / cuts);
+        for (int n = 0; n < total; n += step) points.push_back(n);
+        k = static_cast<std::size_t>(-1);
+      }
+      expectSettled();
+      if (HasFailure()) return;
+    }
+  }
 };
 
 TEST_P(SyncCrash, KillNineAtRandomMoments) {
@@ -85,26 +110,14 @@ TEST_P(SyncCrash, KillNineAtRandomMoments) {
 
 TEST_P(SyncCrash, WritesStoppingAtEachPoint) {
   // A small store keeps the sweep short.
-  int total = -1;
-  std::vector<int> points;
-  for (std::size_t k = 0; total < 0 || k < points.size(); ++k) {
-    const int stopAfter = total < 0 ? -1 : points[k];
-    SCOPED_TRACE("writes stop after " + std::to_string(stopAfter));
-    ASSERT_NO_FATAL_FAILURE(startSmall());
-    ASSERT_NO_FATAL_FAILURE(changeBothSides(Calendar::todayDayNumber() + 310));
-    int writes = 0;
-    syncInProcess(nullptr, stopAfter, &writes);
-    if (total < 0) {
-      // The run without a cut tells how many writes there are to sweep.
-      total = writes;
-      ASSERT_GT(total, 3);
-      const int step = std::max(1, total / 10);
-      for (int n = 0; n < total; n += step) points.push_back(n);
-      k = static_cast<std::size_t>(-1);
-    }
-    expectSettled();
-    if (HasFailure()) return;
-  }
+  sweepWriteStops(10);
+}
+
+TEST_P(SyncCrash, WritesStoppingAtEachPointWhileTheStateFolds) {
+  // Every save folds the state into a new LUMOSYNC.IDX, so the cuts fall
+  // between the index, the state file and the table of the records too.
+  foldStateAfter_ = 1;
+  sweepWriteStops(6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SyncCrash,

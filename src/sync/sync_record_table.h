@@ -4,10 +4,10 @@
 // edition) instead of every record of the store.
 //
 // For record n it keeps the digest of the record's bytes
-// (AppointmentStore::recordDigests) and the hash of the UID whose item the
-// record was in step with (0: nothing of the sync there, a free record or
-// one of an area that is not synchronised). A digest of 0 means "look at it
-// again". The table only holds for the state it was written with: it names
+// (AppointmentStore::recordDigests) and the hash of the record's UID (0:
+// none, a free record or one of an area that is not synchronised). A
+// digest of 0 means "look at it again" (not in step: waiting for the user,
+// not sent); otherwise the record was in step with that UID's item. The table only holds for the state it was written with: it names
 // the digest of LUMOSYNC.DAT's text, LUMO.UID's time stamp and the
 // collections, and a run whose files say otherwise (a cut between the
 // state and this file, a state written by an older program, a LUMO.UID

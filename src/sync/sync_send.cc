@@ -196,13 +196,15 @@ bool SyncEngine::Run::writeRecordTable() {
       r.digest = digest;
       return;
     }
-    if (uid.empty() || waiting.count(uid) || uids_.existingUid(a) != uid) return;
+    if (uid.empty() || uids_.existingUid(a) != uid) return;
+    // Not in step: looked at again next time, and its UID is kept, so
+    // that a removal of the record then is not missed.
+    r.uidHash = stateKeyHash(uid);
     const SyncItem* item = state_.items.find(uid);
-    if (!item || item->fingerprint != syncFingerprint(a.record) || item->area != a.record.area ||
-        !state_.collections.count(a.record.area))
+    if (waiting.count(uid) || !item || item->fingerprint != syncFingerprint(a.record) ||
+        item->area != a.record.area || !state_.collections.count(a.record.area))
       return;
     r.digest = digest;
-    r.uidHash = stateKeyHash(uid);
   };
   const std::vector<std::uint64_t>& digests = scanDigests_;
   std::vector<char> settled(count, 0);
@@ -220,7 +222,7 @@ bool SyncEngine::Run::writeRecordTable() {
     for (const std::string& uid : changed) hashes.insert(stateKeyHash(uid));
     for (std::size_t n = 1; n < count; ++n)
       if (!settled[n] && records[n].uidHash && hashes.count(records[n].uidHash))
-        records[n] = RecordSeen();
+        records[n].digest = 0;
     for (const std::string& uid : changed) {
       const std::int32_t record = uids_.recordFor(uid);
       if (record <= 0 || static_cast<std::size_t>(record) >= count ||

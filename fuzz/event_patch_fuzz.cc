@@ -37,5 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int days = 0;
   if (asDailySeries(server, &out, &first, &days) && (days < 2 || out.find("RRULE") == std::string::npos))
     std::abort();
+  if (splitOccurrenceIntoDays(server, "20270112", 2 + static_cast<int>(size % 5), &out) &&
+      out.find("RDATE;VALUE=DATE:20270113") == std::string::npos)
+    std::abort();
   return 0;
 }

@@ -422,3 +422,69 @@ bool asDailySeries(const std::string& server, std::string* out, std::int32_t* fi
   *days = count;
   return true;
 }
+
+bool splitOccurrenceIntoDays(const std::string& server, const std::string& occurrence, int days,
+                             std::string* out) {
+  std::vector<Line> lines = splitLines(server);
+  const std::string eol = eolOf(lines);
+  std::vector<Span> events;
+  for (const Span& s : topLevel(lines))
+    if (s.kind == "VEVENT") events.push_back(s);
+  std::vector<std::string> keys;
+  if (events.empty() || !eventKeys(server, events.size(), &keys)) return false;
+  const std::int32_t first = occurrence.size() == 8 ? dateValue(":" + occurrence) : 0;
+  if (!first || days < 2 || days > 366 || !Calendar::isInRange(first + days)) return false;
+  std::size_t master = events.size(), own = events.size();
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (keys[i].empty() && master == events.size()) master = i;
+    if (keys[i] == occurrence) own = i;
+    for (int d = 1; d < days; ++d)
+      if (keys[i] == dayKey(first + d)) return false;
+  }
+  if (master == events.size()) return false;
+  // The lines every day's override takes from its model: all but the
+  // recurrence and the times, which each day gets of its own.
+  const Span& model = events[own != events.size() ? own : master];
+  std::vector<Line> body;
+  int depth = 0;
+  for (std::size_t i = model.begin + 1; i < model.end; ++i) {
+    const std::string& name = lines[i].name;
+    if (name == "BEGIN") ++depth;
+    const bool top = depth == 0;
+    if (name == "END") --depth;
+    if (top && (name == "RRULE" || name == "RDATE" || name == "EXDATE" || name == "EXRULE" ||
+                name == "RECURRENCE-ID" || name == "DTSTART" || name == "DTEND" ||
+                name == "DURATION"))
+      continue;
+    body.push_back(lines[i]);
+  }
+  std::vector<Line> made;
+  for (int d = 0; d < days; ++d) {
+    const std::string key = dayKey(first + d);
+    made.push_back(lines[model.begin]);
+    made.push_back(Line{"RECURRENCE-ID;VALUE=DATE:" + key + eol, "RECURRENCE-ID", ""});
+    made.push_back(Line{"DTSTART;VALUE=DATE:" + key + eol, "DTSTART", ""});
+    made.push_back(Line{"DTEND;VALUE=DATE:" + dayKey(first + d + 1) + eol, "DTEND", ""});
+    made.insert(made.end(), body.begin(), body.end());
+    made.push_back(lines[model.end]);
+  }
+  std::string rdate = "RDATE;VALUE=DATE:";
+  for (int d = 1; d < days; ++d) rdate += (d > 1 ? "," : "") + dayKey(first + d);
+  // Folded at 75 octets, as the format asks.
+  for (std::size_t at = 75; at < rdate.size(); at += 77) rdate.insert(at, eol + " ");
+  std::vector<Line> result;
+  const std::size_t after = events.back().end + 1;
+  for (std::size_t i = 0; i < after; ++i) {
+    if (own != events.size() && i >= events[own].begin && i <= events[own].end) continue;
+    result.push_back(lines[i]);
+    if (i == events[master].begin) result.push_back(Line{rdate + eol, "RDATE", ""});
+  }
+  result.insert(result.end(), made.begin(), made.end());
+  result.insert(result.end(), lines.begin() + static_cast<long>(after), lines.end());
+  *out = join(result);
+  return true;
+}
+
+std::int32_t dayNumberOfKey(const std::string& key) {
+  return key.size() == 8 ? dateValue(":" + key) : 0;
+}

@@ -16,7 +16,8 @@
 // event (its override removed). One day of a multi-day all-day event can
 // only be told apart on the server as an occurrence: the event becomes the
 // daily series of its days (asDailySeries), whose occurrence is then
-// changed or excluded.
+// changed or excluded; one day of a multi-day occurrence of a series is
+// split off the same way (splitOccurrenceIntoDays).
 #pragma once
 
 #include <cstdint>
@@ -43,5 +44,18 @@ bool excludeOccurrence(const std::string& server, const std::string& occurrence,
 // their number. False for any other event.
 bool asDailySeries(const std::string& server, std::string* out, std::int32_t* firstDay,
                    int* days);
+// One occurrence of an all-day series whose occurrences span several days
+// (`occurrence` the key of its first day, `days` their number), split into
+// its days so that each can be changed or excluded on its own: the series'
+// event gets an RDATE for each later day, and each day an override of that
+// one day, made from the occurrence's override where there is one, else
+// from the series' event (every other line as it was). The first day keeps
+// the occurrence's key, a later one's key is its date. False for any other
+// text (no series' event, a key that is no date, a day that already is an
+// occurrence of its own).
+bool splitOccurrenceIntoDays(const std::string& server, const std::string& occurrence, int days,
+                             std::string* out);
 // The occurrence key of a day ("YYYYMMDD").
 std::string dayKey(std::int32_t day);
+// The day of such a key; 0 for any other text.
+std::int32_t dayNumberOfKey(const std::string& key);

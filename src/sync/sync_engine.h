@@ -22,12 +22,14 @@
 //     reached the store but not the UID file is found again by its
 //     contents.
 //  3. Send: every appointment whose contents differ from what it was at
-//     the last sync is PUT (If-None-Match: * when new, several at once;
+//     the last sync is PUT (only the records whose bytes changed since the
+//     last run are decoded, sync_record_table.h) (If-None-Match: * when new, several at once;
 //     If-Match when changed), every synchronised one that is gone is
 //     DELETEd (If-Match). A change to an event from the server goes out as
 //     the server's text with only what changed replaced (event_patch.h); a
 //     dated copy of a server series as an override of its occurrence, its
-//     deletion as an EXDATE. UIDs are written before the first PUT, so a PUT
+//     deletion as an EXDATE (one day of a multi-day occurrence as an
+//     override or EXDATE of that day of its own). UIDs are written before the first PUT, so a PUT
 //     repeated after a cut finds its own resource (412) and adopts it when
 //     it says the same.
 // The state is written before local changes are applied, every 200 sends

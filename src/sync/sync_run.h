@@ -112,6 +112,13 @@ class SyncEngine::Run {
   // (`a`) or deleted (null): the event becomes the daily series of its
   // days on the server, with an override or an exception for that day.
   bool sendDayOfLongerEvent(const Appointment* a, const std::string& uid);
+  // A day of an occurrence of a server series whose occurrences span
+  // several all-day days ("UID#occurrence", "UID#occurrence+1", ...).
+  bool isDayOfLongerOccurrence(const std::string& uid);
+  // That day changed here (`a`) or deleted (null): the occurrence is split
+  // into its days on the server (splitOccurrenceIntoDays), and that day's
+  // override changed or excluded.
+  bool sendDayOfLongerOccurrence(const Appointment* a, const std::string& uid);
   // Gives every item of `href` the new ETag (a series shares one resource).
   void moveEtag(const std::string& href, const std::string& etag);
   bool applyRemoval(const std::string& href);

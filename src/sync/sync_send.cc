@@ -299,6 +299,14 @@ bool SyncEngine::Run::sendOne(const Appointment& a, const std::string& uid, int*
   // One day of a multi-day all-day event from the server.
   if (item && item->series && uid.find('#') == std::string::npos)
     return sendDayOfLongerEvent(&a, uid);
+  // One day of a multi-day occurrence of a server series.
+  if (item && item->series && isDayOfLongerOccurrence(uid)) {
+    if (item->area == a.record.area) return sendDayOfLongerOccurrence(&a, uid);
+    report_.refusals.push_back("\"" + ansiToUtf8(a.record.textString()) +
+                               "\" geh\xC3\xB6rt zu einer Terminserie des Servers und bleibt dort "
+                               "in ihrem Bereich.");
+    return true;
+  }
 
   if (item && item->series && item->area != a.record.area) {
     // One copy of a server series moved to another area: an exception of
@@ -516,6 +524,96 @@ bool SyncEngine::Run::sendDayOfLongerEvent(const Appointment* a, const std::stri
   return save();
 }
 
+bool SyncEngine::Run::isDayOfLongerOccurrence(const std::string& uid) {
+  const std::size_t hash = uid.find('#');
+  if (hash == std::string::npos) return false;
+  return isDayOfLongerEvent(uid.substr(hash)) || state_.items.count(uid + "+1");
+}
+
+bool SyncEngine::Run::sendDayOfLongerOccurrence(const Appointment* a, const std::string& uid) {
+  const SyncItem item = state_.items.at(uid);
+  const std::size_t hash = uid.find('#');
+  const std::string base = uid.substr(0, hash);
+  std::string key = uid.substr(hash + 1);
+  int day = 0;
+  if (const std::size_t plus = key.find('+'); plus != std::string::npos) {
+    day = std::atoi(key.c_str() + plus + 1);
+    key = key.substr(0, plus);
+  }
+  const std::string firstUid = base + "#" + key;
+  int days = 1;
+  while (state_.items.count(firstUid + "+" + std::to_string(days))) ++days;
+  std::string server, split, ics;
+  bool made = day < days && serverCopy(item.area, item.href, item.etag, &server) &&
+              splitOccurrenceIntoDays(server, key, days, &split);
+  const std::int32_t first = made ? dayNumberOfKey(key) : 0;
+  const std::string dayOwnKey = made ? dayKey(first + day) : "";
+  if (made && a) {
+    EventChange change;
+    change.times = true;
+    change.summary = change.categories = true;
+    DecodedEvent event;
+    std::string why;
+    if (e_.codec_.decode(server, item.area, &event, &why)) {
+      for (const DecodedInstance& instance : event.instances) {
+        if (instance.uid != uid) continue;
+        change.times = instance.record.date != a->record.date ||
+                       instance.record.startTime != a->record.startTime ||
+                       instance.record.duration != a->record.duration;
+        change.summary = instance.record.textString() != a->record.textString();
+        change.categories = instance.record.department != a->record.department;
+      }
+    }
+    made = patchEvent(split, e_.codec_.encode(a->record, base + "#" + dayOwnKey), dayOwnKey,
+                      change, &ics);
+  } else if (made) {
+    made = excludeOccurrence(split, dayOwnKey, &ics);
+  }
+  if (!made) {
+    report_.refusals.push_back(
+        a ? "\"" + ansiToUtf8(a->record.textString()) +
+                "\" ist ein Tag eines mehrt\xC3\xA4gigen Termins einer Terminserie des Servers, der "
+                "sich dort nicht in einzelne Tage teilen l\xC3\xA4sst; die \xC3\x84nderung wird nicht "
+                "gesendet."
+          : "Ein Tag eines mehrt\xC3\xA4gigen Termins einer Terminserie des Servers wurde hier "
+            "gel\xC3\xB6scht; der Termin l\xC3\xA4sst sich dort nicht in einzelne Tage teilen und "
+            "bleibt (" + pathOf(item.href) + ").");
+    return true;
+  }
+  std::string etag;
+  DavResult r = client_.put(item.href, ics, item.etag, &etag);
+  if (!r.ok && r.status == 412) {
+    addConflict(a ? ConflictKind::both : ConflictKind::deletedHere, item.area, item.href, "", uid);
+    return true;
+  }
+  if (!r.ok) return fail(r.message);
+  // The occurrence's later days are occurrences of their own now: their
+  // copies here take the UIDs the server's series gives them.
+  for (int d = 0; d < days; ++d) {
+    const std::string old = d == 0 ? firstUid : firstUid + "+" + std::to_string(d);
+    const SyncItem* known = state_.items.find(old);
+    if (!known) continue;
+    SyncItem moved = *known;
+    const std::string now = d == 0 ? firstUid : base + "#" + dayKey(first + d);
+    state_.items.erase(old);
+    if (old == uid && !a) continue;  // the day deleted here
+    Local local = findLocal(old);
+    if (local.found && now != old && !uids_.assign(local.appointment, now))
+      return fail(uids_.problem());
+    moved.uid = now;
+    moved.etag = etag;
+    if (old == uid) moved.fingerprint = syncFingerprint(a->record);
+    state_.items.put(moved);
+  }
+  moveEtag(item.href, etag);
+  keepCopy(item.href, etag, ics);
+  AppointmentRecord none;
+  none.area = item.area;
+  report_.sent.push_back({a ? SyncAction::changed : SyncAction::removed, base + "#" + dayOwnKey,
+                          a ? a->record : none});
+  return save();
+}
+
 void SyncEngine::Run::moveEtag(const std::string& href, const std::string& etag) {
   for (SyncItem* i : itemsAt(href)) i->etag = etag;
 }
@@ -619,6 +717,10 @@ bool SyncEngine::Run::sendDeletes(const std::vector<SyncItem>& found) {
     }
     if (item.series && item.uid.find('#') == std::string::npos) {
       if (!sendDayOfLongerEvent(nullptr, item.uid)) return false;
+      continue;
+    }
+    if (item.series && isDayOfLongerOccurrence(item.uid)) {
+      if (!sendDayOfLongerOccurrence(nullptr, item.uid)) return false;
       continue;
     }
     if (item.series) {

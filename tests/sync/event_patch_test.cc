@@ -112,4 +112,40 @@ TEST(EventPatch, AMultiDayEventBecomesTheDailySeriesOfItsDays) {
       &out, &first, &days));
 }
 
+TEST(EventPatch, AMultiDayOccurrenceOfASeriesSplitsIntoItsDays) {
+  const std::string series =
+      "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:t\r\nDTSTART;VALUE=DATE:20270301\r\n"
+      "DTEND;VALUE=DATE:20270303\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:Tagung\r\n"
+      "X-FREMD:bleibt\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nUID:t\r\nRECURRENCE-ID;VALUE=DATE:20270308\r\n"
+      "DTSTART;VALUE=DATE:20270308\r\nDTEND;VALUE=DATE:20270310\r\nSUMMARY:Verlegt\r\n"
+      "BEGIN:VALARM\r\nACTION:DISPLAY\r\nEND:VALARM\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  std::string out;
+  // The second week has an override: each day is made from it.
+  ASSERT_TRUE(splitOccurrenceIntoDays(series, "20270308", 2, &out));
+  EXPECT_NE(out.find("RRULE:FREQ=WEEKLY;COUNT=3\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("BEGIN:VEVENT\r\nRDATE;VALUE=DATE:20270309\r\nUID:t\r\n"), std::string::npos)
+      << out;
+  for (const char* day : {"20270308", "20270309"}) {
+    const std::string head = std::string("RECURRENCE-ID;VALUE=DATE:") + day +
+                             "\r\nDTSTART;VALUE=DATE:" + day + "\r\nDTEND;VALUE=DATE:";
+    const std::size_t at = out.find(head);
+    ASSERT_NE(at, std::string::npos) << day << "\n" << out;
+    EXPECT_EQ(out.compare(at + head.size(), 8, day[7] == '8' ? "20270309" : "20270310"), 0);
+    EXPECT_NE(out.find("SUMMARY:Verlegt\r\nBEGIN:VALARM", at), std::string::npos) << out;
+  }
+  EXPECT_EQ(out.find("DTEND;VALUE=DATE:20270310\r\nSUMMARY"), std::string::npos)
+      << "the old two-day override is gone";
+  // The first week from the series' event, its X- line kept.
+  ASSERT_TRUE(splitOccurrenceIntoDays(series, "20270301", 2, &out));
+  EXPECT_NE(out.find("DTSTART;VALUE=DATE:20270302\r\nDTEND;VALUE=DATE:20270303\r\n"
+                     "UID:t\r\nSUMMARY:Tagung\r\nX-FREMD:bleibt\r\n"),
+            std::string::npos) << out;
+  std::string twice;
+  // A day that is an occurrence already, a key that is no day: refused.
+  EXPECT_FALSE(splitOccurrenceIntoDays(out, "20270301", 2, &twice));
+  EXPECT_FALSE(splitOccurrenceIntoDays(series, "20270301T090000", 2, &twice));
+  EXPECT_FALSE(splitOccurrenceIntoDays(series, "20270301", 1, &twice));
+}
+
 }  // namespace

@@ -118,10 +118,14 @@ std::string readBack(const ServerAccount& account, const std::string& href) {
       "        ex = v.get('EXDATE')\n"
       "        ex = ex if isinstance(ex, list) else ([ex] if ex is not None else [])\n"
       "        days = [d.dt.strftime('%Y%m%dT%H%M') for x in ex for d in x.dts]\n"
-      "        print('master', v.get('RRULE').to_ical().decode(), *days)\n"
+      "        rd = v.get('RDATE')\n"
+      "        rd = rd if isinstance(rd, list) else ([rd] if rd is not None else [])\n"
+      "        more = [d.dt.strftime('%Y%m%dT%H%M') for x in rd for d in x.dts]\n"
+      "        print('master', v.get('RRULE').to_ical().decode(), *days, *(['rdate'] + more if more else []))\n"
       "    else:\n"
       "        print('override', v.decoded('RECURRENCE-ID').strftime('%Y%m%dT%H%M'),\n"
-      "              v.decoded('DTSTART').strftime('%Y%m%dT%H%M'), v.get('DESCRIPTION'))\n";
+      "              v.decoded('DTSTART').strftime('%Y%m%dT%H%M'), v.get('DESCRIPTION'),\n"
+      "              v.decoded('DTEND').strftime('%Y%m%d') if v.get('DTEND') else '', v.get('SUMMARY'))\n";
   TempDir dir;
   const std::string path = dir.path() + "read_back.py";
   std::ofstream(path) << script;
@@ -236,6 +240,67 @@ TEST_P(SyncColleagues, OneDayOfAMultiDayEventGoesOutAsAnOccurrence) {
   int left = 0;
   for (const auto& [uid, e] : local()) left += uid.rfind("messe@example.org", 0) == 0;
   EXPECT_EQ(left, 2);
+}
+
+// A series whose occurrences span several all-day days: one day's copy
+// changed or deleted here goes out as that day's own override or
+// exception, and never takes the occurrence's other days with it.
+TEST_P(SyncColleagues, OneDayOfAMultiDayOccurrenceGoesOutOnItsOwn) {
+  ASSERT_NO_FATAL_FAILURE(startSmall());
+  const std::string href = collection(1) + "tagung.ics";
+  const std::int32_t first = quietDay();
+  ASSERT_EQ(put(href,
+                "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Anderes Programm//DE\r\n"
+                "BEGIN:VEVENT\r\nUID:tagung@example.org\r\nDTSTAMP:20240101T000000Z\r\n"
+                "DTSTART;VALUE=DATE:" + icsDay(first) + "\r\nDTEND;VALUE=DATE:" +
+                    icsDay(first + 3) + "\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:Tagung\r\n"
+                    "DESCRIPTION:Saal B\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n").status,
+            201);
+  SyncResult in = sync();
+  ASSERT_EQ(in.run.exitCode, 0) << in.run.all();
+  std::vector<LocalEntry> days;
+  for (const auto& [uid, e] : local())
+    if (uid.rfind("tagung@example.org#", 0) == 0) days.push_back(e);
+  ASSERT_EQ(days.size(), 9u) << in.run.out;
+  std::sort(days.begin(), days.end(),
+            [](const LocalEntry& a, const LocalEntry& b) { return a.record.date < b.record.date; });
+  // The first day of the second week's occurrence renamed, the middle day
+  // of the third week's deleted.
+  ASSERT_EQ(lumo("edit " + std::to_string(days[3].recordNumber) + " --text Vorabend").exitCode, 0);
+  ASSERT_EQ(lumo("delete " + std::to_string(days[7].recordNumber)).exitCode, 0);
+  SyncResult out = sync();
+  ASSERT_EQ(out.run.exitCode, 0) << out.run.all();
+  EXPECT_EQ(out.json["sent"].size(), 2u) << out.run.out;
+  EXPECT_EQ(out.json["refusals"].size(), 0u) << out.run.out;
+
+  const std::string seen = readBack(account_, href);
+  const auto day = [&](int d) { return icsDay(first + d) + "T0000"; };
+  // The series with the deleted day as its exception and the later days
+  // of the two split weeks as dates of their own.
+  const std::size_t at = seen.find("master FREQ=WEEKLY;COUNT=3 " + day(15) + " rdate ");
+  ASSERT_NE(at, std::string::npos) << seen;
+  const std::string master = seen.substr(at, seen.find('\n', at) - at);
+  for (int d : {8, 9, 15, 16}) EXPECT_NE(master.find(" " + day(d)), std::string::npos) << master;
+  EXPECT_NE(seen.find("override " + day(7) + " " + day(7) + " Saal B " + icsDay(first + 8) +
+                      " Vorabend"),
+            std::string::npos) << seen;
+  for (int d : {8, 9, 14, 16})
+    EXPECT_NE(seen.find("override " + day(d) + " " + day(d) + " Saal B " + icsDay(first + d + 1) +
+                        " Tagung"),
+              std::string::npos) << d << "\n" << seen;
+  EXPECT_EQ(seen.find("override " + day(15)), std::string::npos) << seen;
+  EXPECT_NE(unfolded(remote(1)["tagung@example.org"].ics).find("DTEND;VALUE=DATE:" +
+                                                              icsDay(first + 3) + "\n"),
+            std::string::npos) << "the other weeks keep their three days";
+
+  expectSettled();
+  std::map<std::int32_t, std::string> here;
+  for (const auto& [uid, e] : local())
+    if (uid.rfind("tagung@example.org#", 0) == 0) here[e.record.date] = e.record.textString();
+  ASSERT_EQ(here.size(), 8u);
+  for (int d : {0, 1, 2, 8, 9, 14, 16}) EXPECT_EQ(here[days[0].record.date + d], "Tagung") << d;
+  EXPECT_EQ(here[days[0].record.date + 7], "Vorabend");
+  EXPECT_FALSE(here.count(days[0].record.date + 15));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SyncColleagues,
@@ -411,3 +476,4 @@ INSTANTIATE_TEST_SUITE_P(Servers, SyncSeriesWindow, ::testing::Values(ServerKind
                          [](const auto& info) { return std::string(serverName(info.param)); });
 
 }  // namespace
+

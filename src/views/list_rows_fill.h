@@ -30,6 +30,14 @@ bool scanRows(AppointmentStore& store,
               const std::function<bool(const AppointmentRecord&)>& wanted, RowTies ties,
               const LineWidth& width, ListRows* rows);
 
+// The lines of a list of all time for `query` (every appointment, or
+// those of one department or area, no text filter), read from the index
+// as they are shown (views/indexed_rows.h), with the query's fields set as
+// fillListRows sets them. False, with `rows` untouched, where that cannot
+// be: another kind of list, or an index that does not vouch for holding
+// every record in use (the caller then fills the lines with fillListRows).
+bool startIndexedRows(AppointmentStore& store, AppointmentList& query, ListRows* rows);
+
 // The lines of a list window for `query`: a list with its kind, day range,
 // department or area and, for a text search, `textFilter` (the compiled
 // pattern) with `ignoreCase`, as a query of the store would leave it. The

@@ -174,12 +174,19 @@ void IndexedRows::marksAroundDay(std::uint32_t day, Mark* below, Mark* above) co
   if (it != marks_.end()) *above = *it;
 }
 
-void IndexedRows::note(std::uint32_t day, int row) const {
-  if (day <= first_ || day > last_) return;
+bool IndexedRows::note(std::uint32_t day, int row, bool keep) const {
+  if (day <= first_ || day > last_) return false;
   auto it = std::lower_bound(marks_.begin(), marks_.end(), day,
                              [](const Mark& m, std::uint32_t d) { return m.day < d; });
-  if (it != marks_.end() && it->day == day) return;
+  if (it != marks_.end() && it->day == day) {
+    // Two walks that count a day's beginning differently: the index lost
+    // or gained keys behind the list's back.
+    if (it->row != row) damaged_ = true;
+    return false;
+  }
+  if (!keep) return false;
   marks_.insert(it, Mark{day, row});
+  return true;
 }
 
 void IndexedRows::shiftMarks(std::uint32_t afterDay, int by) {
@@ -218,10 +225,8 @@ bool IndexedRows::start(std::int32_t knownKeys) {
   bool have = false;
   std::uint32_t current = 0;
   if (!walkUp(first_, [&](const Entry& x) {
-        if (have && x.day != current && rows - lastNote >= kMarkSpacing) {
-          note(x.day, rows);
+        if (have && x.day != current && note(x.day, rows, rows - lastNote >= kMarkSpacing))
           lastNote = rows;
-        }
         have = true;
         current = x.day;
         ++rows;
@@ -255,10 +260,7 @@ bool IndexedRows::markStretch(int steps) {
         stopped = true;
         return false;
       }
-      if (r - lastNote >= kMarkSpacing) {
-        note(x.day, r);
-        lastNote = r;
-      }
+      if (note(x.day, r, r - lastNote >= kMarkSpacing)) lastNote = r;
     }
     have = true;
     current = x.day;
@@ -362,10 +364,8 @@ bool IndexedRows::collectDay(std::uint32_t day, std::vector<Entry>* entries, int
             entries->push_back(x);
             return true;
           }
-          if (have && x.day != current && r - lastNote >= kMarkSpacing) {
-            note(x.day, r);
+          if (have && x.day != current && note(x.day, r, r - lastNote >= kMarkSpacing))
             lastNote = r;
-          }
           have = true;
           current = x.day;
           ++r;
@@ -383,10 +383,7 @@ bool IndexedRows::collectDay(std::uint32_t day, std::vector<Entry>* entries, int
         if (x.day < day) return false;
         if (have && x.day != current) {
           // `current` begins at r.
-          if (current != day && lastNote - r >= kMarkSpacing) {
-            note(current, r);
-            lastNote = r;
-          }
+          if (current != day && note(current, r, lastNote - r >= kMarkSpacing)) lastNote = r;
         }
         have = true;
         current = x.day;
@@ -447,10 +444,7 @@ bool IndexedRows::fetchUp(const Mark& from, int row) const {
         note(x.day, r);
         return false;
       }
-      if (r - lastNote >= kMarkSpacing) {
-        note(x.day, r);
-        lastNote = r;
-      }
+      if (note(x.day, r, r - lastNote >= kMarkSpacing)) lastNote = r;
     }
     current = x.day;
     day.push_back(x);
@@ -496,10 +490,7 @@ bool IndexedRows::fetchDown(const Mark& from, int row) const {
     } else if (end <= low) {
       done = true;
     }
-    if (lastNote - begin >= kMarkSpacing) {
-      note(current, begin);
-      lastNote = begin;
-    }
+    if (note(current, begin, lastNote - begin >= kMarkSpacing)) lastNote = begin;
     day.clear();
   };
   const bool ok = walkDown(from.day, [&](const Entry& x) {
@@ -627,6 +618,7 @@ bool IndexedRows::visitDays(
           more = true;
           return false;
         }
+        note(x.day, r, false);
         days.push_back(Day{x.day, r, 0});
       }
       ++days.back().rows;

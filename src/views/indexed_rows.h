@@ -140,7 +140,9 @@ class IndexedRows {
   // as marks), and the same around day `day`.
   void marksAroundRow(int row, Mark* below, Mark* above) const;
   void marksAroundDay(std::uint32_t day, Mark* below, Mark* above) const;
-  void note(std::uint32_t day, int row) const;
+  // Notes that day `day` begins at `row` (with `keep`, else only checks it
+  // against a note there); true when a note was added.
+  bool note(std::uint32_t day, int row, bool keep = true) const;
   void shiftMarks(std::uint32_t afterDay, int by);
   // The lines of one day's entries (index order) in list order; `newest`
   // (when not null) is placed as one that came in last.

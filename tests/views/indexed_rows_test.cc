@@ -306,6 +306,40 @@ TEST_P(IndexedRowsTest, TheWidestLineFollowsTheLines) {
   EXPECT_EQ(rows.widest(), 70);
 }
 
+TEST_P(IndexedRowsTest, AKeyLostWhileTheListIsOpenMakesItStale) {
+  std::mt19937 random(4);
+  addMany(300, random);
+  const std::vector<std::int32_t> listed = filledAtOnce();
+  const ListRows rows = fromIndex();
+  const int count = rows.count();
+  ASSERT_GT(count, 10);
+  // A line nobody has read yet.
+  Appointment lost;
+  lost.recordNumber = listed[listed.size() / 2];
+  ASSERT_TRUE(store_->readAppointment(&lost));
+  IndexFile& index = GetParam() == kListAll             ? store_->dateIndex()
+                     : GetParam() == kListOneDepartment ? store_->departmentIndex()
+                                                        : store_->areaIndex();
+  const IndexKey key = GetParam() == kListAll             ? dateKeyOf(lost.record)
+                       : GetParam() == kListOneDepartment ? departmentKeyOf(lost.record)
+                                                          : areaKeyOf(lost.record);
+  ASSERT_EQ(index.removeKey(lost.recordNumber, key), kIoOk);
+  // Read to the end: a walk passes where the key was and reaches the
+  // index's end (or a day noted before) one line early.
+  for (int row = 0; row < count; ++row) rows.recordAt(row);
+  EXPECT_TRUE(rows.indexed()->stale());
+  EXPECT_TRUE(rows.indexed()->damaged());
+  // So does the walk ahead of the whole list, read nowhere yet.
+  if (GetParam() == kListAll) {
+    ASSERT_EQ(index.insertKey(lost.recordNumber, key), kIoOk);
+    ListRows fresh = fromIndex();
+    ASSERT_EQ(index.removeKey(lost.recordNumber, key), kIoOk);
+    while (fresh.indexed()->markStretch(50)) {
+    }
+    EXPECT_TRUE(fresh.indexed()->damaged());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, IndexedRowsTest,
                          ::testing::Values(kListAll, kListOneDepartment, kListOneArea));
 

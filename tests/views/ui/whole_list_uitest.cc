@@ -20,6 +20,7 @@
 #include "common/ui/qt_text.h"
 #include "masterdata/master_data.h"
 #include "resources/command_ids.h"
+#include "store/appointment_keys.h"
 #include "store/appointment_store.h"
 #include "store/store_listener.h"
 #include "views/indexed_rows.h"
@@ -281,6 +282,24 @@ class WholeListTest : public QObject {
     same("deleted");
     QCOMPARE(resets.count(), 0);
     store_->removeListener(&reference);
+  }
+
+  // A key the index lost while the list was open: once a walk notices,
+  // the store repairs its indexes (and says so) and the list is read anew
+  // from LUMO.TER, every appointment in it.
+  void aDamagedIndexIsRepairedAndTheListReadAgain() {
+    fill(3000);
+    ListWindow* window = openAll();
+    const ReferenceList reference(filled());
+    const Appointment& middle = reference.list.at(reference.list.count() / 2);
+    QCOMPARE(store_->dateIndex().removeKey(middle.recordNumber, dateKeyOf(middle.record)), kIoOk);
+    for (int row = 0; row < window->listBox()->count(); ++row) window->listBox()->lineText(row);
+    QTRY_VERIFY(!window->rows().indexed());
+    QCOMPARE(window->listBox()->count(), reference.list.count());
+    for (int row = 0; row < window->listBox()->count(); row += 11)
+      QCOMPARE(window->listBox()->lineText(row), reference.line(row));
+    QVERIFY(!prompts_->shown().empty());
+    QVERIFY(toQt(prompts_->shown().back().text).startsWith("Die Indexdateien passten nicht"));
   }
 
   void emptyAndShortLists() {

@@ -6,6 +6,8 @@
 // are made in one pass over LUMO.TER instead (store/appointment_scan.h),
 // keeping only the keys and, until the list is sorted, the texts. Both ways
 // give the same lines in the same order, lines that sort equal included.
+// A window shows a list of all time from the index instead where it can
+// (startIndexedRows, views/indexed_rows.h); the pass is for where it cannot.
 #pragma once
 
 #include <functional>

@@ -100,8 +100,21 @@ bool IndexedRows::passedOver(const Entry& entry) const {
   return found != removed_.end() && found->second == entry.key;
 }
 
+bool IndexedRows::usable() const {
+  if (!store_.isOpen() || !store_.indexesInUse()) return false;
+  switch (kind_) {
+    case IndexKind::department: return store_.useDepartmentIndex();
+    case IndexKind::area: return store_.useAreaIndex();
+    case IndexKind::date: break;
+  }
+  return store_.useDateIndex();
+}
+
 bool IndexedRows::walkUp(std::uint64_t fromDay,
                          const std::function<bool(const Entry&)>& visit) const {
+  // A store being closed (the end of the program, a question of it open)
+  // gives no lines, and that is no damage.
+  if (!usable()) return false;
   if (fromDay > last_) return true;
   const bool ok = store_.visitKeys(
       kind_, keyAtDay(static_cast<std::uint32_t>(fromDay)), AppointmentStore::KeyDirection::up,
@@ -128,6 +141,7 @@ bool IndexedRows::walkUp(std::uint64_t fromDay,
 
 bool IndexedRows::walkDown(std::uint64_t beforeDay,
                            const std::function<bool(const Entry&)>& visit) const {
+  if (!usable()) return false;
   if (beforeDay <= first_) return true;
   const bool ok = store_.visitKeys(
       kind_, keyAtDay(static_cast<std::uint32_t>(beforeDay)), AppointmentStore::KeyDirection::down,
@@ -241,6 +255,10 @@ bool IndexedRows::start(std::int32_t knownKeys) {
 
 bool IndexedRows::markStretch(int steps) {
   if (marksDone_) return false;
+  if (!usable()) {
+    marksDone_ = true;
+    return false;
+  }
   Mark from{first_, 0};
   if (frontierDay_ > first_) {
     Mark above;
@@ -278,6 +296,10 @@ bool IndexedRows::markStretch(int steps) {
 
 bool IndexedRows::measureStretch(int records, const LineWidth& width) {
   if (measuredTo_ < 0) return false;
+  if (!usable()) {
+    measuredTo_ = -1;
+    return false;
+  }
   std::int32_t next = -1;
   const bool ok = scanAppointmentStretch(
       store_, measuredTo_, records,
@@ -315,6 +337,10 @@ void IndexedRows::orderDay(std::vector<Entry>& day, const Entry* newest,
                    [](const Item& a, const Item& b) { return a.arrival < b.arrival; });
   for (Item& item : items) {
     item.stored.recordNumber = item.entry->reference;
+    if (!usable()) {
+      unsettled_ = true;
+      continue;
+    }
     const bool read = store_.readAppointment(&item.stored);
     if (!read || item.stored.record.status != 0 || keyOf(item.stored.record) != item.entry->key) {
       // The index does not fit its record: damaged, or read in the middle
@@ -412,6 +438,7 @@ void IndexedRows::fetch(int row) const {
 }
 
 bool IndexedRows::fetchUp(const Mark& from, int row) const {
+  if (!usable()) return false;
   const int low = row - kBlockRows;
   const int high = row + kBlockRows;
   int r = from.row;  // the row of the next entry
@@ -466,6 +493,7 @@ bool IndexedRows::fetchUp(const Mark& from, int row) const {
 }
 
 bool IndexedRows::fetchDown(const Mark& from, int row) const {
+  if (!usable()) return false;
   const int low = row - kBlockRows;
   const int high = row + kBlockRows;
   int r = from.row;  // where the lines walked so far begin

@@ -128,6 +128,8 @@ class IndexedRows {
     int row;
   };
 
+  // The store and the index are open and read by index.
+  bool usable() const;
   IndexKey keyAtDay(std::uint32_t day) const;
   IndexKey keyOf(const AppointmentRecord& record) const;
   bool entryOf(const Appointment& a, Entry* entry) const;

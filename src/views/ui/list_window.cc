@@ -152,7 +152,12 @@ bool ListWindow::measuring() const { return measureTimer_->isActive(); }
 void ListWindow::refillStale() {
   const IndexedRows* indexed = rows().indexed();
   AppointmentStore* store = programStore();
-  if (!indexed || !indexed->stale() || !store) return;
+  if (!indexed || !indexed->stale() || !store || !store->isOpen()) return;
+  // Not in the middle of a change (its question open): after it.
+  if (store->inChange()) {
+    QTimer::singleShot(100, this, [this] { refillStale(); });
+    return;
+  }
   // Damage the index itself showed is the store's to repair (it says so);
   // the list is then read from LUMO.TER, which is right in any case.
   const bool damaged = indexed->damaged();

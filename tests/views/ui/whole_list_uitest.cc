@@ -302,6 +302,22 @@ class WholeListTest : public QObject {
     QVERIFY(toQt(prompts_->shown().back().text).startsWith("Die Indexdateien passten nicht"));
   }
 
+  // The store closed under an open list (the end of the program, a
+  // question of the close open): the list shows nothing more and says
+  // nothing about damage.
+  void aClosedStoreLeavesTheListQuiet() {
+    fill(500);
+    ListWindow* window = openAll();
+    QVERIFY(window->rows().indexed());
+    QVERIFY(store_->closeStore(false));
+    window->listBox()->verticalScrollBar()->setValue(250);
+    window->listBox()->grab();
+    QCOMPARE(window->listBox()->lineText(250), QString());
+    QTest::qWait(20);
+    QVERIFY(window->rows().indexed());
+    QVERIFY(prompts_->shown().empty());
+  }
+
   void emptyAndShortLists() {
     ListWindow* empty = openAll();
     QVERIFY(empty);

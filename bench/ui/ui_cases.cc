@@ -136,6 +136,15 @@ class Session {
     settle();
     return window;
   }
+  ListWindow* openAllTime(std::uint8_t kind, std::int16_t id) {
+    ListSelection selection;
+    selection.kind = kind;
+    selection.id = id;
+    selection.period = kPeriodAll;
+    ListWindow* window = openListWindow(selection);
+    settle();
+    return window;
+  }
   // The whole list once its width pass over LUMO.TER is done, as a user
   // finds it a moment after it opened.
   ListWindow* openSettledList() {
@@ -234,6 +243,25 @@ void openSettledCase(benchmark::State& state, Session& s) {
     s.closeAll();
   }
 }
+
+// One department's or one area's list over all time: counted by one walk
+// of its index.
+void openOneCase(benchmark::State& state, Session& s, std::uint8_t kind, std::int16_t id) {
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    ListWindow* window = s.openAllTime(kind, id);
+    state.SetIterationTime(secondsSince(start));
+    if (!window) return void(s.fail("no list window"));
+    s.rows(window->rows().count());
+    s.closeAll();
+  }
+}
+
+void openDepartmentCase(benchmark::State& state, Session& s) {
+  openOneCase(state, s, kListOneDepartment, 2);
+}
+
+void openAreaCase(benchmark::State& state, Session& s) { openOneCase(state, s, kListOneArea, 7); }
 
 void firstAddCase(benchmark::State& state, Session& s) {
   ListWindow* window = s.openSettledList();
@@ -358,6 +386,8 @@ const std::vector<CaseEntry>& caseEntries() {
       {{"start", "start: frame + list Gesamt/Gesamt"}, startCase, 1},
       {{"open_list", "open list Gesamt/Gesamt"}, openListCase, 3},
       {{"open_settled", "open list, width pass done"}, openSettledCase, 3},
+      {{"open_department", "open list department 2, all time"}, openDepartmentCase, 3},
+      {{"open_area", "open list area 7, all time"}, openAreaCase, 3},
       {{"first_add", "first change of a run, list open"}, firstAddCase, 1},
       {{"add_open", "add one, list open"}, addCase, 10},
       {{"change_open", "change one, list open"}, changeCase, 10},

@@ -325,13 +325,21 @@ void ListWindow::deleteSelected() {
   if (selected.empty()) return prompts().beep();
   for (const Appointment& each : selected) {
     // Already gone through another notification?
-    if (model_->findLine(each) < 0) continue;
+    const int row = model_->findLine(each);
+    if (row < 0) continue;
+    const int before = listBox_->count();
     Appointment copy = each;
     copy.deleteMark = 1;
     if (!store->storeAppointment(copy)) break;
     // The store's notification normally removed it; a window that does not
-    // hear the store must still not show a deleted appointment.
-    appointmentRemoved(copy);
+    // hear the store must still not show a deleted appointment. (Lines read
+    // from the index no longer find it there: the row found before goes.)
+    if (!rows().indexed()) {
+      appointmentRemoved(copy);
+    } else if (listBox_->count() == before) {
+      model_->removeLine(row, each, measure_->width(each.record));
+      updateWidth();
+    }
   }
   if (listBox_->count() > 0)
     listBox_->setCurrentRow(std::clamp(formerRow, 0, listBox_->count() - 1),

@@ -302,6 +302,27 @@ class WholeListTest : public QObject {
     QVERIFY(toQt(prompts_->shown().back().text).startsWith("Die Indexdateien passten nicht"));
   }
 
+  // A window that does not hear the store still drops what it deleted.
+  void aDeleteWithoutTheStoresWordLeavesNoLine() {
+    fill(500);
+    ListWindow* window = openAll();
+    store_->removeListener(listener_.get());
+    ListLineView* box = window->listBox();
+    box->setCurrentRow(100, QItemSelectionModel::ClearAndSelect);
+    const std::int32_t record = window->rows().recordAt(100);
+    frame_->dispatchCommand(kCmdDelete);
+    store_->addListener(listener_.get());
+    QCOMPARE(box->count(), 499);
+    QCOMPARE(window->rows().indexOfRecord(record), -1);
+    AppointmentList now;
+    QVERIFY(store_->listByDate(now, kAllFirstDay, kAllLastDay));
+    for (int row = 0; row < box->count(); ++row)
+      QCOMPARE(window->rows().recordAt(row), now.at(row).recordNumber);
+    settle();
+    QVERIFY(window->rows().indexed());
+    QVERIFY(!window->rows().indexed()->stale());
+  }
+
   // The store closed under an open list (the end of the program, a
   // question of the close open): the list shows nothing more and says
   // nothing about damage.

@@ -177,9 +177,12 @@ class DavServer {
   pid_t pid_ = 0;
 };
 
+// Each started at its first use only.
 DavServer& server(Kind kind) {
-  static DavServer radicale(kRadicale);
-  if (kind == kRadicale) return radicale;
+  if (kind == kRadicale) {
+    static DavServer radicale(kRadicale);
+    return radicale;
+  }
   static DavServer xandikos(kXandikos);
   return xandikos;
 }

@@ -187,6 +187,13 @@ bool SyncEngine::Run::loadState() {
     recordsTrusted_ = false;
   }
   if (state_.firstVersionFingerprints) convertFirstVersionFingerprints();
+  // An earlier version's file holds every item: written back once as this
+  // version (folded into LUMOSYNC.IDX when large), so that later runs do
+  // not read it whole.
+  if (state_.olderVersion && !config_.dryRun) {
+    state_.olderVersion = false;
+    if (!save()) return false;
+  }
   if (state_.home.empty()) {
     std::string home;
     DavResult r = client_.findHome(server, &home);

@@ -60,6 +60,7 @@ void SyncState::clear() {
   skipped.clear();
   expandedOn = 0;
   firstVersionFingerprints = false;
+  olderVersion = false;
   generation = 0;
   copyBytesAtStart = 0;
   base.reset();
@@ -134,6 +135,7 @@ bool parseSyncState(const std::string& text, SyncState* state, std::string* why)
       } else if (raw != kHeader && raw != kThirdHeader && raw != kSecondHeader) {
         return fail("keine Synchronisationsdatei dieser Version");
       }
+      s.olderVersion = raw != kHeader;
       continue;
     }
     if (!splitStateLine(raw, &f)) return fail("ung\xC3\xBCltige %-Folge");

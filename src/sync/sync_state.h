@@ -104,6 +104,9 @@ struct SyncState {
   // Read from a first-version file: the fingerprints are of the old form
   // (see syncFingerprintOfFirstVersion) until the sync converts them.
   bool firstVersionFingerprints = false;
+  // Read from a file of an earlier version: written back as this one at
+  // once, folded when it is large.
+  bool olderVersion = false;
   // The generation of LUMOSYNC.IDX the file builds on (0: none), and the
   // bytes of LUMOSYNC.ICS the copies named when it was read.
   std::uint64_t generation = 0;

@@ -108,6 +108,30 @@ TEST_P(SyncRecordsSeen, ATableThatDoesNotHoldCostsNoChange) {
   }
 }
 
+TEST_P(SyncRecordsSeen, AnOlderStateFileIsWrittenBackFoldedOnce) {
+  ASSERT_NO_FATAL_FAILURE(startSmall());
+  const std::string path = dir_.path() + "LUMOSYNC.DAT";
+  std::string text = readAll(path);
+  ASSERT_EQ(text.rfind("LUMOSYNC 4\n", 0), 0u);
+  ASSERT_EQ(text.find("\nbase\t"), std::string::npos);
+  text.replace(0, 10, "LUMOSYNC 3");
+  writeAll(path, text);
+  foldStateAfter_ = 1;
+  SyncReport upgraded = syncInProcess(nullptr);
+  EXPECT_TRUE(upgraded.completed);
+  EXPECT_EQ(upgraded.sent.size(), 0u);
+  text = readAll(path);
+  EXPECT_EQ(text.rfind("LUMOSYNC 4\n", 0), 0u);
+  EXPECT_NE(text.find("\nbase\t1\t"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\nitem\t"), std::string::npos) << text;
+  const auto written = std::filesystem::last_write_time(path);
+  SyncReport idle = syncInProcess(nullptr);
+  EXPECT_TRUE(idle.completed);
+  EXPECT_EQ(idle.sent.size() + idle.applied.size(), 0u);
+  EXPECT_TRUE(std::filesystem::last_write_time(path) == written) << "upgraded once";
+  expectSettled();
+}
+
 TEST_P(SyncRecordsSeen, AFoldedStateStaysInStep) {
   ASSERT_NO_FATAL_FAILURE(startSmall());
   ASSERT_NO_FATAL_FAILURE(changeBothSides(Calendar::todayDayNumber() + 330));

@@ -7,7 +7,8 @@
 //   OneChange/S/N      a sync that sends one changed appointment of a
 //                      store of N that is in step with the server
 //                      (then, as counters "idle_...", syncs with nothing
-//                      to do on either side)
+//                      to do on either side, and as "process_...", both as
+//                      `lumo sync` processes)
 //
 // S is 0 for Radicale, 1 for Xandikos. Each case reports its wall time and
 // as counters LumoRask's own CPU (this process, user and system) and the
@@ -220,8 +221,10 @@ struct Session {
   std::string url;
 
   Kind kind;
-  Session(const std::string& directory, Kind serverKind, const std::string& user)
-      : dir(directory), kind(serverKind) {
+  std::string user;
+  bool closed = false;
+  Session(const std::string& directory, Kind serverKind, const std::string& account)
+      : dir(directory), kind(serverKind), user(account) {
     loadLists(dir, &data);
     scoped = std::make_unique<ScopedMasterData>(data);
     readSettings(settingsFilePath(dir), &settings);
@@ -238,7 +241,46 @@ struct Session {
     http = std::make_unique<CurlTransport>(o);
     url = server(kind).home(user);
   }
-  ~Session() { store->closeStore(false); }
+  ~Session() { close(); }
+  // The store given up, so that `lumo` may open it.
+  void close() {
+    if (closed) return;
+    store->closeStore(false);
+    store.reset();  // and its lock
+    closed = true;
+  }
+
+  // `lumo ARGUMENTS` as a process of its own (with the lumo-exchange it
+  // hands a sync to); its CPU (user and system), in seconds.
+  double lumoProcess(const std::vector<std::string>& arguments) const {
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_CHILDREN, &before);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setenv("LUMO_SYNC_PASSWORD", "bench", 1);
+      if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
+        ::_exit(126);
+      std::vector<std::string> args = {LUMO_CLI, "--dir", dir};
+      args.insert(args.end(), arguments.begin(), arguments.end());
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      std::fprintf(stderr, "lumo %s: exit %d\n", arguments[0].c_str(),
+                   WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    ::getrusage(RUSAGE_CHILDREN, &after);
+    auto seconds = [](const rusage& u) {
+      return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+             static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    return seconds(after) - seconds(before);
+  }
+  double lumoSync() const { return lumoProcess({"sync", "--url", url, "--user", user}); }
 
   // LumoRask's CPU and the server's during the last sync, in seconds.
   double ownSeconds = 0, serverSeconds = 0;
@@ -405,6 +447,20 @@ void OneChange(benchmark::State& state) {
   state.counters["idle_ms"] = 1000 * idleWall / 3;
   state.counters["idle_lumo_cpu_ms"] = 1000 * idleOwn / 3;
   state.counters["idle_server_cpu_ms"] = 1000 * idleTheirs / 3;
+  // The same as `lumo sync` runs them: lumo and lumo-exchange, processes of
+  // their own that read the store's files anew (one change made by `lumo
+  // edit` before each, not counted; then idle syncs).
+  session->close();
+  double changeProcess = 0, idleProcess = 0;
+  for (int i = 0; i < 3; ++i) {
+    session->lumoProcess({"edit", std::to_string(1 + (++round * 7919) % count), "--text",
+                          "Neu" + std::to_string(round)});
+    changeProcess += session->lumoSync();
+  }
+  session->lumoSync();
+  for (int i = 0; i < 3; ++i) idleProcess += session->lumoSync();
+  state.counters["process_lumo_cpu_ms"] = 1000 * changeProcess / 3;
+  state.counters["process_idle_lumo_cpu_ms"] = 1000 * idleProcess / 3;
   session.reset();
   std::filesystem::remove_all(dir);
 }

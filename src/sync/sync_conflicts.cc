@@ -36,6 +36,7 @@ bool SyncEngine::Run::serverVersion(const SyncConflict& c, AppointmentRecord* re
 }
 
 void SyncEngine::Run::reportConflicts() {
+  if (!state_.conflicts.empty() && !uidsReady()) return;
   for (const auto& [href, c] : state_.conflicts) {
     ConflictReport out;
     out.kind = c.kind;

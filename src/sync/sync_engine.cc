@@ -65,7 +65,6 @@ bool SyncEngine::run(const SyncConfig& config, SyncReport* report) {
 
 bool SyncEngine::Run::go() {
   QuestionsSwap swap(e_.store_, &clashes_);
-  if (!uids_.load()) return fail(uids_.problem());
   if (!loadState()) return false;
   if (!applyResolutions()) return false;
   if (!ensureCollections()) return false;
@@ -162,6 +161,7 @@ bool SyncEngine::Run::go() {
 // change on the server into a conflict. One whose old fingerprint differs
 // changed here and keeps a fingerprint that cannot match.
 void SyncEngine::Run::convertFirstVersionFingerprints() {
+  if (!uidsReady()) return;
   for (SyncItem* item : state_.items.all()) {
     const Local local = findLocal(item->uid);
     if (local.found && syncFingerprintOfFirstVersion(local.appointment.record) == item->fingerprint)
@@ -186,7 +186,10 @@ bool SyncEngine::Run::loadState() {
     state_.server = server;
     recordsTrusted_ = false;
   }
-  if (state_.firstVersionFingerprints) convertFirstVersionFingerprints();
+  if (state_.firstVersionFingerprints) {
+    convertFirstVersionFingerprints();
+    if (!report_.errors.empty()) return false;
+  }
   // An earlier version's file holds every item: written back once as this
   // version (folded into LUMOSYNC.IDX when large), so that later runs do
   // not read it whole.

@@ -12,6 +12,7 @@
 #include "sync/sync_url.h"
 
 bool SyncEngine::Run::fetchCollection(std::int16_t area, SyncCollection& collection) {
+  if (!uidsReady()) return false;
   DavChanges changes;
   DavResult r = client_.changesSince(collection.href, collection.token, &changes);
   if (!r.ok) return fail(r.message);
@@ -102,6 +103,7 @@ bool SyncEngine::Run::fetchCollection(std::int16_t area, SyncCollection& collect
 }
 
 bool SyncEngine::Run::applyResources(std::int16_t area, std::vector<DavResource>& resources) {
+  if (!uidsReady()) return false;
   if (!config_.dryRun) {
     for (const DavResource& res : resources) state_.pending.insert(res.href);
     if (!save()) return false;

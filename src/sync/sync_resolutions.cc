@@ -28,7 +28,8 @@ bool SyncEngine::Run::resolutionFor(const SyncConflict& c, Resolution* r) const 
 // need: what is to be sent gets a fingerprint that cannot match, what is to
 // be taken from the server is fetched again.
 bool SyncEngine::Run::applyResolutions() {
-  if (config_.dryRun) return true;
+  if (config_.dryRun || config_.resolutions.empty()) return true;
+  if (!uidsReady()) return false;
   bool changed = false;
   // A resource that could not be taken, left out by the user's word until
   // it changes on the server.

@@ -60,6 +60,15 @@ class SyncEngine::Run {
     report_.errors.push_back(message);
     return false;
   }
+  // LUMO.UID read (once), before the first step that needs it: a run with
+  // nothing to look at here or there does not read it at all. False (the
+  // run's error) when it is damaged.
+  bool uidsReady() {
+    if (uidsRead_) return true;
+    if (!uids_.load()) return fail(uids_.problem());
+    uidsRead_ = true;
+    return true;
+  }
   bool save() {
     if (config_.dryRun) return true;
     std::string why;
@@ -175,6 +184,7 @@ class SyncEngine::Run {
   SyncRecordTable nextRecords_;
   std::vector<std::uint64_t> scanDigests_;
   bool recordsScanned_ = false;
+  bool uidsRead_ = false;
   // Records of the scan whose entry is settled when the run ends: record
   // number, its UID and its digest.
   std::vector<std::tuple<std::int32_t, std::string, std::uint64_t>> examined_;

@@ -60,11 +60,20 @@ bool SyncEngine::Run::scanRecords(std::vector<std::pair<Appointment, std::string
                        last.size() <= count &&
                        seenRecords_.collectionsDigest == collectionsDigest();
   std::vector<char> look(count, trusted ? 0 : 1);
+  const bool uidsRewritten = uidStamp != seenRecords_.uidStamp;
+  const std::vector<std::string> changedNow = state_.items.changedThisRun();
+  bool needUids = !trusted || uidsRewritten || !changedNow.empty() || !state_.conflicts.empty();
   if (trusted) {
     for (std::size_t n = 1; n < count; ++n)
       if (n >= last.size() || last[n].digest == 0 || last[n].digest != digests[n]) look[n] = 1;
+    needUids = needUids || std::find(look.begin(), look.end(), 1) != look.end();
+  }
+  // A run with no record to look at and no item changed needs nothing of
+  // LUMO.UID, and does not read it.
+  if (needUids && !uidsReady()) return false;
+  if (trusted) {
     // LUMO.UID rewritten since: a record whose UID is not the one it had.
-    if (uidStamp != seenRecords_.uidStamp) {
+    if (uidsRewritten) {
       std::vector<std::uint64_t> now(count, 0);
       uids_.forEachEntry([&](std::int32_t record, const std::string& uid) {
         if (record > 0 && static_cast<std::size_t>(record) < count)
@@ -79,7 +88,7 @@ bool SyncEngine::Run::scanRecords(std::vector<std::pair<Appointment, std::string
       if (record > 0 && static_cast<std::size_t>(record) < count)
         look[static_cast<std::size_t>(record)] = 1;
     };
-    for (const std::string& uid : state_.items.changedThisRun()) lookAt(uid);
+    for (const std::string& uid : changedNow) lookAt(uid);
     for (const auto& [href, c] : state_.conflicts) lookAt(c.uid);
   }
 
@@ -93,7 +102,7 @@ bool SyncEngine::Run::scanRecords(std::vector<std::pair<Appointment, std::string
   std::vector<std::uint64_t> lost;  // UIDs the looked-at records were in step with
   // Every UID first, in one write: a PUT must never reach the server under
   // a UID that a cut could take back.
-  uids_.beginBatch();
+  if (needUids) uids_.beginBatch();
   auto visit = [&](const Appointment& a) {
     const std::size_t n = static_cast<std::size_t>(a.recordNumber);
     if (!state_.collections.count(a.record.area) || !e_.data_.areas.findById(a.record.area))
@@ -145,7 +154,7 @@ bool SyncEngine::Run::scanRecords(std::vector<std::pair<Appointment, std::string
     for (std::size_t n = 1; n < count; ++n)
       if (!inUse[n]) nextRecords_.records[n].digest = digests[n];
   }
-  if (!config_.dryRun && !uids_.commit()) ok = false;
+  if (needUids && !config_.dryRun && !uids_.commit()) ok = false;
   if (!ok) return fail(uids_.problem().empty() ? "Die Termindatei konnte nicht gelesen werden."
                                                : uids_.problem());
   recordsScanned_ = !config_.dryRun;
@@ -158,19 +167,29 @@ bool SyncEngine::Run::scanRecords(std::vector<std::pair<Appointment, std::string
     std::set<std::string> candidates;
     for (std::uint64_t hash : lost)
       for (const SyncItem* item : state_.items.withUidHash(hash)) candidates.insert(item->uid);
-    for (const std::string& uid : state_.items.changedThisRun()) candidates.insert(uid);
+    for (const std::string& uid : changedNow) candidates.insert(uid);
     for (const auto& [href, c] : state_.conflicts) candidates.insert(c.uid);
     state_.items.forEachLoaded(
         [&](const std::string& uid, const SyncItem&) { candidates.insert(uid); });
+    // Without LUMO.UID read, the UIDs of the records not looked at, as the
+    // last run left them in step (LUMO.UID is as it was then).
+    std::unordered_set<std::uint64_t> inStep;
+    if (!needUids && !candidates.empty())
+      for (std::size_t n = 1; n < last.size(); ++n)
+        if (!look[n] && last[n].digest && last[n].uidHash) inStep.insert(last[n].uidHash);
     for (const std::string& uid : candidates) {
       const SyncItem* item = state_.items.find(uid);
       if (!item || seen.count(uid)) continue;
       // Still on a record not looked at, in step as the last run left it.
-      const std::int32_t record = uids_.recordFor(uid);
-      if (record > 0 && static_cast<std::size_t>(record) < last.size() &&
-          !look[static_cast<std::size_t>(record)] &&
-          last[static_cast<std::size_t>(record)].uidHash == stateKeyHash(uid))
-        continue;
+      if (!needUids) {
+        if (inStep.count(stateKeyHash(uid))) continue;
+      } else {
+        const std::int32_t record = uids_.recordFor(uid);
+        if (record > 0 && static_cast<std::size_t>(record) < last.size() &&
+            !look[static_cast<std::size_t>(record)] &&
+            last[static_cast<std::size_t>(record)].uidHash == stateKeyHash(uid))
+          continue;
+      }
       gone->push_back(*item);
     }
   }
@@ -255,6 +274,7 @@ bool SyncEngine::Run::send() {
   std::vector<std::pair<Appointment, std::string>> work;
   std::vector<SyncItem> gone;
   if (!scanRecords(&work, &gone)) return false;
+  if (!gone.empty() && !uidsReady()) return false;
   int sends = 0;
   std::vector<std::pair<Appointment, std::string>> fresh, others;
   std::set<std::string> waiting;

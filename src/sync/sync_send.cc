@@ -171,18 +171,25 @@ bool SyncEngine::Run::scanRecords(std::vector<std::pair<Appointment, std::string
     for (const auto& [href, c] : state_.conflicts) candidates.insert(c.uid);
     state_.items.forEachLoaded(
         [&](const std::string& uid, const SyncItem&) { candidates.insert(uid); });
-    // Without LUMO.UID read, the UIDs of the records not looked at, as the
-    // last run left them in step (LUMO.UID is as it was then).
-    std::unordered_set<std::uint64_t> inStep;
-    if (!needUids && !candidates.empty())
+    // Without LUMO.UID read: which candidates' UIDs a record not looked at
+    // is in step with, as the last run left it (LUMO.UID is as it was
+    // then). One pass over the table, the candidates (few) searched in it.
+    std::vector<std::uint64_t> wanted, found;
+    if (!needUids && !candidates.empty()) {
+      for (const std::string& uid : candidates) wanted.push_back(stateKeyHash(uid));
+      std::sort(wanted.begin(), wanted.end());
       for (std::size_t n = 1; n < last.size(); ++n)
-        if (!look[n] && last[n].digest && last[n].uidHash) inStep.insert(last[n].uidHash);
+        if (!look[n] && last[n].digest && last[n].uidHash &&
+            std::binary_search(wanted.begin(), wanted.end(), last[n].uidHash))
+          found.push_back(last[n].uidHash);
+      std::sort(found.begin(), found.end());
+    }
     for (const std::string& uid : candidates) {
       const SyncItem* item = state_.items.find(uid);
       if (!item || seen.count(uid)) continue;
       // Still on a record not looked at, in step as the last run left it.
       if (!needUids) {
-        if (inStep.count(stateKeyHash(uid))) continue;
+        if (std::binary_search(found.begin(), found.end(), stateKeyHash(uid))) continue;
       } else {
         const std::int32_t record = uids_.recordFor(uid);
         if (record > 0 && static_cast<std::size_t>(record) < last.size() &&

@@ -80,7 +80,8 @@ TEST_F(AppointmentUidsTest, AReusedRecordNumberGetsANewUid) {
   const std::string old = uidOf(n);
   remove(n);
   EXPECT_EQ(store_->uids().recordFor(old), 0);
-  EXPECT_EQ(fileText().find(old), std::string::npos);
+  AppointmentUids fresh(dir_.path());  // as another program reads the file
+  EXPECT_EQ(fresh.recordFor(old), 0);
   const std::int32_t again = add(makeAppointment(kMonday, 480, 30, 1, "Neu"));
   ASSERT_EQ(again, n);  // the freed number is taken first
   EXPECT_NE(uidOf(again), old);
@@ -127,11 +128,13 @@ TEST_F(AppointmentUidsTest, AFailedRewriteLeavesTheFileAsItWas) {
     PosixFileSystem posix;
     FaultFileSystem faults(posix);
     ScopedFileSystem scoped(faults);
-    faults.failAt(FaultFileSystem::Op::rename, 1, kIoWriteFault);
+    faults.failAt(FaultFileSystem::Op::write, 1, kIoWriteFault);
     prompts_.answerRetry(answerCancel);
+    // Read through the failing file system, as another program would.
+    AppointmentUids other(dir_.path());
     std::string uid;
-    EXPECT_FALSE(store_->uids().uidFor(stored(b), &uid));
-    EXPECT_NE(store_->uids().problem().find(kUidFileName), std::string::npos);
+    EXPECT_FALSE(other.uidFor(stored(b), &uid));
+    EXPECT_NE(other.problem().find(kUidFileName), std::string::npos);
   }
   EXPECT_EQ(fileText(), before);
   EXPECT_FALSE(fileSystem().exists(path(kUidFileName) + ".tmp"));
@@ -196,7 +199,7 @@ class StreamedUidsTest : public AppointmentUidsTest {
   }
 };
 
-TEST_F(StreamedUidsTest, KeepsWhatMatchesRenewsWhatIsStaleAndWritesInRecordOrder) {
+TEST_F(StreamedUidsTest, KeepsWhatMatchesRenewsWhatIsStaleAndUpgradesTheFile) {
   for (int i = 0; i < 5; ++i) add(makeAppointment(kMonday, 480 + 60 * i, 30, 1, "T"));
   // Out of record order (a file another program wrote), 4 stale, 5 not
   // exported, 2 without an entry.
@@ -213,11 +216,12 @@ TEST_F(StreamedUidsTest, KeepsWhatMatchesRenewsWhatIsStaleAndWritesInRecordOrder
   EXPECT_EQ(given[3], "drei@peer");
   EXPECT_NE(given[4], "alt@peer");
   EXPECT_NE(given[2], given[4]);
-  EXPECT_EQ(fileText(), "LUMORASK-UID 1\n" + lineOf(1, "eins@peer") + lineOf(2, given[2]) +
-                            lineOf(3, "drei@peer") + lineOf(4, given[4]) +
-                            line(5, 0x12345678, "fuenf@peer"));
-  // The whole mapping reads the new file and agrees.
-  for (int n : {1, 2, 3, 4}) EXPECT_EQ(store_->uids().existingUid(stored(n)), given[n]);
+  EXPECT_EQ(fileText().rfind("LUMORASK-UID 2\n", 0), 0u);
+  // Another reading of the new file agrees, the stale entry of 5 included.
+  AppointmentUids fresh(dir_.path());
+  for (int n : {1, 2, 3, 4}) EXPECT_EQ(fresh.existingUid(stored(n)), given[n]);
+  EXPECT_EQ(fresh.recordFor("fuenf@peer"), 5);
+  EXPECT_EQ(fresh.recordFor("alt@peer"), 0);
 }
 
 TEST_F(StreamedUidsTest, WithNothingNewTheFileIsNotWritten) {
@@ -275,12 +279,12 @@ TEST_F(StreamedUidsTest, AFailedRewriteLeavesTheFileAsItWas) {
     PosixFileSystem posix;
     FaultFileSystem faults(posix);
     ScopedFileSystem scoped(faults);
-    faults.failAt(FaultFileSystem::Op::rename, 1, kIoWriteFault);
+    faults.failAt(FaultFileSystem::Op::write, 1, kIoWriteFault);
     prompts_.answerRetry(answerCancel);
-    StreamedUids uids(store_->uids());
+    AppointmentUids other(dir_.path());
+    StreamedUids uids(other);
     ASSERT_TRUE(uids.open());
-    ASSERT_TRUE(uids.note(stored(b)));
-    EXPECT_FALSE(uids.commit());
+    EXPECT_FALSE(uids.note(stored(b)) && uids.commit());
     EXPECT_NE(uids.problem().find(kUidFileName), std::string::npos);
   }
   EXPECT_EQ(fileText(), before);

@@ -155,6 +155,10 @@ class AppointmentUids {
   // temporary directory, removed at the end, and LUMO.UID is never written.
   void keepInMemoryOnly() { inMemoryOnly_ = true; }
 
+  // How many journal lines are folded into a new base (65,536; smaller in
+  // tests, so that they see folds).
+  void foldJournalAt(std::size_t lines) { foldAt_ = lines; }
+
   // --- Batches ---------------------------------------------------------------
   // Between `beginBatch` and `commit` the journal lines are made durable
   // once, at `commit`, not after each change.
@@ -223,6 +227,7 @@ class AppointmentUids {
   std::map<std::int32_t, Slot> journal_;
   std::map<std::string, std::int32_t> journalUids_;
   std::size_t journalLines_ = 0;
+  std::size_t foldAt_ = 65536;
   std::vector<Intention> intentions_;
   // The stretch of the file read last.
   std::uint64_t stretchAt_ = 0;

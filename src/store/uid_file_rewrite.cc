@@ -15,7 +15,6 @@
 namespace {
 
 constexpr std::size_t kStride = 64;       // one index mark per this many lines
-constexpr std::size_t kFoldAt = 65536;    // journal lines before a fold
 constexpr std::size_t kPiece = 1u << 20;  // bytes written at once
 
 std::int64_t stampNow(const std::string& path) {
@@ -429,7 +428,7 @@ bool AppointmentUids::append(const std::string& line) {
 }
 
 bool AppointmentUids::persist() {
-  if (journalLines_ >= kFoldAt) return fold(nullptr);
+  if (journalLines_ >= foldAt_) return fold(nullptr);
   if (batch_ || !unsynced_) return true;
   unsynced_ = false;
   if (file_ && retryStep(path_, [&] { return file_->sync(); }) != kIoOk) {

@@ -380,6 +380,9 @@ void AppointmentUids::beginBatch() { batch_ = true; }
 
 bool AppointmentUids::commit() {
   batch_ = false;
+  // A batch that left a long journal folds it, so that the next reading
+  // of the file (the next run) does not hold it in memory again.
+  if (!damaged_ && journal_.size() >= foldAt_ / 8 && journal_.size() > 0) return fold(nullptr);
   return persist() && !damaged_;
 }
 

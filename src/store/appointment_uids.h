@@ -33,8 +33,9 @@
 // Memory: of the base only every 64th key of each section is held, with
 // where its line is; a lookup reads the stretch of 64 lines it falls in.
 // The journal is held in memory and folded into a new base (a rewrite of
-// the file) when it reaches 65,536 lines, so memory stays a few megabytes
-// whatever the size of the store.
+// the file) when it holds 32,768 entries (or four times as many lines),
+// and at the end of a batch that left more than 4,096; so memory stays at
+// some 10 MB at most, whatever the size of the store.
 //
 // The fingerprint is a hash of the appointment's contents (in memory form)
 // at the time its entry was last confirmed. It guards against a mapping
@@ -155,7 +156,7 @@ class AppointmentUids {
   // temporary directory, removed at the end, and LUMO.UID is never written.
   void keepInMemoryOnly() { inMemoryOnly_ = true; }
 
-  // How many journal lines are folded into a new base (65,536; smaller in
+  // How many journal entries are folded into a new base (32,768; fewer in
   // tests, so that they see folds).
   void foldJournalAt(std::size_t lines) { foldAt_ = lines; }
 
@@ -227,7 +228,7 @@ class AppointmentUids {
   std::map<std::int32_t, Slot> journal_;
   std::map<std::string, std::int32_t> journalUids_;
   std::size_t journalLines_ = 0;
-  std::size_t foldAt_ = 65536;
+  std::size_t foldAt_ = 32768;
   std::vector<Intention> intentions_;
   // The stretch of the file read last.
   std::uint64_t stretchAt_ = 0;

@@ -29,6 +29,15 @@ std::uint64_t crossHash(std::string_view uid, std::int32_t record) {
   return h * 0xBF58476D1CE4E5B9ull;
 }
 
+bool storableUidText(std::string_view uid) {
+  if (uid.empty() || uid.size() > kMaxUidLength) return false;
+  for (char c : uid) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) return false;
+  }
+  return true;
+}
+
 bool isJournalTag(char c) { return c == '+' || c == '-' || c == '?' || c == '!'; }
 
 std::string padded(std::int64_t n) {
@@ -186,7 +195,7 @@ bool AppointmentUids::scanV2(File& file, std::uint64_t size) {
         return damagedAt(number, "ungültige Satznummer");
       if (!parseFingerprint(f[2], &entry.fingerprint)) return damagedAt(number, "ungültige Prüfsumme");
       if (!parseVersion(f[3], f[4], &entry.version)) return damagedAt(number, "ungültige Fassung");
-      if (f[5].size() > kMaxUidLength || !isStorableUid(std::string(f[5])))
+      if (!storableUidText(f[5]))
         return damagedAt(number, "ungültige UID");
       if (record == lastRecord) return damagedAt(number, "Satznummer doppelt");
       if (record < lastRecord) return damagedAt(number, "Satznummern nicht aufsteigend");
@@ -203,7 +212,7 @@ bool AppointmentUids::scanV2(File& file, std::uint64_t size) {
       std::string_view f[3];
       std::int32_t record = 0;
       if (splitFields(line, f, 3) != 3) return damagedAt(number, "es fehlt ein Feld");
-      if (f[1].size() > kMaxUidLength || !isStorableUid(std::string(f[1])))
+      if (!storableUidText(f[1]))
         return damagedAt(number, "ungültige UID");
       if (!parseRecordNumber(f[2], &record) || record < 1)
         return damagedAt(number, "ungültige Satznummer");
@@ -249,7 +258,7 @@ bool AppointmentUids::applyJournalLine(std::string_view line) {
       UidEntry entry;
       if (n != 6 || !parseRecordNumber(f[1], &record) || record < 1 ||
           !parseFingerprint(f[2], &entry.fingerprint) || !parseVersion(f[3], f[4], &entry.version) ||
-          f[5].size() > kMaxUidLength || !isStorableUid(std::string(f[5])))
+          !storableUidText(f[5]))
         return false;
       entry.uid.assign(f[5]);
       // The UID's holder in the base lost it by a "-" line before.
@@ -264,7 +273,7 @@ bool AppointmentUids::applyJournalLine(std::string_view line) {
       Intention i;
       if (n != 6 || !parseFingerprint(f[1], &i.fingerprint) || !parseRecordNumber(f[2], &i.day) ||
           !parseVersion(f[3], f[4], &i.version) || f[5].size() > kMaxUidLength ||
-          !isStorableUid(std::string(f[5])))
+          !storableUidText(f[5]))
         return false;
       i.uid.assign(f[5]);
       intentions_.push_back(std::move(i));
@@ -301,7 +310,7 @@ bool AppointmentUids::upgrade(File& v1, std::uint64_t size, const std::string& d
     if (splitFields(line, f, 3) != 3) fault = "es fehlt ein Feld";
     else if (!parseRecordNumber(f[0], &record) || record < 1) fault = "ungültige Satznummer";
     else if (!parseFingerprint(f[1], &fingerprint)) fault = "ungültige Prüfsumme";
-    else if (f[2].size() > kMaxUidLength || !isStorableUid(std::string(f[2]))) fault = "ungültige UID";
+    else if (!storableUidText(f[2])) fault = "ungültige UID";
     if (fault) {
       faultLine = number;
       break;
@@ -428,7 +437,10 @@ bool AppointmentUids::append(const std::string& line) {
 }
 
 bool AppointmentUids::persist() {
-  if (journalLines_ >= foldAt_) return fold(nullptr);
+  // Memory goes with the entries the journal holds; the lines that cost
+  // none (intentions settled, an entry changed again) only lengthen the
+  // reading of the file.
+  if (journal_.size() >= foldAt_ || journalLines_ >= 4 * foldAt_) return fold(nullptr);
   if (batch_ || !unsynced_) return true;
   unsynced_ = false;
   if (file_ && retryStep(path_, [&] { return file_->sync(); }) != kIoOk) {
@@ -462,14 +474,29 @@ bool AppointmentUids::fold(const std::vector<std::int32_t>* newNumberOf) {
       last = to;
     }
   }
+  // The new base is written with its index marks, so that it need not be
+  // read again.
+  std::vector<RecordMark> recordMarks;
+  std::vector<UidMark> uidMarks;
+  std::size_t records = 0, uids = 0;
   PieceWriter w(*out, path_);
   w.add(std::string(kUidHeaderV2) + "\n");
+  auto writeR = [&](std::int32_t record, std::string_view line) {
+    if (records++ % kStride == 0) recordMarks.push_back({record, w.written + w.piece.size()});
+    w.piece.append(line.data(), line.size());
+    if (w.piece.size() >= kPiece) w.flush();
+  };
   LineSort reordered;
-  auto emitR = [&](std::int32_t record, const UidEntry& entry) {
+  std::string text;
+  auto emitR = [&](std::int32_t record, const UidEntry& entry, std::string_view raw) {
     const std::int32_t to = mapped(record);
     if (to <= 0) return;
-    if (inOrder) w.add(entryLine('R', to, entry));
-    else reordered.add(padded(to) + entryLine('R', to, entry));
+    if (raw.empty() || to != record) {
+      text = entryLine('R', to, entry);
+      raw = text;
+    }
+    if (inOrder) writeR(to, raw);
+    else reordered.add(padded(to) + std::string(raw));
   };
   std::string_view line;
   bool unterminated = false;
@@ -479,28 +506,33 @@ bool AppointmentUids::fold(const std::vector<std::int32_t>* newNumberOf) {
     if (file_) base = std::make_unique<LineReader>(*file_, 0, uidsAt_);
     if (base) base->next(&line, nullptr, &unterminated);  // the header
     auto j = journal_.begin();
+    std::string raw;
     while (base && base->next(&line, nullptr, &unterminated)) {
       std::string_view f[6];
       splitFields(line, f, 6);
       std::int32_t record = 0;
       parseRecordNumber(f[1], &record);
       for (; j != journal_.end() && j->first < record; ++j) {
-        if (!j->second.removed) emitR(j->first, j->second.entry);
+        if (!j->second.removed) emitR(j->first, j->second.entry, {});
       }
       if (j != journal_.end() && j->first == record) {
-        if (!j->second.removed) emitR(j->first, j->second.entry);
+        if (!j->second.removed) emitR(j->first, j->second.entry, {});
         ++j;
         continue;
       }
       UidEntry entry;
-      parseFingerprint(f[2], &entry.fingerprint);
-      parseVersion(f[3], f[4], &entry.version);
-      entry.uid.assign(f[5]);
-      emitR(record, entry);
+      if (newNumberOf) {
+        parseFingerprint(f[2], &entry.fingerprint);
+        parseVersion(f[3], f[4], &entry.version);
+        entry.uid.assign(f[5]);
+      }
+      raw.assign(line);
+      raw += '\n';
+      emitR(record, entry, raw);
     }
     if (base && base->code() != kIoOk) readOk = false;
     for (; j != journal_.end(); ++j) {
-      if (!j->second.removed) emitR(j->first, j->second.entry);
+      if (!j->second.removed) emitR(j->first, j->second.entry, {});
     }
   }
   if (!inOrder) {
@@ -510,16 +542,27 @@ bool AppointmentUids::fold(const std::vector<std::int32_t>* newNumberOf) {
     while (reordered.next(&sorted)) {
       if (sorted.compare(0, 10, last) == 0) continue;
       last = sorted.substr(0, 10);
-      w.add(sorted.substr(10));
+      std::int32_t record = 0;
+      parseRecordNumber(std::string_view(last).substr(last.find_first_not_of('0')), &record);
+      writeR(record, std::string_view(sorted).substr(10));
     }
   }
+  const std::uint64_t uidsAt = w.written + w.piece.size();
   {
     std::unique_ptr<LineReader> base;
     if (file_) base = std::make_unique<LineReader>(*file_, uidsAt_, journalAt_);
     auto j = journalUids_.begin();
-    auto emitU = [&](const std::string& uid, std::int32_t record) {
+    auto emitU = [&](std::string_view uid, std::int32_t record, std::string_view raw) {
       const std::int32_t to = mapped(record);
-      if (to > 0) w.add(uidLine(uid, to));
+      if (to <= 0) return;
+      if (uids++ % kStride == 0) uidMarks.push_back({std::string(uid), w.written + w.piece.size()});
+      if (raw.empty() || to != record) {
+        w.add(uidLine(std::string(uid), to));
+      } else {
+        w.piece.append(raw.data(), raw.size());
+        w.piece += '\n';
+        if (w.piece.size() >= kPiece) w.flush();
+      }
     };
     while (base && base->next(&line, nullptr, &unterminated)) {
       std::string_view f[3];
@@ -527,13 +570,14 @@ bool AppointmentUids::fold(const std::vector<std::int32_t>* newNumberOf) {
       std::int32_t record = 0;
       parseRecordNumber(f[2], &record);
       for (; j != journalUids_.end() && std::string_view(j->first) < f[1]; ++j)
-        emitU(j->first, j->second);
+        emitU(j->first, j->second, {});
       if (journal_.count(record) || journalUids_.count(std::string(f[1]))) continue;
-      emitU(std::string(f[1]), record);
+      emitU(f[1], record, line);
     }
     if (base && base->code() != kIoOk) readOk = false;
-    for (; j != journalUids_.end(); ++j) emitU(j->first, j->second);
+    for (; j != journalUids_.end(); ++j) emitU(j->first, j->second, {});
   }
+  const std::uint64_t journalAt = w.written + w.piece.size();
   for (const Intention& i : intentions_) {
     char head[40];
     std::snprintf(head, sizeof head, "?\t%08x\t%d\t", i.fingerprint, i.day);
@@ -546,14 +590,29 @@ bool AppointmentUids::fold(const std::vector<std::int32_t>* newNumberOf) {
   if (code == kIoOk && fs.exists(target))
     code = retryStep(path_, [&] { return fs.copyAttributes(target, temp); });
   if (code == kIoOk) code = retryStep(path_, [&] { return fs.rename(temp, target); });
-  out.reset();
   if (code != kIoOk) {
+    out.reset();
     fs.remove(temp);
     loaded_ = false;  // what is on disk is read again
     return fail("Die Datei " + path_ + " konnte nicht geschrieben werden.");
   }
   fs.syncDirectory(directoryOf(target));
-  return scan();
+  // The file just written is the one read from now on.
+  file_ = std::move(out);
+  recordMarks_ = std::move(recordMarks);
+  uidMarks_ = std::move(uidMarks);
+  baseCount_ = records;
+  uidsAt_ = uidsAt;
+  journalAt_ = journalAt;
+  endAt_ = size_ = w.written;
+  journal_.clear();
+  journalUids_.clear();
+  journalLines_ = intentions_.size();
+  stretch_.clear();
+  unsynced_ = false;
+  loaded_ = true;
+  if (working_ == path_) stamp_ = stampNow(path_);
+  return true;
 }
 
 // --- Undo of a run ------------------------------------------------------------

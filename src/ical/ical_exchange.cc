@@ -195,15 +195,23 @@ class CalendarImport {
     removeCancelled(one.cancels);
     // A version older than the one stored is passed over whole: neither
     // its copies nor its stale ones change.
-    std::set<std::string> older;
+    std::set<std::string> masters, older;
     for (const EventMaster& m : one.masters) {
-      if (storedIsNewer(m.uid, m.version)) older.insert(m.uid);
+      masters.insert(m.uid);
+      std::vector<Copy> copies = copiesOf(m.uid);
+      if (std::any_of(copies.begin(), copies.end(),
+                      [&](const Copy& c) { return isOlderVersion(m.version, c.version); })) {
+        older.insert(m.uid);
+        continue;
+      }
+      removeStale(one, m, copies);
     }
-    removeStale(one, older);
     bool told = false;
     for (EventAppointment& e : one.appointments) {
-      const std::string base = baseUidOf(e.uid);
-      if (older.count(base.empty() ? e.uid : base) || ownIsNewer(e)) {
+      std::string base = baseUidOf(e.uid);
+      if (base.empty()) base = e.uid;
+      // An override read without its master is judged by its own version.
+      if (older.count(base) || (!masters.count(base) && ownIsNewer(e))) {
         ++summary_.older;
         if (!told) {
           told = true;
@@ -247,14 +255,6 @@ class CalendarImport {
       out.push_back(std::move(c));
     }
     return out;
-  }
-
-  // Whether a stored copy of event `uid` came from a newer version.
-  bool storedIsNewer(const std::string& uid, const UidVersion& incoming) {
-    for (const Copy& c : copiesOf(uid)) {
-      if (isOlderVersion(incoming, c.version)) return true;
-    }
-    return false;
   }
 
   // Whether the appointment stored under `e`'s own identity is newer (an
@@ -342,17 +342,14 @@ class CalendarImport {
 
   // A master event read in full replaces the copies it made before: those
   // whose identity the file no longer gives go.
-  void removeStale(const EventReading& reading, const std::set<std::string>& older) {
-    if (reading.masters.empty()) return;
+  void removeStale(const EventReading& reading, const EventMaster& m,
+                   const std::vector<Copy>& copies) {
     std::set<std::string> given;
     for (const EventAppointment& e : reading.appointments) given.insert(e.uid);
-    for (const EventMaster& m : reading.masters) {
-      if (older.count(m.uid)) continue;
-      for (const Copy& c : copiesOf(m.uid)) {
-        if (given.count(c.identity) || m.overrides.count(c.identity)) continue;
-        if (m.openEnded) removeCopy(c.identity, c.record, 0, m.from, m.until);
-        else removeCopy(c.identity, c.record, 0);
-      }
+    for (const Copy& c : copies) {
+      if (given.count(c.identity) || m.overrides.count(c.identity)) continue;
+      if (m.openEnded) removeCopy(c.identity, c.record, 0, m.from, m.until);
+      else removeCopy(c.identity, c.record, 0);
     }
   }
 

@@ -131,15 +131,16 @@ std::uint64_t AppointmentUids::stretchEnd(std::size_t mark, bool uids) const {
   return mark + 1 < recordMarks_.size() ? recordMarks_[mark + 1].offset : uidsAt_;
 }
 
-bool AppointmentUids::readStretch(std::uint64_t from, std::uint64_t to) {
-  if (from == stretchAt_ && !stretch_.empty()) return true;
-  stretch_.resize(static_cast<std::size_t>(to - from));
-  if (file_->readAt(from, stretch_.data(), stretch_.size()) != kIoOk) {
-    stretch_.clear();
+bool AppointmentUids::readStretch(int section, std::uint64_t from, std::uint64_t to) {
+  std::string& stretch = stretch_[section];
+  if (from == stretchAt_[section] && !stretch.empty()) return true;
+  stretch.resize(static_cast<std::size_t>(to - from));
+  if (file_->readAt(from, stretch.data(), stretch.size()) != kIoOk) {
+    stretch.clear();
     loaded_ = false;  // read anew next time
     return fail(ansiToUtf8(ioErrorText(kIoReadFault)) + ": " + path_);
   }
-  stretchAt_ = from;
+  stretchAt_[section] = from;
   return true;
 }
 
@@ -148,18 +149,21 @@ bool AppointmentUids::baseEntry(std::int32_t record, UidEntry* entry) {
                              [](std::int32_t r, const RecordMark& m) { return r < m.record; });
   if (it == recordMarks_.begin()) return false;
   const std::size_t mark = static_cast<std::size_t>(it - recordMarks_.begin()) - 1;
-  if (!readStretch(recordMarks_[mark].offset, stretchEnd(mark, false))) return false;
-  std::string_view rest(stretch_);
+  if (!readStretch(0, recordMarks_[mark].offset, stretchEnd(mark, false))) return false;
+  std::string_view rest(stretch_[0]);
   while (!rest.empty()) {
     const std::size_t lf = rest.find('\n');
     const std::string_view line = rest.substr(0, lf);
     rest.remove_prefix(lf + 1);
-    std::string_view f[6];
-    splitFields(line, f, 6);
+    // Only the record number of the lines passed over is read (checked
+    // when the file was read).
     std::int32_t number = 0;
-    parseRecordNumber(f[1], &number);
+    for (std::size_t i = 2; i < line.size() && line[i] != '\t'; ++i)
+      number = number * 10 + (line[i] - '0');
     if (number < record) continue;
     if (number > record) return false;
+    std::string_view f[6];
+    splitFields(line, f, 6);
     parseFingerprint(f[2], &entry->fingerprint);
     parseVersion(f[3], f[4], &entry->version);
     entry->uid.assign(f[5]);
@@ -173,18 +177,18 @@ std::int32_t AppointmentUids::baseRecordOf(const std::string& uid) {
                              [](const std::string& u, const UidMark& m) { return u < m.uid; });
   if (it == uidMarks_.begin()) return 0;
   const std::size_t mark = static_cast<std::size_t>(it - uidMarks_.begin()) - 1;
-  if (!readStretch(uidMarks_[mark].offset, stretchEnd(mark, true))) return 0;
-  std::string_view rest(stretch_);
+  if (!readStretch(1, uidMarks_[mark].offset, stretchEnd(mark, true))) return 0;
+  std::string_view rest(stretch_[1]);
   while (!rest.empty()) {
     const std::size_t lf = rest.find('\n');
     const std::string_view line = rest.substr(0, lf);
     rest.remove_prefix(lf + 1);
-    std::string_view f[3];
-    splitFields(line, f, 3);
-    if (f[1] < uid) continue;
-    if (f[1] != uid) return 0;
+    const std::size_t tab = line.find('\t', 2);
+    const std::string_view text = line.substr(2, tab - 2);
+    if (text < uid) continue;
+    if (text != uid) return 0;
     std::int32_t number = 0;
-    parseRecordNumber(f[2], &number);
+    parseRecordNumber(line.substr(tab + 1), &number);
     return number;
   }
   return 0;
@@ -237,8 +241,8 @@ bool AppointmentUids::forEachCopy(const std::string& base,
   std::size_t mark = it == uidMarks_.begin() ? 0 : static_cast<std::size_t>(it - uidMarks_.begin()) - 1;
   bool more = !uidMarks_.empty();
   for (; more && mark < uidMarks_.size(); ++mark) {
-    if (!readStretch(uidMarks_[mark].offset, stretchEnd(mark, true))) return false;
-    std::string_view rest(stretch_);
+    if (!readStretch(1, uidMarks_[mark].offset, stretchEnd(mark, true))) return false;
+    std::string_view rest(stretch_[1]);
     while (!rest.empty()) {
       const std::size_t lf = rest.find('\n');
       const std::string_view line = rest.substr(0, lf);

@@ -205,7 +205,7 @@ class AppointmentUids {
   bool dropEntry(std::int32_t record);
   void applySet(std::int32_t record, const UidEntry& entry);
   void applyRemove(std::int32_t record);
-  bool readStretch(std::uint64_t from, std::uint64_t to);
+  bool readStretch(int section, std::uint64_t from, std::uint64_t to);
   std::uint64_t stretchEnd(std::size_t mark, bool uids) const;
 
   std::string path_;      // LUMO.UID
@@ -230,9 +230,9 @@ class AppointmentUids {
   std::size_t journalLines_ = 0;
   std::size_t foldAt_ = 32768;
   std::vector<Intention> intentions_;
-  // The stretch of the file read last.
-  std::uint64_t stretchAt_ = 0;
-  std::string stretch_;
+  // The stretch of each section read last ([0] records, [1] UIDs).
+  std::uint64_t stretchAt_[2] = {0, 0};
+  std::string stretch_[2];
   bool snapshotTaken_ = false;
   std::string snapshot_;  // the copy's name; "" when there was no file
 };

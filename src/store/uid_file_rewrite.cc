@@ -117,7 +117,8 @@ bool AppointmentUids::scan() {
   intentions_.clear();
   journalLines_ = 0;
   baseCount_ = 0;
-  stretch_.clear();
+  stretch_[0].clear();
+  stretch_[1].clear();
   unsynced_ = false;
   damaged_ = false;
   problem_.clear();
@@ -432,7 +433,9 @@ bool AppointmentUids::append(const std::string& line) {
   if (endAt_ > size_) size_ = endAt_;
   ++journalLines_;
   unsynced_ = true;
-  if (working_ == path_) stamp_ = stampNow(path_);
+  // The stamp tells another program's change from this one's; a writer
+  // that holds the files for the run has no other program to tell from.
+  if (working_ == path_ && !heldForTheRun_) stamp_ = stampNow(path_);
   return true;
 }
 
@@ -608,7 +611,8 @@ bool AppointmentUids::fold(const std::vector<std::int32_t>* newNumberOf) {
   journal_.clear();
   journalUids_.clear();
   journalLines_ = intentions_.size();
-  stretch_.clear();
+  stretch_[0].clear();
+  stretch_[1].clear();
   unsynced_ = false;
   loaded_ = true;
   if (working_ == path_) stamp_ = stampNow(path_);

@@ -287,8 +287,8 @@ void AppointmentUids::applyRemove(std::int32_t record) {
   journal_[record] = Slot{true, {}};
 }
 
-bool AppointmentUids::setEntry(std::int32_t record, const UidEntry& entry) {
-  const std::int32_t other = recordFor(entry.uid);
+bool AppointmentUids::setEntry(std::int32_t record, const UidEntry& entry, bool fresh) {
+  const std::int32_t other = fresh ? 0 : recordFor(entry.uid);
   if (other != 0 && other != record && !dropEntry(other)) return false;
   if (!append(entryLine('+', record, entry))) return false;
   applySet(record, entry);
@@ -312,7 +312,8 @@ bool AppointmentUids::uidFor(const Appointment& a, std::string* uid) {
   std::string fresh;
   do fresh = makeUid();
   while (recordFor(fresh) != 0);
-  if (!setEntry(a.recordNumber, UidEntry{fingerprint, {}, fresh})) return false;
+  // Looked up just now: no other record holds it.
+  if (!setEntry(a.recordNumber, UidEntry{fingerprint, {}, fresh}, true)) return false;
   *uid = fresh;
   return true;
 }

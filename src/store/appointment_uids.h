@@ -201,7 +201,7 @@ class AppointmentUids {
   bool baseEntry(std::int32_t record, UidEntry* entry);
   std::int32_t baseRecordOf(const std::string& uid);
   bool entryOf(std::int32_t record, UidEntry* entry);
-  bool setEntry(std::int32_t record, const UidEntry& entry);
+  bool setEntry(std::int32_t record, const UidEntry& entry, bool fresh = false);
   bool dropEntry(std::int32_t record);
   void applySet(std::int32_t record, const UidEntry& entry);
   void applyRemove(std::int32_t record);

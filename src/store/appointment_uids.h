@@ -167,8 +167,9 @@ class AppointmentUids {
   bool commit();
 
   // --- Undo of a run ----------------------------------------------------------
-  // The store takes the file's state when it writes its run backup (a copy
-  // beside it) and puts it back when the run's changes are undone.
+  // The store takes the file's state when it writes its run backup (its
+  // length; a copy beside it is made only before the file is rewritten)
+  // and puts it back when the run's changes are undone.
   void takeSnapshot();
   bool restoreSnapshot();
 
@@ -233,8 +234,12 @@ class AppointmentUids {
   // The stretch of each section read last ([0] records, [1] UIDs).
   std::uint64_t stretchAt_[2] = {0, 0};
   std::string stretch_[2];
+  static constexpr std::uint64_t kNoFile = ~std::uint64_t{0};
+  bool keepSnapshotBeforeRewrite();
   bool snapshotTaken_ = false;
-  std::string snapshot_;  // the copy's name; "" when there was no file
+  bool snapshotCopied_ = false;
+  std::uint64_t snapshotSize_ = kNoFile;  // of the file at the snapshot
+  std::string snapshot_;  // the copy kept before a rewrite; "" when none
 };
 
 // LUMO.UID for an export of any size: `open`, `note` for every appointment

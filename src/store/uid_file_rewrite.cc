@@ -82,15 +82,16 @@ IoCode makeTemp(const std::string& directory, const std::string& name, std::stri
   return code;
 }
 
-// Copies `from` into the open, empty `out`.
-IoCode copyInto(const std::string& from, File& out) {
+// Copies `from` (at most its first `limit` bytes) into the open, empty `out`.
+IoCode copyInto(const std::string& from, File& out, std::uint64_t limit = ~std::uint64_t{0}) {
   std::unique_ptr<File> in;
   IoCode code = fileSystem().open(from, OpenMode::read, &in);
   std::vector<char> buffer(kPiece);
   std::uint64_t at = 0;
-  while (code == kIoOk) {
+  while (code == kIoOk && at < limit) {
     std::size_t got = 0;
-    code = in->readSomeAt(at, buffer.data(), buffer.size(), &got);
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), limit - at));
+    code = in->readSomeAt(at, buffer.data(), want, &got);
     if (code != kIoOk || got == 0) break;
     code = out.writeAt(at, buffer.data(), got);
     at += got;
@@ -372,6 +373,7 @@ bool AppointmentUids::upgrade(File& v1, std::uint64_t size, const std::string& d
   if (code == kIoOk && w.flush()) code = retryStep(path_, [&] { return out->sync(); });
   else if (code == kIoOk) code = w.code;
   const std::string target = fs.resolvedPath(path_);
+  if (code == kIoOk && !inMemoryOnly_ && !keepSnapshotBeforeRewrite()) code = kIoWriteFault;
   if (code == kIoOk && !inMemoryOnly_) {
     code = retryStep(path_, [&] { return fs.copyAttributes(target, temp); });
     if (code == kIoOk) code = retryStep(path_, [&] { return fs.rename(temp, target); });
@@ -456,6 +458,7 @@ bool AppointmentUids::persist() {
 bool AppointmentUids::fold(const std::vector<std::int32_t>* newNumberOf) {
   if (damaged_) return false;
   if (inMemoryOnly_ && working_ == path_ && !workingCopy()) return false;
+  if (!keepSnapshotBeforeRewrite()) return false;
   FileSystem& fs = fileSystem();
   std::string temp;
   std::unique_ptr<File> out;
@@ -621,26 +624,44 @@ bool AppointmentUids::fold(const std::vector<std::int32_t>* newNumberOf) {
 
 // --- Undo of a run ------------------------------------------------------------
 
+// The journal only grows between rewrites: the state at the snapshot is
+// the file's first bytes, given back by truncation. Only before the file is
+// rewritten (a fold, an upgrade) are those bytes copied aside.
 void AppointmentUids::takeSnapshot() {
   FileSystem& fs = fileSystem();
   if (!snapshot_.empty()) fs.remove(snapshot_);
   snapshot_.clear();
   snapshotTaken_ = false;
+  snapshotCopied_ = false;
   if (inMemoryOnly_) return;
-  if (!fs.exists(path_)) {
-    snapshotTaken_ = true;
-    return;
+  snapshotSize_ = kNoFile;
+  if (fs.exists(path_)) {
+    std::unique_ptr<File> file;
+    if (fs.open(path_, OpenMode::read, &file) != kIoOk || file->size(&snapshotSize_) != kIoOk)
+      return;
+  }
+  snapshotTaken_ = true;
+}
+
+bool AppointmentUids::keepSnapshotBeforeRewrite() {
+  if (!snapshotTaken_ || snapshotCopied_ || working_ != path_) return true;
+  if (snapshotSize_ == kNoFile) {
+    snapshotCopied_ = true;  // nothing to keep: undoing removes the file
+    return true;
   }
   std::string temp;
   std::unique_ptr<File> out;
-  if (makeTemp(folderOf(path_), path_, &temp, &out) != kIoOk) return;
-  if (copyInto(path_, *out) != kIoOk) {
+  FileSystem& fs = fileSystem();
+  if (makeTemp(folderOf(path_), path_, &temp, &out) != kIoOk ||
+      copyInto(path_, *out, snapshotSize_) != kIoOk) {
     out.reset();
-    fs.remove(temp);
-    return;
+    if (!temp.empty()) fs.remove(temp);
+    // Without the copy the run could not be undone: the file is not rewritten.
+    return fail("Die Datei " + path_ + " konnte nicht geschrieben werden.");
   }
   snapshot_ = temp;
-  snapshotTaken_ = true;
+  snapshotCopied_ = true;
+  return true;
 }
 
 bool AppointmentUids::restoreSnapshot() {
@@ -650,9 +671,13 @@ bool AppointmentUids::restoreSnapshot() {
   loaded_ = false;
   file_.reset();
   FileSystem& fs = fileSystem();
-  if (snapshot_.empty()) return !fs.exists(path_) || fs.remove(path_) == kIoOk;
-  const std::string target = fs.resolvedPath(path_);
-  const bool ok = fs.rename(snapshot_, target) == kIoOk;
-  if (ok) snapshot_.clear();
-  return ok;
+  if (snapshotCopied_ && !snapshot_.empty()) {
+    const bool ok = fs.rename(snapshot_, fs.resolvedPath(path_)) == kIoOk;
+    if (ok) snapshot_.clear();
+    return ok;
+  }
+  if (snapshotSize_ == kNoFile) return !fs.exists(path_) || fs.remove(path_) == kIoOk;
+  std::unique_ptr<File> file;
+  return fs.open(path_, OpenMode::readWrite, &file) == kIoOk &&
+         file->truncate(snapshotSize_) == kIoOk && file->sync() == kIoOk;
 }

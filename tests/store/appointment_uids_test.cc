@@ -119,6 +119,26 @@ TEST_F(AppointmentUidsTest, AssignedUidsMoveAndUndoingTheRunPutsTheFileBack) {
   EXPECT_EQ(store_->uids().recordFor("peer-1@example.org"), a);
 }
 
+// The same when the run folded the journal into a new file meanwhile.
+TEST_F(AppointmentUidsTest, UndoingTheRunAfterAFoldPutsTheFileBack) {
+  const std::int32_t a = add(makeAppointment(kMonday, 480, 30, 1, "A"));
+  const std::int32_t b = add(makeAppointment(kMonday, 600, 30, 1, "B"));
+  const std::string uidA = uidOf(a);
+  store_->closeStore(false);
+  const std::string before = fileText();
+  openStore();
+  store_->uids().foldJournalAt(1);
+  add(makeAppointment(kMonday, 700, 30, 1, "C"));
+  uidOf(b);
+  ASSERT_TRUE(store_->uids().assign(stored(a), "peer-2@example.org"));
+  ASSERT_NE(fileText(), before);
+  prompts_.answer(MessageResult::no);
+  ASSERT_TRUE(store_->closeStore(true));
+  EXPECT_EQ(fileText(), before);
+  openStore();
+  EXPECT_EQ(uidOf(a), uidA);
+}
+
 TEST_F(AppointmentUidsTest, AFailedRewriteLeavesTheFileAsItWas) {
   const std::int32_t a = add(makeAppointment(kMonday, 480, 30, 1, "A"));
   const std::int32_t b = add(makeAppointment(kMonday, 600, 30, 1, "B"));

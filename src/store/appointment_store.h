@@ -164,13 +164,23 @@ class AppointmentStore {
   // The key-range visitor, the way code outside store/ walks an index:
   // `up` hands `visit` the entries of the index of `kind` from the first
   // whose key is not below `from` upwards, `down` from the last one below
-  // `from` downwards, until `visit` gives false or the index ends. The index
-  // must be in use (useAreaIndex ... and indexesInUse). `visit` may read
-  // appointments but must not change the store. False when a read was
-  // declined.
+  // `from` downwards, each with the appointment it names, until `visit`
+  // gives false or the index ends. The index must be in use (useAreaIndex
+  // ... and indexesInUse). `visit` may read appointments but must not
+  // change the store.
+  // The walk makes the checks of the range queries: the search's landing,
+  // the order of the items, each key against its record, the pages it
+  // leaves (index_file.h). Found damage is repaired as a query repairs it;
+  // when nothing was handed to `visit` yet and the indexes were rebuilt,
+  // the walk starts again by itself. Otherwise it ends with `damaged`:
+  // what `visit` was given is to be dropped, and the caller answers from
+  // the range queries, which read the rebuilt indexes or LUMO.TER. Keys of
+  // indexes that lag behind LUMO.TER (a change cut short) whose records do
+  // not carry them are no appointments and are passed over.
   enum class KeyDirection { up, down };
-  bool visitKeys(IndexKind kind, const IndexKey& from, KeyDirection direction,
-                 const std::function<bool(const IndexEntry&)>& visit);
+  enum class KeyWalk { done, failed, damaged };  // failed: a read was declined
+  KeyWalk visitKeys(IndexKind kind, const IndexKey& from, KeyDirection direction,
+                    const std::function<bool(const IndexEntry&, const Appointment&)>& visit);
   // The engine beneath, for store/ itself and for tests that damage or
   // count its files; other code asks the store.
   IndexFile& dateIndex() { return *dateIndex_; }
@@ -357,6 +367,15 @@ class AppointmentStore {
   // from LUMO.TER.
   bool scanRange(int kind, const IndexKey& low, const IndexKey& high, AppointmentList& list);
   bool keyMatchesRecord(int kind, const IndexEntry& entry, const Appointment& record) const;
+  // One walk of visitKeys; `handedOut` tells whether `visit` was called.
+  RangeOutcome walkKeys(IndexFile& index, IndexKind kind, const IndexKey& from,
+                        KeyDirection direction,
+                        const std::function<bool(const IndexEntry&, const Appointment&)>& visit,
+                        bool* handedOut);
+  // While the indexes hold exactly the keys of LUMO.TER: the entry's record
+  // is in use and carries its key. False otherwise, and when the record
+  // cannot be read.
+  bool recordHoldsKey(IndexKind kind, const IndexEntry& entry);
 
   std::string directory_;
   std::string dataName_;

@@ -236,10 +236,11 @@ IoCode IndexFile::doFindExact(const IndexKey& key, std::int32_t* reference, bool
     if (depth_ == kMaxDepth) return damaged();
     int buffer = 0;
     if (IoCode code = fetch(page, &buffer)) return code;
-    const IndexPageView node = view(buffer);
     bool equal = false;
-    const int at = search(node, key, 0, &equal);
+    const int at = search(view(buffer), key, 0, &equal);
     path_[depth_++] = {page, at, buffer};
+    if (IoCode code = checkBounds(depth_ - 1)) return code;
+    const IndexPageView node = view(path_[depth_ - 1].buffer);
     if (equal) {
       *reference = node.reference(at);
       *found = true;
@@ -291,8 +292,13 @@ IoCode IndexFile::doStepForward(IndexEntry* found) {
     int buffer = 0;
     if (IoCode code = fetch(page, &buffer)) return code;
     path_[depth_++] = {page, 0, buffer};
-    page = view(buffer).child(0);
+    if (IoCode code = checkBounds(depth_ - 1)) return code;
+    page = view(path_[depth_ - 1].buffer).child(0);
   }
+  // The pages this step leaves at their last item, checked once the item
+  // that follows them is known.
+  std::int32_t left[kMaxDepth] = {};
+  int leftCount = 0;
   while (depth_ > 0) {
     PathEntry& top = path_[depth_ - 1];
     if (IoCode code = fetch(top.page, &top.buffer, top.buffer)) return code;
@@ -301,24 +307,40 @@ IoCode IndexFile::doStepForward(IndexEntry* found) {
       ++top.index;
       found->key = node.key(top.index);
       found->reference = node.reference(top.index);
+      for (int i = 0; i < leftCount; ++i) {
+        if (IoCode code = checkBehindLast(left[i], found)) return code;
+      }
       file_.status().keyFound = true;
       return kIoOk;
     }
+    left[leftCount++] = top.page;
     if (depth_ == 1) break;
     --depth_;
   }
   depth_ = 0;
+  for (int i = 0; i < leftCount; ++i) {
+    if (IoCode code = checkBehindLast(left[i], nullptr)) return code;
+  }
   file_.status().keyFound = false;
   return kIoOk;
 }
 
 IoCode IndexFile::doStepBack(IndexEntry* found) {
   std::int32_t page = currentRoot_;
+  // The item the step comes from: every page entered below follows it
+  // in the tree's order, and its last item comes just before it.
+  IndexEntry from;
+  bool hasFrom = false;
   if (depth_ > 0) {
     PathEntry& top = path_[depth_ - 1];
     if (IoCode code = fetch(top.page, &top.buffer, top.buffer)) return code;
     const IndexPageView node = view(top.buffer);
     if (top.index > node.count()) top.index = node.count() + 1;
+    if (top.index >= 1 && top.index <= node.count()) {
+      from.key = node.key(top.index);
+      from.reference = node.reference(top.index);
+      hasFrom = true;
+    }
     if (top.index > 0) {
       --top.index;
       page = node.child(top.index);
@@ -332,7 +354,10 @@ IoCode IndexFile::doStepBack(IndexEntry* found) {
     if (IoCode code = fetch(page, &buffer)) return code;
     const IndexPageView node = view(buffer);
     path_[depth_++] = {page, node.count(), buffer};
+    const std::int32_t entered = page;
     page = node.child(node.count());
+    if (IoCode code = checkBounds(depth_ - 1)) return code;
+    if (IoCode code = checkBehindLast(entered, hasFrom ? &from : nullptr)) return code;
   }
   while (depth_ > 1 && path_[depth_ - 1].index == 0) --depth_;
   if (depth_ > 0 && path_[depth_ - 1].index > 0) {
@@ -346,6 +371,107 @@ IoCode IndexFile::doStepBack(IndexEntry* found) {
   }
   depth_ = 0;
   file_.status().keyFound = false;
+  return kIoOk;
+}
+
+namespace {
+
+// The order of items: by key, then (with duplicates) by reference.
+int compareItems(const IndexEntry& a, const IndexEntry& b, bool duplicates) {
+  const int c = compareKeyBytes(a.key.bytes, a.key.length, b.key.bytes, b.key.length);
+  if (c != 0 || !duplicates) return c;
+  return a.reference < b.reference ? -1 : (a.reference > b.reference ? 1 : 0);
+}
+
+}  // namespace
+
+IoCode IndexFile::checkBehindLast(std::int32_t page, const IndexEntry* next) {
+  if (!storedKeyTest_) return kIoOk;
+  int buffer = 0;
+  if (IoCode code = fetch(page, &buffer)) return code;
+  const IndexPageView node = view(buffer);
+  const int count = node.count();
+  if (count < 1 || count >= kMaxPageItems) return kIoOk;
+  // The slot behind the last item is not significant in a sound page: it
+  // holds zeros or an item that moved elsewhere, never one between the
+  // last item and `next`. A key of the records there is one the page lost
+  // when its count went bad.
+  IndexEntry behind;
+  behind.key = node.key(count + 1);
+  behind.reference = node.reference(count + 1);
+  if (behind.key.length != keyLength_ || behind.reference < 1) return kIoOk;
+  IndexEntry last;
+  last.key = node.key(count);
+  last.reference = node.reference(count);
+  if (compareItems(last, behind, duplicatesAllowed_) >= 0) return kIoOk;
+  if (next && compareItems(behind, *next, duplicatesAllowed_) >= 0) return kIoOk;
+  const bool leaf = node.isLeaf();
+  const std::int32_t lastChild = node.child(count);
+  if (!storedKeyTest_(behind)) return kIoOk;
+  if (leaf) return damaged();
+  // Above the leaves an item that went down into the last child (a merge)
+  // stays behind as a copy; it is then found below.
+  bool holds = false;
+  if (IoCode code = subtreeHolds(lastChild, behind, &holds)) return code;
+  return holds ? kIoOk : damaged();
+}
+
+IoCode IndexFile::checkBounds(int level) {
+  if (level == 0) return kIoOk;
+  // The items of the levels above that enclose the page: the nearest one
+  // to the left of the child followed, and the nearest one to its right.
+  IndexEntry lower;
+  IndexEntry upper;
+  bool hasLower = false;
+  bool hasUpper = false;
+  for (int up = level - 1; up >= 0 && !(hasLower && hasUpper); --up) {
+    PathEntry& entry = path_[up];
+    if (IoCode code = fetch(entry.page, &entry.buffer, entry.buffer)) return code;
+    const IndexPageView node = view(entry.buffer);
+    if (!hasLower && entry.index >= 1 && entry.index <= node.count()) {
+      lower.key = node.key(entry.index);
+      lower.reference = node.reference(entry.index);
+      hasLower = true;
+    }
+    if (!hasUpper && entry.index + 1 <= node.count()) {
+      upper.key = node.key(entry.index + 1);
+      upper.reference = node.reference(entry.index + 1);
+      hasUpper = true;
+    }
+  }
+  PathEntry& here = path_[level];
+  if (IoCode code = fetch(here.page, &here.buffer, here.buffer)) return code;
+  const IndexPageView node = view(here.buffer);
+  const int count = node.count();
+  if (count < 1) return kIoOk;
+  IndexEntry first;
+  first.key = node.key(1);
+  first.reference = node.reference(1);
+  IndexEntry last;
+  last.key = node.key(count);
+  last.reference = node.reference(count);
+  // Every key below an item lies between it and the next one: a page whose
+  // count went bad to a higher value shows items of other pages at its end.
+  if (hasLower && compareItems(lower, first, duplicatesAllowed_) >= 0) return damaged();
+  if (hasUpper && compareItems(last, upper, duplicatesAllowed_) >= 0) return damaged();
+  return kIoOk;
+}
+
+IoCode IndexFile::subtreeHolds(std::int32_t page, const IndexEntry& entry, bool* holds) {
+  *holds = false;
+  for (int level = 0; page != 0; ++level) {
+    if (level == kMaxDepth) return damaged();
+    int buffer = 0;
+    if (IoCode code = fetch(page, &buffer)) return code;
+    const IndexPageView node = view(buffer);
+    bool equal = false;
+    const int at = search(node, entry.key, entry.reference, &equal);
+    if (equal) {
+      *holds = true;
+      return kIoOk;
+    }
+    page = node.child(at);
+  }
   return kIoOk;
 }
 

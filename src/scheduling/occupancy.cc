@@ -6,19 +6,11 @@
 
 namespace {
 
+using Neighbours = AppointmentStore::KeyNeighbours;
+
 OccupancyResult result(Occupancy occupancy, std::int16_t longest = 0) {
   return OccupancyResult{occupancy, longest};
 }
-
-// The nearest appointments in area-index order on either side of `key`:
-// the last one below it and the first one not below it, the appointment's
-// own stored record passed over.
-struct Neighbours {
-  bool hasBelow = false;
-  Appointment below;
-  bool hasAbove = false;
-  Appointment above;
-};
 
 bool before(const IndexKey& aKey, std::int32_t aNumber, const IndexKey& bKey,
             std::int32_t bNumber) {
@@ -26,31 +18,9 @@ bool before(const IndexKey& aKey, std::int32_t aNumber, const IndexKey& bKey,
   return order < 0 || (order == 0 && aNumber < bNumber);
 }
 
-// From the area index. False with `*damaged` when the walk found it
-// damaged, false alone when a read was declined.
-bool neighboursFromIndex(AppointmentStore& store, const Appointment& a, const IndexKey& key,
-                         Neighbours* n, bool* damaged) {
-  using Direction = AppointmentStore::KeyDirection;
-  using Walk = AppointmentStore::KeyWalk;
-  const bool stored = a.recordNumber != 0;
-  const auto nearest = [&](Direction direction, bool* found, Appointment* b) {
-    *found = false;
-    const Walk walk = store.visitKeys(IndexKind::area, key, direction,
-                                      [&](const IndexEntry& entry, const Appointment& record) {
-                                        if (stored && entry.reference == a.recordNumber) return true;
-                                        *b = record;
-                                        *found = true;
-                                        return false;
-                                      });
-    *damaged = walk == Walk::damaged;
-    return walk == Walk::done;
-  };
-  return nearest(Direction::down, &n->hasBelow, &n->below) &&
-         nearest(Direction::up, &n->hasAbove, &n->above);
-}
-
-// From the range query of the area's day: the only day whose appointments
-// the check looks at.
+// The same two neighbours from the range query of the area's day (the only
+// day whose appointments the check looks at): for an index found damaged,
+// whose rebuilt form or LUMO.TER the query then reads.
 bool neighboursFromList(AppointmentStore& store, const Appointment& a, const IndexKey& key,
                         Neighbours* n) {
   *n = Neighbours();
@@ -84,14 +54,15 @@ OccupancyResult checkOccupancy(AppointmentStore& store, const Appointment& a) {
   const AppointmentRecord& ar = a.record;
   const IndexKey key = shortFirstKey(ar.area, ar.date, ar.startTime, 0);
   Neighbours n;
-  bool damaged = !store.indexesInUse();
-  if (!damaged) {
+  bool fromList = !store.indexesInUse();
+  if (!fromList) {
     if (!store.useAreaIndex()) return result(Occupancy::failed);
-    if (!neighboursFromIndex(store, a, key, &n, &damaged) && !damaged) {
-      return result(Occupancy::failed);
-    }
+    using Walk = AppointmentStore::KeyWalk;
+    const Walk walk = store.nearestKeys(IndexKind::area, key, a.recordNumber, &n);
+    if (walk == Walk::failed) return result(Occupancy::failed);
+    fromList = walk == Walk::damaged;
   }
-  if (damaged && !neighboursFromList(store, a, key, &n)) return result(Occupancy::failed);
+  if (fromList && !neighboursFromList(store, a, key, &n)) return result(Occupancy::failed);
 
   // The entry just before the start: does the appointment begin inside it?
   if (n.hasBelow) {

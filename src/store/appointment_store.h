@@ -181,6 +181,19 @@ class AppointmentStore {
   enum class KeyWalk { done, failed, damaged };  // failed: a read was declined
   KeyWalk visitKeys(IndexKind kind, const IndexKey& from, KeyDirection direction,
                     const std::function<bool(const IndexEntry&, const Appointment&)>& visit);
+  // The occupancy check's question, in one search: the entry just below
+  // `from` and the first one not below it, each with its appointment and
+  // passing over the record `skip` (0: none). Checked and repaired as
+  // visitKeys walks; `damaged` means the caller answers from the range
+  // queries.
+  struct KeyNeighbours {
+    bool hasBelow = false;
+    Appointment below;
+    bool hasAbove = false;
+    Appointment above;
+  };
+  KeyWalk nearestKeys(IndexKind kind, const IndexKey& from, std::int32_t skip,
+                      KeyNeighbours* neighbours);
   // The engine beneath, for store/ itself and for tests that damage or
   // count its files; other code asks the store.
   IndexFile& dateIndex() { return *dateIndex_; }
@@ -367,6 +380,25 @@ class AppointmentStore {
   // from LUMO.TER.
   bool scanRange(int kind, const IndexKey& low, const IndexKey& high, AppointmentList& list);
   bool keyMatchesRecord(int kind, const IndexEntry& entry, const Appointment& record) const;
+  IndexFile& indexOf(IndexKind kind);
+  // Where a search for `from` lands: the first item not below it and the
+  // one before, each with its record, checked as seekChecked does; the
+  // position stays on `before`.
+  struct KeyLanding {
+    IndexEntry found;
+    IndexEntry before;
+    bool hasFound = false;
+    bool hasBefore = false;
+    bool foundCarried = false;  // the record carries the key
+    bool beforeCarried = false;
+    Appointment foundRecord;
+    Appointment beforeRecord;
+  };
+  RangeOutcome landKeys(IndexFile& index, IndexKind kind, const IndexKey& from,
+                        KeyLanding* landing);
+  // Reads the entry's record into `into`: whether it carries the key.
+  // `ok` false when the read was declined.
+  bool carriesKey(IndexKind kind, const IndexEntry& entry, Appointment* into, bool* ok);
   // One walk of visitKeys; `handedOut` tells whether `visit` was called.
   RangeOutcome walkKeys(IndexFile& index, IndexKind kind, const IndexKey& from,
                         KeyDirection direction,

@@ -15,7 +15,34 @@ namespace {
 
 constexpr int kMinItems = kIndexOrder;  // 40
 
+// Item i of `page` against `item`, in the order of items.
+int compareWithItem(const IndexPageView& page, int i, const IndexItem& item, bool duplicates) {
+  const int c = compareKeyBytes(page.keyBytes(i), page.keyLength(i), item.key() + 1, item.key()[0]);
+  if (c != 0 || !duplicates) return c;
+  const std::int32_t a = page.reference(i);
+  const std::int32_t b = item.reference();
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
 }  // namespace
+
+bool IndexFile::PageBounds::enclose(const IndexPageView& page, bool duplicates) const {
+  const int count = page.count();
+  if (count < 1) return true;
+  return (!hasLower || compareWithItem(page, 1, lower, duplicates) > 0) &&
+         (!hasUpper || compareWithItem(page, count, upper, duplicates) < 0);
+}
+
+void IndexFile::PageBounds::narrow(const IndexPageView& page, int index) {
+  if (index >= 1 && index <= page.count()) {
+    lower = page.get(index);
+    hasLower = true;
+  }
+  if (index + 1 <= page.count()) {
+    upper = page.get(index + 1);
+    hasUpper = true;
+  }
+}
 
 IndexFile::~IndexFile() {
   if (file_.isOpen()) close();
@@ -232,15 +259,17 @@ IoCode IndexFile::doFindExact(const IndexKey& key, std::int32_t* reference, bool
   *found = false;
   depth_ = 0;
   std::int32_t page = currentRoot_;
+  PageBounds bounds;
   while (page != 0) {
     if (depth_ == kMaxDepth) return damaged();
     int buffer = 0;
     if (IoCode code = fetch(page, &buffer)) return code;
+    const IndexPageView node = view(buffer);
+    if (!bounds.enclose(node, duplicatesAllowed_)) return damaged();
     bool equal = false;
-    const int at = search(view(buffer), key, 0, &equal);
+    const int at = search(node, key, 0, &equal);
     path_[depth_++] = {page, at, buffer};
-    if (IoCode code = checkBounds(depth_ - 1)) return code;
-    const IndexPageView node = view(path_[depth_ - 1].buffer);
+    bounds.narrow(node, at);
     if (equal) {
       *reference = node.reference(at);
       *found = true;
@@ -287,13 +316,19 @@ IoCode IndexFile::doStepForward(IndexEntry* found) {
     const IndexPageView node = view(top.buffer);
     page = top.index <= node.count() ? node.child(top.index) : 0;
   }
+  PageBounds bounds;
+  if (page != 0) {
+    if (IoCode code = boundsBelow(&bounds)) return code;
+  }
   while (page != 0) {
     if (depth_ == kMaxDepth) return damaged();
     int buffer = 0;
     if (IoCode code = fetch(page, &buffer)) return code;
+    const IndexPageView node = view(buffer);
+    if (!bounds.enclose(node, duplicatesAllowed_)) return damaged();
     path_[depth_++] = {page, 0, buffer};
-    if (IoCode code = checkBounds(depth_ - 1)) return code;
-    page = view(path_[depth_ - 1].buffer).child(0);
+    bounds.narrow(node, 0);
+    page = node.child(0);
   }
   // The pages this step leaves at their last item, checked once the item
   // that follows them is known.
@@ -348,15 +383,20 @@ IoCode IndexFile::doStepBack(IndexEntry* found) {
       page = 0;
     }
   }
+  PageBounds bounds;
+  if (page != 0) {
+    if (IoCode code = boundsBelow(&bounds)) return code;
+  }
   while (page != 0) {
     if (depth_ == kMaxDepth) return damaged();
     int buffer = 0;
     if (IoCode code = fetch(page, &buffer)) return code;
     const IndexPageView node = view(buffer);
+    if (!bounds.enclose(node, duplicatesAllowed_)) return damaged();
     path_[depth_++] = {page, node.count(), buffer};
+    bounds.narrow(node, node.count());
     const std::int32_t entered = page;
     page = node.child(node.count());
-    if (IoCode code = checkBounds(depth_ - 1)) return code;
     if (IoCode code = checkBehindLast(entered, hasFrom ? &from : nullptr)) return code;
   }
   while (depth_ > 1 && path_[depth_ - 1].index == 0) --depth_;
@@ -416,44 +456,22 @@ IoCode IndexFile::checkBehindLast(std::int32_t page, const IndexEntry* next) {
   return holds ? kIoOk : damaged();
 }
 
-IoCode IndexFile::checkBounds(int level) {
-  if (level == 0) return kIoOk;
-  // The items of the levels above that enclose the page: the nearest one
-  // to the left of the child followed, and the nearest one to its right.
-  IndexEntry lower;
-  IndexEntry upper;
-  bool hasLower = false;
-  bool hasUpper = false;
-  for (int up = level - 1; up >= 0 && !(hasLower && hasUpper); --up) {
-    PathEntry& entry = path_[up];
+IoCode IndexFile::boundsBelow(PageBounds* bounds) {
+  // From the top of the path upwards: the nearest item to the left of the
+  // child followed at each level, and the nearest one to its right.
+  for (int level = depth_ - 1; level >= 0 && !(bounds->hasLower && bounds->hasUpper); --level) {
+    PathEntry& entry = path_[level];
     if (IoCode code = fetch(entry.page, &entry.buffer, entry.buffer)) return code;
     const IndexPageView node = view(entry.buffer);
-    if (!hasLower && entry.index >= 1 && entry.index <= node.count()) {
-      lower.key = node.key(entry.index);
-      lower.reference = node.reference(entry.index);
-      hasLower = true;
+    if (!bounds->hasLower && entry.index >= 1 && entry.index <= node.count()) {
+      bounds->lower = node.get(entry.index);
+      bounds->hasLower = true;
     }
-    if (!hasUpper && entry.index + 1 <= node.count()) {
-      upper.key = node.key(entry.index + 1);
-      upper.reference = node.reference(entry.index + 1);
-      hasUpper = true;
+    if (!bounds->hasUpper && entry.index + 1 <= node.count()) {
+      bounds->upper = node.get(entry.index + 1);
+      bounds->hasUpper = true;
     }
   }
-  PathEntry& here = path_[level];
-  if (IoCode code = fetch(here.page, &here.buffer, here.buffer)) return code;
-  const IndexPageView node = view(here.buffer);
-  const int count = node.count();
-  if (count < 1) return kIoOk;
-  IndexEntry first;
-  first.key = node.key(1);
-  first.reference = node.reference(1);
-  IndexEntry last;
-  last.key = node.key(count);
-  last.reference = node.reference(count);
-  // Every key below an item lies between it and the next one: a page whose
-  // count went bad to a higher value shows items of other pages at its end.
-  if (hasLower && compareItems(lower, first, duplicatesAllowed_) >= 0) return damaged();
-  if (hasUpper && compareItems(last, upper, duplicatesAllowed_) >= 0) return damaged();
   return kIoOk;
 }
 

@@ -24,7 +24,7 @@
 // slot behind the page's last item then holds a key of LUMO.TER that lies
 // between that item and the next one the step gives, which a sound tree
 // cannot have (see checkBehindLast). Each page a search or a step enters
-// must lie between the items above it that enclose it (checkBounds): a
+// must lie between the items above it that enclose it (PageBounds): a
 // count gone bad to a higher value shows other pages' items at its end.
 //
 // The engine status (`status()`) is shared with the record file beneath and
@@ -162,9 +162,20 @@ class IndexFile : private PageStore {
   // down) at its last item: `next` is the item the step gives after that
   // page's keys, null at the end of the tree.
   IoCode checkBehindLast(std::int32_t page, const IndexEntry* next);
-  // The page at `level` of the path lies between the items above it that
-  // enclose it (its first and last item checked).
-  IoCode checkBounds(int level);
+  // The items of the levels above that enclose a page: every key below
+  // an item lies between it and the next one. A page entered on the way
+  // down must lie between them (its first and last item are checked).
+  struct PageBounds {
+    IndexItem lower;
+    IndexItem upper;
+    bool hasLower = false;
+    bool hasUpper = false;
+    bool enclose(const IndexPageView& page, bool duplicates) const;
+    // To the bounds of child `index` of `page`.
+    void narrow(const IndexPageView& page, int index);
+  };
+  // The bounds of the child the top of the path leads to.
+  IoCode boundsBelow(PageBounds* bounds);
   // Whether the subtree below `page` holds (key, reference).
   IoCode subtreeHolds(std::int32_t page, const IndexEntry& entry, bool* holds);
   IoCode doInsert(std::int32_t reference, const IndexKey& key);

@@ -3,8 +3,8 @@
 stamp kept, so that the file still looks current) and runs lumo's commands
 over each copy. A list must come back whole or with a non-zero exit; `free`
 must offer no slot that a booked appointment covers; `add` of an appointment
-on top of a booked one must be refused. Prints the count of each outcome and
-the offsets of the bad ones.
+on top of a booked one must be refused; none may hang. Prints the count of
+each outcome and the offsets of the bad ones.
 
   index_damage_sweep.py LUMO DEMO_DIR INDEX [--step N] [--jobs N] [--only NAME]
 
@@ -29,7 +29,10 @@ DAMAGE = b"ABCDEFGH"
 
 
 def run(lumo, folder, args):
-    p = subprocess.run([lumo, "--dir", folder] + args, capture_output=True)
+    try:
+        p = subprocess.run([lumo, "--dir", folder] + args, capture_output=True, timeout=30)
+    except subprocess.TimeoutExpired:
+        return None, "", ""
     return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
 
 
@@ -77,6 +80,8 @@ def commands_for(lumo, demo, index):
 
 def judge(kind, expected, got):
     code, out, err = got
+    if code is None:
+        return "HANG"
     if kind == "list":
         if code != 0:
             return "refused" if "Nicht lesbare" in err or code in (2, 3) else "failed"

@@ -136,6 +136,22 @@ class Session {
     settle();
     return window;
   }
+  ListWindow* openAllTime(std::uint8_t kind, std::int16_t id) {
+    ListSelection selection;
+    selection.kind = kind;
+    selection.id = id;
+    selection.period = kPeriodAll;
+    ListWindow* window = openListWindow(selection);
+    settle();
+    return window;
+  }
+  // The whole list once its width pass over LUMO.TER is done, as a user
+  // finds it a moment after it opened.
+  ListWindow* openSettledList() {
+    ListWindow* window = openWholeList();
+    while (window && window->measuring()) QCoreApplication::processEvents();
+    return window;
+  }
   void closeAll() {
     frame_->mdiArea()->closeAllSubWindows();
     settle();
@@ -215,8 +231,40 @@ bool firstChange(Session& s) {
   return s.store(a);
 }
 
+// Opening the whole list up to the end of its pass over LUMO.TER for the
+// widest line, which runs between the event loop's other work.
+void openSettledCase(benchmark::State& state, Session& s) {
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    ListWindow* window = s.openSettledList();
+    state.SetIterationTime(secondsSince(start));
+    if (!window) return void(s.fail("no list window"));
+    s.rows(window->rows().count());
+    s.closeAll();
+  }
+}
+
+// One department's or one area's list over all time: counted by one walk
+// of its index.
+void openOneCase(benchmark::State& state, Session& s, std::uint8_t kind, std::int16_t id) {
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    ListWindow* window = s.openAllTime(kind, id);
+    state.SetIterationTime(secondsSince(start));
+    if (!window) return void(s.fail("no list window"));
+    s.rows(window->rows().count());
+    s.closeAll();
+  }
+}
+
+void openDepartmentCase(benchmark::State& state, Session& s) {
+  openOneCase(state, s, kListOneDepartment, 2);
+}
+
+void openAreaCase(benchmark::State& state, Session& s) { openOneCase(state, s, kListOneArea, 7); }
+
 void firstAddCase(benchmark::State& state, Session& s) {
-  ListWindow* window = s.openWholeList();
+  ListWindow* window = s.openSettledList();
   if (!window) return void(s.fail("no list window"));
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
@@ -228,7 +276,7 @@ void firstAddCase(benchmark::State& state, Session& s) {
 }
 
 void addCase(benchmark::State& state, Session& s) {
-  ListWindow* window = s.openWholeList();
+  ListWindow* window = s.openSettledList();
   if (!window || !firstChange(s)) return void(s.fail("no list window"));
   int i = 0;
   for (auto _ : state) {
@@ -242,7 +290,7 @@ void addCase(benchmark::State& state, Session& s) {
 }
 
 void changeCase(benchmark::State& state, Session& s) {
-  ListWindow* window = s.openWholeList();
+  ListWindow* window = s.openSettledList();
   if (!window || !firstChange(s)) return void(s.fail("no list window"));
   const std::int32_t records = s.appointments().dataFile().recordCount();
   int i = 0;
@@ -258,7 +306,7 @@ void changeCase(benchmark::State& state, Session& s) {
 }
 
 void deleteCase(benchmark::State& state, Session& s) {
-  ListWindow* window = s.openWholeList();
+  ListWindow* window = s.openSettledList();
   if (!window || !firstChange(s)) return void(s.fail("no list window"));
   const std::int32_t records = s.appointments().dataFile().recordCount();
   int i = 0;
@@ -277,7 +325,7 @@ void deleteCase(benchmark::State& state, Session& s) {
 // before it whose daily rule has 100 occurrences left: 100 copies, the date
 // index walked over every appointment up to that day.
 void planCase(benchmark::State& state, Session& s) {
-  ListWindow* window = s.openWholeList();
+  ListWindow* window = s.openSettledList();
   if (!window) return void(s.fail("no list window"));
   int i = 0;
   for (auto _ : state) {
@@ -337,6 +385,9 @@ const std::vector<CaseEntry>& caseEntries() {
   static const std::vector<CaseEntry> entries = {
       {{"start", "start: frame + list Gesamt/Gesamt"}, startCase, 1},
       {{"open_list", "open list Gesamt/Gesamt"}, openListCase, 3},
+      {{"open_settled", "open list, width pass done"}, openSettledCase, 3},
+      {{"open_department", "open list department 2, all time"}, openDepartmentCase, 3},
+      {{"open_area", "open list area 7, all time"}, openAreaCase, 3},
       {{"first_add", "first change of a run, list open"}, firstAddCase, 1},
       {{"add_open", "add one, list open"}, addCase, 10},
       {{"change_open", "change one, list open"}, changeCase, 10},

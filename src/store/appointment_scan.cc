@@ -23,6 +23,36 @@ bool scanAppointments(AppointmentStore& store,
   return store.forEachRecord(visit);
 }
 
+bool scanAppointmentStretch(AppointmentStore& store, std::int32_t first, std::int32_t count,
+                            const std::function<void(const Appointment&)>& visit,
+                            std::int32_t* next) {
+  RecordFile& file = store.dataFile();
+  *next = first;
+  if (!file.isOpen() || file.recordSize() != AppointmentRecord::kSize) return false;
+  const std::int32_t end = static_cast<std::int32_t>(
+      std::min<std::int64_t>(std::int64_t{first} + count, file.recordCount()));
+  const bool convert = storedCharacterSet() == CharacterSet::ascii;
+  const std::size_t size = AppointmentRecord::kSize;
+  std::vector<std::uint8_t> buffer(
+      static_cast<std::size_t>(std::min(kImagesPerRead, std::max(end - first, 0))) * size);
+  Appointment a;
+  for (std::int32_t at = std::max(first, 1); at < end;) {
+    const std::int32_t n = std::min(kImagesPerRead, end - at);
+    if (file.readRecords(at, n, buffer.data()) != kIoOk) return false;
+    for (std::int32_t i = 0; i < n; ++i) {
+      a.recordNumber = at + i;
+      a.record.read(buffer.data() + static_cast<std::size_t>(i) * size);
+      if (a.record.status != 0) continue;
+      if (convert && a.record.textLength > 0)
+        oemToAnsiInPlace(a.record.text, static_cast<std::size_t>(a.record.usableTextLength()));
+      visit(a);
+    }
+    at += n;
+  }
+  *next = end >= file.recordCount() ? -1 : std::max(end, first);
+  return true;
+}
+
 bool scanRecordImages(AppointmentStore& store,
                       const std::function<bool(std::int32_t recordNumber,
                                                const std::uint8_t* image)>& visit) {

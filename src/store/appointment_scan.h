@@ -15,6 +15,15 @@ class AppointmentStore;
 bool scanAppointments(AppointmentStore& store,
                       const std::function<bool(const Appointment&)>& visit);
 
+// The records in use among `count` records from `first` on (fewer at the
+// end of the file), as forEachRecord gives them, for a pass that goes over
+// the file a stretch at a time between other work. `*next` is where the
+// next stretch begins, -1 when the file is done. False when
+// a read was declined or the store has no open LUMO.TER.
+bool scanAppointmentStretch(AppointmentStore& store, std::int32_t first, std::int32_t count,
+                            const std::function<void(const Appointment&)>& visit,
+                            std::int32_t* next);
+
 // The same over the records' file images (AppointmentRecord::kSize bytes,
 // text in the file's character set, records not in use included), for a
 // pass that looks at one field before it decodes the rest.

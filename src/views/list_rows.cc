@@ -6,6 +6,7 @@
 #include <new>
 
 #include "common/prompts.h"
+#include "views/indexed_rows.h"
 
 namespace {
 
@@ -25,7 +26,22 @@ int compareListTexts(const char* a, int lengthA, const char* b, int lengthB) {
   return c != 0 ? c : lengthA - lengthB;
 }
 
+int ListRows::count() const {
+  return indexed_ ? indexed_->count() : static_cast<int>(rows_.size());
+}
+
+ListRow ListRows::at(int row) const {
+  if (indexed_) return indexed_->at(row);
+  return rows_[static_cast<std::size_t>(row)];
+}
+
+void ListRows::assignIndexed(std::shared_ptr<IndexedRows> lines) {
+  clear();
+  indexed_ = std::move(lines);
+}
+
 bool ListRows::contains(std::int32_t recordNumber) const {
+  if (indexed_) return indexed_->rowOfRecord(recordNumber) >= 0;
   return recordNumber >= 0 && static_cast<std::size_t>(recordNumber) < present_.size() &&
          present_[static_cast<std::size_t>(recordNumber)];
 }
@@ -41,6 +57,7 @@ void ListRows::mark(std::int32_t recordNumber, bool present) {
 }
 
 int ListRows::find(std::int32_t recordNumber, std::int32_t date, std::int16_t startTime) const {
+  if (indexed_) return indexed_->rowOfRecord(recordNumber);
   if (!contains(recordNumber)) return -1;
   const auto low = std::lower_bound(rows_.begin(), rows_.end(), 0, [&](const ListRow& row, int) {
     return compareDateAndTime(row.date, row.startTime, date, startTime) < 0;
@@ -55,6 +72,7 @@ int ListRows::find(std::int32_t recordNumber, std::int32_t date, std::int16_t st
 }
 
 int ListRows::indexOfRecord(std::int32_t recordNumber) const {
+  if (indexed_) return indexed_->rowOfRecord(recordNumber);
   if (!contains(recordNumber)) return -1;
   for (std::size_t i = 0; i < rows_.size(); ++i)
     if (rows_[i].recordNumber == recordNumber) return static_cast<int>(i);
@@ -112,6 +130,7 @@ void ListRows::removeAt(int row) {
 }
 
 void ListRows::clear() {
+  indexed_.reset();
   rows_.clear();
   rows_.shrink_to_fit();
   present_.clear();
@@ -137,6 +156,7 @@ bool ListRows::assign(std::vector<ListRow> lines) {
 }
 
 int ListRows::widest() const {
+  if (indexed_) return indexed_->widest();
   if (widestStale_) {
     widest_ = 0;
     for (const ListRow& line : rows_) widest_ = std::max<int>(widest_, line.width);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "store/appointment_record.h"
@@ -38,12 +39,23 @@ int compareDateAndTime(std::int32_t dateA, std::int16_t timeA, std::int32_t date
 // first.
 int compareListTexts(const char* a, int lengthA, const char* b, int lengthB);
 
+class IndexedRows;
+
+// The lines are either held here or, for a list of all time, read from the
+// store's index as they are asked for (views/indexed_rows.h); the reading
+// functions below answer for both. Changing single lines (insertPosition,
+// insertAt, removeAt) is for the lines held here; lines read from the
+// index change through IndexedRows.
 class ListRows {
  public:
-  int count() const { return static_cast<int>(rows_.size()); }
-  bool empty() const { return rows_.empty(); }
-  const ListRow& at(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+  int count() const;
+  bool empty() const { return count() == 0; }
+  ListRow at(int row) const;
   std::int32_t recordAt(int row) const { return at(row).recordNumber; }
+
+  // The lines read from the index, or null when they are held here.
+  IndexedRows* indexed() const { return indexed_.get(); }
+  void assignIndexed(std::shared_ptr<IndexedRows> lines);
 
   // Whether a line shows record `recordNumber`.
   bool contains(std::int32_t recordNumber) const;
@@ -76,6 +88,7 @@ class ListRows {
   void mark(std::int32_t recordNumber, bool present);
 
   std::vector<ListRow> rows_;
+  std::shared_ptr<IndexedRows> indexed_;
   // Indexed by record number: which records have a line. A removal notice
   // for a record not listed, the common case, costs one look here.
   std::vector<bool> present_;

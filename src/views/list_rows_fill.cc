@@ -11,6 +11,8 @@
 #include "common/character_set.h"
 #include "store/appointment_scan.h"
 #include "store/appointment_store.h"
+#include "store/index_key_count.h"
+#include "views/indexed_rows.h"
 #include "views/list_selection.h"
 #include "views/text_search.h"
 
@@ -310,6 +312,36 @@ bool scanTextRows(AppointmentStore& store, const AppointmentList& query, const L
 }
 
 }  // namespace
+
+bool startIndexedRows(AppointmentStore& store, AppointmentList& query, ListRows* rows) {
+  if (query.hasTextFilter || !wholeRange(query) || !store.indexesInUse()) return false;
+  IndexKind kind = IndexKind::date;
+  std::int16_t id = 0;
+  if (query.listKind == kListOneDepartment) {
+    kind = IndexKind::department;
+    id = query.departmentFrom;
+  } else if (query.listKind == kListOneArea) {
+    kind = IndexKind::area;
+    id = query.areaFrom;
+  }
+  // Only an index that holds a key for every record in use gives the
+  // lines a pass over LUMO.TER would.
+  const std::int32_t keys = indexKeyCount(store, kind);
+  if (keys < 0) return false;
+  std::shared_ptr<IndexedRows> lines;
+  try {
+    lines = std::make_shared<IndexedRows>(store, kind, id, query.firstDay, query.lastDay);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const bool whole = kind == IndexKind::date && query.firstDay <= kAllFirstDay &&
+                     query.lastDay >= kAllLastDay;
+  if (!lines->start(whole ? keys : -1)) return false;
+  if (kind == IndexKind::department) query.departmentTo = id;
+  if (kind == IndexKind::area) query.areaTo = id;
+  rows->assignIndexed(std::move(lines));
+  return true;
+}
 
 bool fillListRows(AppointmentStore& store, AppointmentList& query, const LineWidth& width,
                   ListRows* rows) {

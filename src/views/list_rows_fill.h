@@ -6,6 +6,8 @@
 // are made in one pass over LUMO.TER instead (store/appointment_scan.h),
 // keeping only the keys and, until the list is sorted, the texts. Both ways
 // give the same lines in the same order, lines that sort equal included.
+// A window shows a list of all time from the index instead where it can
+// (startIndexedRows, views/indexed_rows.h); the pass is for where it cannot.
 #pragma once
 
 #include <functional>
@@ -29,6 +31,14 @@ bool rowsFromList(const AppointmentList& list, const LineWidth& width, ListRows*
 bool scanRows(AppointmentStore& store,
               const std::function<bool(const AppointmentRecord&)>& wanted, RowTies ties,
               const LineWidth& width, ListRows* rows);
+
+// The lines of a list of all time for `query` (every appointment, or
+// those of one department or area, no text filter), read from the index
+// as they are shown (views/indexed_rows.h), with the query's fields set as
+// fillListRows sets them. False, with `rows` untouched, where that cannot
+// be: another kind of list, or an index that does not vouch for holding
+// every record in use (the caller then fills the lines with fillListRows).
+bool startIndexedRows(AppointmentStore& store, AppointmentList& query, ListRows* rows);
 
 // The lines of a list window for `query`: a list with its kind, day range,
 // department or area and, for a text search, `textFilter` (the compiled

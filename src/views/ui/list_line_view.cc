@@ -72,7 +72,11 @@ int ListLineView::topRow() const { return verticalScrollBar()->value(); }
 
 int ListLineView::pageLines() const { return std::max(viewport()->height() / lineHeight_, 1); }
 
-int ListLineView::rowAtY(int y) const { return topRow() + (y < 0 ? -1 : y / lineHeight_); }
+int ListLineView::rowAtY(int y) const {
+  // Rounded down also above the viewport: a selection made by keys spans
+  // from a line scrolled out at the top (Shift+End after a jump).
+  return topRow() + (y < 0 ? -((-y + lineHeight_ - 1) / lineHeight_) : y / lineHeight_);
+}
 
 QRect ListLineView::visualRect(const QModelIndex& index) const {
   if (!index.isValid() || index.row() >= count()) return QRect();

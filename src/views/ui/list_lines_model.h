@@ -4,7 +4,9 @@
 // shows; the few made last are kept until the lines change.
 //
 // Single lines come and go with rowsInserted / rowsRemoved; only a new
-// period or a reload replaces all lines with a reset.
+// period or a reload replaces all lines with a reset. Lines read from the
+// index as they are shown (views/indexed_rows.h) that no longer fit it
+// make the model say so (staleLines), once, after the call that found it.
 #pragma once
 
 #include <QAbstractListModel>
@@ -32,8 +34,13 @@ class ListLinesModel : public QAbstractListModel {
   // Every line anew (a reset).
   void replaceRows(ListRows rows);
   // Inserts a line for `appointment` at its sort place; its row, or -1 when
-  // memory ran out.
+  // memory ran out (or, for lines read from the index, it is not one of
+  // the list's).
   int insertAppointment(const Appointment& appointment, std::uint16_t width);
+  // The line of `appointment` as it was listed (its keys as given), or -1.
+  int findLine(const Appointment& appointment) const;
+  // Removes line `row`, which shows `old` (of width `width`).
+  void removeLine(int row, const Appointment& old, std::uint16_t width);
   void removeLine(int row);
 
   // The appointment of line `row` as stored now. False when it cannot be
@@ -51,7 +58,14 @@ class ListLinesModel : public QAbstractListModel {
   QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits,
                         Qt::MatchFlags flags) const override;
 
+ signals:
+  void staleLines();
+
  private:
+  QModelIndexList matchByDays(const QModelIndex& start, const QString& key, int hits,
+                              Qt::MatchFlags flags) const;
+  void checkStale() const;
+
   void forget() const { cache_.clear(); }
 
   AppointmentStore* store_;
@@ -59,4 +73,5 @@ class ListLinesModel : public QAbstractListModel {
   ListRows rows_;
   // Lines made lately, by row; cleared whenever rows move.
   mutable QHash<int, QString> cache_;
+  mutable bool staleTold_ = false;
 };

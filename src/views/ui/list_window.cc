@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -19,6 +20,7 @@
 #include "resources/command_ids.h"
 #include "resources/help_contexts.h"
 #include "store/appointment_store.h"
+#include "views/indexed_rows.h"
 #include "views/list_details.h"
 #include "views/list_filter.h"
 #include "views/list_line.h"
@@ -59,6 +61,11 @@ ListWindow::ListWindow(AppointmentList query, const std::string& title, QWidget*
   measure_ = std::make_unique<ListLineMeasure>(metrics, stops, query_.listKind);
   model_ = new ListLinesModel(programStore(), query_.listKind, this);
   listBox_->setModel(model_);
+  connect(model_, &ListLinesModel::staleLines, this, [this] { refillStale(); });
+  measureTimer_ = new QTimer(this);
+  measureTimer_->setSingleShot(true);
+  measureTimer_->setInterval(0);
+  connect(measureTimer_, &QTimer::timeout, this, [this] { measureStretch(); });
   listBox_->installEventFilter(this);
   setFocusProxy(listBox_);
 
@@ -96,18 +103,71 @@ QSize ListWindow::sizeHint() const {
 
 // --- Lines and details --------------------------------------------------------
 
-bool ListWindow::fill() {
+namespace {
+
+// Records of LUMO.TER measured, and keys walked, per pass of the event loop
+// (about 2 ms each).
+constexpr int kMeasuredPerStretch = 32768;
+constexpr int kMarkedPerStretch = 65536;
+
+}  // namespace
+
+bool ListWindow::fill(bool fromIndex) {
   AppointmentStore* store = programStore();
   ListRows lines;
   bool ok = false;
+  measureTimer_->stop();
   if (store) {
-    ListLineMeasure* measure = measure_.get();
-    ok = fillListRows(*store, query_,
-                      [measure](const AppointmentRecord& r) { return measure->width(r); }, &lines);
+    ok = fromIndex && startIndexedRows(*store, query_, &lines);
+    if (!ok) {
+      ListLineMeasure* measure = measure_.get();
+      ok = fillListRows(*store, query_,
+                        [measure](const AppointmentRecord& r) { return measure->width(r); },
+                        &lines);
+    }
   }
   model_->replaceRows(std::move(lines));
+  if (rows().indexed()) measureStretch();
   updateWidth();
   return ok;
+}
+
+void ListWindow::measureStretch() {
+  IndexedRows* indexed = rows().indexed();
+  if (!indexed) return;
+  ListLineMeasure* measure = measure_.get();
+  const bool widths = indexed->measureStretch(
+      kMeasuredPerStretch, [measure](const AppointmentRecord& r) { return measure->width(r); });
+  const bool marks = indexed->markStretch(kMarkedPerStretch);
+  updateWidth();
+  if (indexed->stale()) {
+    QTimer::singleShot(0, this, [this] { refillStale(); });
+  } else if (widths || marks) {
+    measureTimer_->start();
+  }
+}
+
+bool ListWindow::measuring() const { return measureTimer_->isActive(); }
+
+void ListWindow::refillStale() {
+  const IndexedRows* indexed = rows().indexed();
+  AppointmentStore* store = programStore();
+  if (!indexed || !indexed->stale() || !store || !store->isOpen()) return;
+  // Not in the middle of a change (its question open): after it.
+  if (store->inChange()) {
+    QTimer::singleShot(100, this, [this] { refillStale(); });
+    return;
+  }
+  // Damage the index itself showed is the store's to repair (it says so);
+  // the list is then read from LUMO.TER, which is right in any case.
+  const bool damaged = indexed->damaged();
+  if (damaged) store->reportIndexesShort();
+  const int current = listBox_->currentRow();
+  fill(!damaged);
+  if (listBox_->count() > 0 && current >= 0)
+    listBox_->setCurrentRow(std::min(current, listBox_->count() - 1),
+                            QItemSelectionModel::ClearAndSelect);
+  updateDetails();
 }
 
 void ListWindow::showFirstLine() {
@@ -182,9 +242,13 @@ void ListWindow::updateTitle() {
 
 void ListWindow::appointmentAdded(const Appointment& now) {
   if (!periodValid_ || !belongsToList(query_, now.record)) return;
-  // A record already listed is replaced rather than shown twice.
-  const int old = rows().indexOfRecord(now.recordNumber);
-  if (old >= 0) model_->removeLine(old);
+  // A record already listed is replaced rather than shown twice. (Lines
+  // read from the index: the store told of the old version first, and the
+  // index holds the new one already.)
+  if (!rows().indexed()) {
+    const int old = rows().indexOfRecord(now.recordNumber);
+    if (old >= 0) model_->removeLine(old);
+  }
   const int row = model_->insertAppointment(now, measure_->width(now.record));
   if (row < 0) return;
   listBox_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
@@ -193,9 +257,9 @@ void ListWindow::appointmentAdded(const Appointment& now) {
 }
 
 void ListWindow::appointmentRemoved(const Appointment& old) {
-  const int row = rows().find(old.recordNumber, old.record.date, old.record.startTime);
+  const int row = model_->findLine(old);
   if (row < 0) return;
-  model_->removeLine(row);
+  model_->removeLine(row, old, rows().indexed() ? measure_->width(old.record) : std::uint16_t{0});
   updateWidth();
   updateDetails();
 }
@@ -261,13 +325,21 @@ void ListWindow::deleteSelected() {
   if (selected.empty()) return prompts().beep();
   for (const Appointment& each : selected) {
     // Already gone through another notification?
-    if (rows().find(each.recordNumber, each.record.date, each.record.startTime) < 0) continue;
+    const int row = model_->findLine(each);
+    if (row < 0) continue;
+    const int before = listBox_->count();
     Appointment copy = each;
     copy.deleteMark = 1;
     if (!store->storeAppointment(copy)) break;
     // The store's notification normally removed it; a window that does not
-    // hear the store must still not show a deleted appointment.
-    appointmentRemoved(copy);
+    // hear the store must still not show a deleted appointment. (Lines read
+    // from the index no longer find it there: the row found before goes.)
+    if (!rows().indexed()) {
+      appointmentRemoved(copy);
+    } else if (listBox_->count() == before) {
+      model_->removeLine(row, each, measure_->width(each.record));
+      updateWidth();
+    }
   }
   if (listBox_->count() > 0)
     listBox_->setCurrentRow(std::clamp(formerRow, 0, listBox_->count() - 1),
@@ -299,7 +371,7 @@ void ListWindow::changeDate() {
   const DayNumber date = pickDate(this, *calendar, "Datum eingeben:");
   if (date == 0) return;
   for (const Appointment& each : selected) {
-    const int row = rows().find(each.recordNumber, each.record.date, each.record.startTime);
+    const int row = model_->findLine(each);
     Appointment copy;
     if (row < 0 || !model_->appointmentAt(row, &copy)) continue;
     copy.deleteMark = 0;

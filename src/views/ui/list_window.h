@@ -10,8 +10,12 @@
 // result) text fit the list.
 //
 // A line holds only its record number and sort keys (views/list_rows.h);
-// its text is read from the store when it is shown. One notification moves
-// one line. Inside a run of changes (a planning run, a paste) the lines
+// its text is read from the store when it is shown. A list of all time
+// holds not even that: its lines are read from the index as the list box
+// shows them (views/indexed_rows.h), and the widest line, for the
+// horizontal scroll range, is measured by a pass over LUMO.TER a stretch at
+// a time while the program waits for input. One notification moves one
+// line. Inside a run of changes (a planning run, a paste) the lines
 // follow each notification as always, and what needs doing once (the
 // details, the scroll range) waits for the end of the run.
 #pragma once
@@ -24,6 +28,7 @@
 #include "store/appointment_list.h"
 #include "views/list_rows.h"
 
+class QTimer;
 class ListDetailsArea;
 class ListLineDelegate;
 class ListLineMeasure;
@@ -71,6 +76,10 @@ class ListWindow : public MdiChildWindow {
   // alone when none is selected; empty when there is no line either.
   std::vector<Appointment> selectedAppointments() const;
 
+  // Whether the pass over LUMO.TER for the widest line (and the walk that
+  // notes where days begin) of lines read from the index is still going.
+  bool measuring() const;
+
   // Commands 117 and 118: the period before or after the one shown.
   void stepPeriod(bool forward);
 
@@ -79,7 +88,13 @@ class ListWindow : public MdiChildWindow {
   QSize sizeHint() const override;
 
  private:
-  bool fill();
+  // With `fromIndex` false a list of all time is filled whole as well.
+  bool fill(bool fromIndex = true);
+  // One stretch of the width pass and of the walk that notes where days
+  // begin, for lines read from the index; the rest follows from the timer.
+  void measureStretch();
+  // Lines read from the index no longer fit it: filled anew.
+  void refillStale();
   void showFirstLine();
   void updateDetails();
   void updateWidth();
@@ -100,6 +115,7 @@ class ListWindow : public MdiChildWindow {
   ListLineDelegate* delegate_;
   ListLinesModel* model_;
   std::unique_ptr<ListLineMeasure> measure_;
+  QTimer* measureTimer_;
   // False after a step to a period outside the calendar: the list stays
   // empty and takes no added appointments until a valid period is shown.
   bool periodValid_ = true;

@@ -181,6 +181,14 @@ class AppointmentStore {
   enum class KeyWalk { done, failed, damaged };  // failed: a read was declined
   KeyWalk visitKeys(IndexKind kind, const IndexKey& from, KeyDirection direction,
                     const std::function<bool(const IndexEntry&, const Appointment&)>& visit);
+  // The same walk over the keys alone, for a caller that reads the
+  // records it needs itself and checks them against their keys (the
+  // lines of a list read from the index): the landing, the order and the
+  // pages are checked, each entry's record is not read, and every entry
+  // is handed out. False when a read was declined or damage was found
+  // (repaired as above; what `visit` was given is then to be dropped).
+  bool visitKeys(IndexKind kind, const IndexKey& from, KeyDirection direction,
+                 const std::function<bool(const IndexEntry&)>& visit);
   // The occupancy check's question, in one search: the entry just below
   // `from` and the first one not below it, each with its appointment and
   // passing over the record `skip` (0: none). Checked and repaired as
@@ -399,9 +407,13 @@ class AppointmentStore {
   // Reads the entry's record into `into`: whether it carries the key.
   // `ok` false when the read was declined.
   bool carriesKey(IndexKind kind, const IndexEntry& entry, Appointment* into, bool* ok);
+  // visitKeys, each entry's record read and checked with `readEach`.
+  KeyWalk walkWithRepair(IndexKind kind, const IndexKey& from, KeyDirection direction,
+                         bool readEach,
+                         const std::function<bool(const IndexEntry&, const Appointment&)>& visit);
   // One walk of visitKeys; `handedOut` tells whether `visit` was called.
   RangeOutcome walkKeys(IndexFile& index, IndexKind kind, const IndexKey& from,
-                        KeyDirection direction,
+                        KeyDirection direction, bool readEach,
                         const std::function<bool(const IndexEntry&, const Appointment&)>& visit,
                         bool* handedOut);
   // While the indexes hold exactly the keys of LUMO.TER: the entry's record

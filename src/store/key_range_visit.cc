@@ -33,10 +33,25 @@ IndexFile& AppointmentStore::indexOf(IndexKind kind) {
 AppointmentStore::KeyWalk AppointmentStore::visitKeys(
     IndexKind kind, const IndexKey& from, KeyDirection direction,
     const std::function<bool(const IndexEntry&, const Appointment&)>& visit) {
+  return walkWithRepair(kind, from, direction, true, visit);
+}
+
+bool AppointmentStore::visitKeys(IndexKind kind, const IndexKey& from, KeyDirection direction,
+                                 const std::function<bool(const IndexEntry&)>& visit) {
+  return walkWithRepair(kind, from, direction, false,
+                        [&](const IndexEntry& entry, const Appointment&) {
+                          return visit(entry);
+                        }) == KeyWalk::done;
+}
+
+AppointmentStore::KeyWalk AppointmentStore::walkWithRepair(
+    IndexKind kind, const IndexKey& from, KeyDirection direction, bool readEach,
+    const std::function<bool(const IndexEntry&, const Appointment&)>& visit) {
   IndexFile& index = indexOf(kind);
   for (bool again = true;; again = false) {
     bool handedOut = false;
-    const RangeOutcome outcome = walkKeys(index, kind, from, direction, visit, &handedOut);
+    const RangeOutcome outcome =
+        walkKeys(index, kind, from, direction, readEach, visit, &handedOut);
     if (outcome == RangeOutcome::ok) return KeyWalk::done;
     if (outcome == RangeOutcome::failed) return KeyWalk::failed;
     const bool rebuilt = repairDamagedIndexes();
@@ -91,7 +106,8 @@ bool AppointmentStore::carriesKey(IndexKind kind, const IndexEntry& entry, Appoi
 
 AppointmentStore::RangeOutcome AppointmentStore::walkKeys(
     IndexFile& index, IndexKind kind, const IndexKey& from, KeyDirection direction,
-    const std::function<bool(const IndexEntry&, const Appointment&)>& visit, bool* handedOut) {
+    bool readEach, const std::function<bool(const IndexEntry&, const Appointment&)>& visit,
+    bool* handedOut) {
   *handedOut = false;
   const QuietDamage quiet(index);
   const auto failure = [&]() {
@@ -126,12 +142,12 @@ AppointmentStore::RangeOutcome AppointmentStore::walkKeys(
     if (!first && !(up ? entryBefore(previous, entry) : entryBefore(entry, previous))) {
       return RangeOutcome::damaged;
     }
-    bool carried = false;
+    bool carried = true;
     if (first) {
       // The landing read this one already.
-      carried = up ? landing.foundCarried : landing.beforeCarried;
+      if (readEach) carried = up ? landing.foundCarried : landing.beforeCarried;
       a = up ? landing.foundRecord : landing.beforeRecord;
-    } else {
+    } else if (readEach) {
       carried = carriesKey(kind, entry, &a, &ok);
       if (!ok) return RangeOutcome::failed;
     }

@@ -83,6 +83,14 @@ bool AppointmentStore::keyMatchesRecord(int kind, const IndexEntry& entry,
   return false;
 }
 
+bool AppointmentStore::recordHoldsKey(IndexKind kind, const IndexEntry& entry) {
+  if (!indexesTrusted_ || !hasRecord(entry.reference)) return false;
+  Appointment a;
+  a.recordNumber = entry.reference;
+  if (::readAppointment(data_, storedCharacterSet(), &a) != kIoOk) return false;
+  return keyMatchesRecord(static_cast<int>(kind), entry, a);
+}
+
 namespace {
 
 bool entryBefore(const IndexEntry& a, const IndexEntry& b) {

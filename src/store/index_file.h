@@ -51,6 +51,12 @@ struct IndexEntry {
   std::int32_t reference = 0;
 };
 
+// The order of entries in an index: by key, equal keys by reference.
+inline bool entryBefore(const IndexEntry& a, const IndexEntry& b) {
+  const int order = compareKeys(a.key, b.key);
+  return order < 0 || (order == 0 && a.reference < b.reference);
+}
+
 class IndexFile : private PageStore {
  public:
   // The most levels a path may have. A valid tree of order 40 needs more

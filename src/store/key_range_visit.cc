@@ -5,11 +5,6 @@
 
 namespace {
 
-bool entryBefore(const IndexEntry& a, const IndexEntry& b) {
-  const int order = compareKeys(a.key, b.key);
-  return order < 0 || (order == 0 && a.reference < b.reference);
-}
-
 // Damage found on the walk is repaired by the store, not asked about.
 class QuietDamage {
  public:

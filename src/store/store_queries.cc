@@ -93,11 +93,6 @@ bool AppointmentStore::recordHoldsKey(IndexKind kind, const IndexEntry& entry) {
 
 namespace {
 
-bool entryBefore(const IndexEntry& a, const IndexEntry& b) {
-  const int order = compareKeys(a.key, b.key);
-  return order < 0 || (order == 0 && a.reference < b.reference);
-}
-
 }  // namespace
 
 IoCode AppointmentStore::seekChecked(IndexFile& index, int kind, const IndexKey& low,

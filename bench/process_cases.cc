@@ -98,7 +98,7 @@ std::vector<std::string> lumoArguments(const std::string& id, const std::string&
     args.insert(args.end(), {"search", kEveryTextHolds});
   } else if (id == "proc_ics_export") {
     args.insert(args.end(), {"export", "--form", "ics", "--all", icsFile()});
-  } else if (id == "proc_ics_import") {
+  } else if (id == "proc_ics_import" || id == "proc_ics_reimport") {
     args.insert(args.end(), {"--json", "import", "--form", "ics", icsFile()});
   } else {
     args.insert(args.end(), {"add", "--date", "2025-03-10", "--text", "Neu"});
@@ -111,7 +111,8 @@ std::vector<std::string> lumoArguments(const std::string& id, const std::string&
 long countOf(const std::string& id, const std::string& output) {
   std::ifstream in(output);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::size_t at = id == "proc_ics_import" ? text.find("\"events\":") : 0;
+  const bool import = id == "proc_ics_import" || id == "proc_ics_reimport";
+  const std::size_t at = import ? text.find("\"events\":") : 0;
   return at == std::string::npos ? -1 : std::atol(text.c_str() + at + (at ? 9 : 0));
 }
 
@@ -150,6 +151,9 @@ const std::vector<ProcessCase>& processCases() {
       // The export writes the file the import then reads.
       {"proc_ics_export", "process: iCalendar export, all", true},
       {"proc_ics_import", "process: iCalendar import of it", true, 100000},
+      // The same file into a copy of the store it came from, whose
+      // LUMO.UID holds every UID: each event updates its appointment.
+      {"proc_ics_reimport", "process: iCalendar import, all held", true},
   };
   return cases;
 }
@@ -183,8 +187,9 @@ void removeProcessBase(std::size_t n) { removeDirectory(processBase(n)); }
 
 ProcessRun runProcessCase(const std::string& id, const std::string& engine, std::size_t n) {
   ProcessRun run;
-  const bool ics = id == "proc_ics_export" || id == "proc_ics_import";
-  const bool changes = id == "proc_add" || id == "proc_ics_import";
+  const bool importing = id == "proc_ics_import" || id == "proc_ics_reimport";
+  const bool ics = id == "proc_ics_export" || importing;
+  const bool changes = id == "proc_add" || importing;
   std::string directory = engine == "lumo" ? processBase(n) : baseDirectory("sqlite", n);
   const std::string program = engine == "lumo" ? programDirectory() + "lumo" : sqliteProgram();
   if (program.empty()) {
@@ -218,7 +223,7 @@ ProcessRun runProcessCase(const std::string& id, const std::string& engine, std:
   run.peakKilobytes = child.peakKilobytes;
   if (!child.started) {
     run.problem = "not started";
-  } else if (child.exitCode != 0 && !(id == "proc_ics_import" && child.exitCode == 2)) {
+  } else if (child.exitCode != 0 && !(importing && child.exitCode == 2)) {
     run.problem = "ended with " + std::to_string(child.exitCode);
   } else {
     run.ok = true;
@@ -231,7 +236,8 @@ ProcessRun runProcessCase(const std::string& id, const std::string& engine, std:
 
 long expectedProcessRows(const std::string& id, std::size_t n) {
   if (id == "proc_add") return 1;
-  if (id == "proc_ics_export" || id == "proc_ics_import") return static_cast<long>(n);
+  if (id == "proc_ics_export" || id == "proc_ics_import" || id == "proc_ics_reimport")
+    return static_cast<long>(n);
   if (id == "proc_list_month") return expectedRows("list_month", n);
   if (id == "proc_list_area_week") return expectedRows("list_area_week", n);
   if (id == "proc_list_all" || id == "proc_export_all" || id == "proc_search_all")

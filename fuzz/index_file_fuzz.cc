@@ -45,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkIndexFile(path, 10, true, &faults);
   {
     IndexFile index(cache);
+    // Some keys count as held by records, so that the checks of the pages
+    // a walk leaves run on any bytes too.
+    index.setStoredKeyTest([](const IndexEntry& entry) { return entry.reference % 2 == 1; });
     if (index.open(path, 10, true) == kIoOk) {
       IndexEntry entry;
       int steps = 0;

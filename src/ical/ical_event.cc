@@ -502,6 +502,18 @@ EventAppointment modelOf(icalcomponent* event, int line, const EventFrame& f, Ev
     if (*location) model.names.push_back(location);
   }
   if (f.allDay) model.untimedDuration = untimedDurationOf(xValue(event, "X-LUMORASK-DURATION"));
+  model.version.sequence = std::max(0, icalcomponent_get_sequence(event));
+  if (icalcomponent_get_first_property(event, ICAL_DTSTAMP_PROPERTY)) {
+    icaltimetype stamp = icalcomponent_get_dtstamp(event);
+    if (!icaltime_is_null_time(stamp) && stamp.zone)
+      stamp = icaltime_convert_to_zone(stamp, icaltimezone_get_utc_timezone());
+    if (!icaltime_is_null_time(stamp)) {
+      char text[24];
+      std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02dZ", stamp.year, stamp.month,
+                    stamp.day, stamp.hour, stamp.minute, stamp.second);
+      model.version.stamp = text;
+    }
+  }
   if (!f.series) {
     model.ruleSyntax = xValue(event, "X-LUMORASK-RULE");
     model.ruleData = xValue(event, "X-LUMORASK-RULE-DATA");
@@ -771,7 +783,7 @@ void appointmentsFromEvent(icalcomponent* event, int line, const EventReadOption
   // Only an event read without refusal replaces what it stored before: a
   // copy is never removed for an occurrence that could not be taken.
   if (!f.isOverride && refused == 0)
-    out->masters.push_back({uid, {}, window.openEnded, window.from, window.until});
+    out->masters.push_back({uid, {}, window.openEnded, window.from, window.until, model.version});
   if (given == 0 && refused == 0 && replacedHere == 0 && !occurrences.truncated) {
     // Success must never be reported for an event that gave nothing.
     out->problems.push_back(

@@ -68,6 +68,7 @@
 
 #include "masterdata/department.h"
 #include "store/appointment_record.h"
+#include "store/uid_lines.h"
 
 using DayNumber = std::int32_t;
 
@@ -138,6 +139,10 @@ struct EventAppointment {
   // The summary held characters the store's set cannot: they were replaced
   // by stand-ins or dropped.
   bool textAdapted = false;
+  // The event's SEQUENCE (0 when it has none) and DTSTAMP (UTC text, ""
+  // when it has none): kept beside the UID, so that a later import of an
+  // older version is told apart.
+  UidVersion version;
 };
 
 // A cancellation read from the file: `uid` is the UID of the whole event
@@ -160,6 +165,7 @@ struct EventMaster {
   bool openEnded = false;
   DayNumber from = 0;
   DayNumber until = 0;
+  UidVersion version;  // as EventAppointment::version
 };
 
 struct EventReading {

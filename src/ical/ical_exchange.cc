@@ -180,6 +180,7 @@ class CalendarImport {
   void begin() {
     changes_ = std::make_unique<StoreChangeRun>(store_);
     uids_.beginBatch();
+    recoverIntentions();
   }
 
   // One event's reading: its problems, its cancellation, the stale copies
@@ -192,8 +193,35 @@ class CalendarImport {
       if (p.refused) ++summary_.refused;
     }
     removeCancelled(one.cancels);
-    removeStale(one);
+    // A version older than the one stored is passed over whole: neither
+    // its copies nor its stale ones change.
+    std::set<std::string> masters, older;
+    for (const EventMaster& m : one.masters) {
+      masters.insert(m.uid);
+      std::vector<Copy> copies = copiesOf(m.uid);
+      if (std::any_of(copies.begin(), copies.end(),
+                      [&](const Copy& c) { return isOlderVersion(m.version, c.version); })) {
+        older.insert(m.uid);
+        continue;
+      }
+      removeStale(one, m, copies);
+    }
+    bool told = false;
     for (EventAppointment& e : one.appointments) {
+      std::string base = baseUidOf(e.uid);
+      if (base.empty()) base = e.uid;
+      // An override read without its master is judged by its own version.
+      if (older.count(base) || (!masters.count(base) && ownIsNewer(e))) {
+        ++summary_.older;
+        if (!told) {
+          told = true;
+          summary_.problems.push_back(
+              {e.line, labelOf(e) + ": ältere Fassung (SEQUENCE " +
+                           std::to_string(e.version.sequence) + ") als die gespeicherte, übergangen",
+               false});
+        }
+        continue;
+      }
       if (!importOne(e)) return false;
     }
     return true;
@@ -205,45 +233,70 @@ class CalendarImport {
   }
 
  private:
-  // The records of the dated copies the store holds, by a hash of the UID
-  // of their event (16 bytes a copy, whatever the size of the store); a
-  // hit is confirmed against LUMO.UID before anything is done with it.
-  using CopyKey = std::pair<std::uint64_t, std::int32_t>;
-
-  static std::uint64_t hashOf(const std::string& text) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : text) {
-      hash ^= c;
-      hash *= 1099511628211ull;
-    }
-    return hash;
-  }
-
-  // Every stored copy of event `uid`: (its identity, its record).
-  std::vector<std::pair<std::string, std::int32_t>> copiesOf(const std::string& uid) {
-    if (!indexed_) {
-      indexed_ = true;
-      copies_.reserve(uids_.size());
-      uids_.forEachEntry([&](std::int32_t record, const std::string& identity) {
-        const std::string base = baseUidOf(identity);
-        copies_.push_back({hashOf(base.empty() ? identity : base), record});
-      });
-      std::sort(copies_.begin(), copies_.end());
-    }
-    std::vector<std::pair<std::string, std::int32_t>> out;
-    const std::uint64_t hash = hashOf(uid);
-    auto it = std::lower_bound(copies_.begin(), copies_.end(), CopyKey{hash, 0});
-    for (; it != copies_.end() && it->first == hash; ++it) {
+  // Every stored copy of event `uid` that still carries its identity:
+  // (its identity, its record, the version it came from).
+  struct Copy {
+    std::string identity;
+    std::int32_t record;
+    UidVersion version;
+  };
+  std::vector<Copy> copiesOf(const std::string& uid) {
+    std::vector<Copy> found;
+    uids_.forEachCopy(uid, [&](std::int32_t record, const UidEntry& entry) {
+      found.push_back({entry.uid, record, entry.version});
+    });
+    std::vector<Copy> out;
+    for (Copy& c : found) {
       Appointment a;
-      a.recordNumber = it->second;
+      a.recordNumber = c.record;
       if (!store_.hasRecord(a.recordNumber) || !store_.readAppointment(&a) ||
-          a.record.status != 0)
+          a.record.status != 0 || uids_.existingUid(a) != c.identity)
         continue;
-      const std::string identity = uids_.existingUid(a);
-      if (identity == uid || (!identity.empty() && baseUidOf(identity) == uid))
-        out.push_back({identity, a.recordNumber});
+      out.push_back(std::move(c));
     }
     return out;
+  }
+
+  // Whether the appointment stored under `e`'s own identity is newer (an
+  // override read on its own).
+  bool ownIsNewer(const EventAppointment& e) {
+    const std::int32_t number = uids_.recordFor(e.uid);
+    if (number == 0) return false;
+    Appointment old;
+    old.recordNumber = number;
+    UidEntry entry;
+    return store_.hasRecord(number) && store_.readAppointment(&old) && old.record.status == 0 &&
+           uids_.existingEntry(old, &entry) && entry.uid == e.uid &&
+           isOlderVersion(e.version, entry.version);
+  }
+
+  // What a run cut short left between an appointment and its UID: the
+  // appointment it was about to store, change or delete, found on its day
+  // by its contents, takes its UID again (it stays a plain appointment of
+  // the store when it has none of its own).
+  void recoverIntentions() {
+    const std::vector<AppointmentUids::Intention> intentions = uids_.intentions();
+    for (const AppointmentUids::Intention& i : intentions) {
+      AppointmentList list;
+      if (store_.listByDate(list, i.day, i.day)) {
+        for (const Appointment& s : list.entries()) {
+          if (s.record.status != 0 || uidFingerprint(s.record) != i.fingerprint ||
+              !uids_.existingUid(s).empty())
+            continue;
+          const std::int32_t holder = uids_.recordFor(i.uid);
+          Appointment other;
+          other.recordNumber = holder;
+          if (holder != 0 && holder != s.recordNumber && store_.hasRecord(holder) &&
+              store_.readAppointment(&other) && other.record.status == 0 &&
+              uids_.existingUid(other) == i.uid)
+            continue;  // the UID is at home elsewhere
+          if (!uids_.assign(s, i.uid, i.version))
+            summary_.problems.push_back({0, uids_.problem(), false});
+          break;
+        }
+      }
+      uids_.settle(i.uid);
+    }
   }
 
   // Deletes the stored appointment `record` when it still carries `uid`
@@ -252,13 +305,22 @@ class CalendarImport {
                   DayNumber until = 0) {
     Appointment old;
     old.recordNumber = record;
+    UidEntry entry;
     if (!store_.hasRecord(record) || !store_.readAppointment(&old) ||
-        old.record.status != 0 || uids_.existingUid(old) != uid) {
+        old.record.status != 0 || !uids_.existingEntry(old, &entry) || entry.uid != uid) {
       return;
     }
     if (until > 0 && (old.record.date < from || old.record.date > until)) return;
+    // The UID leaves before the record: a cut between them is found again.
+    if (!uids_.intend(old, uid, entry.version)) {
+      summary_.problems.push_back({line, labelOf(old.record) + ": " + uids_.problem(), true});
+      ++summary_.refused;
+      return;
+    }
     old.deleteMark = 1;
-    if (store_.storeAppointment(old)) {
+    const bool deleted = store_.storeAppointment(old);
+    uids_.settle(uid);
+    if (deleted) {
       ++summary_.removed;
     } else {
       summary_.problems.push_back({line, labelOf(old.record) +
@@ -274,22 +336,20 @@ class CalendarImport {
         if (const std::int32_t record = uids_.recordFor(c.uid)) removeCopy(c.uid, record, c.line);
         continue;
       }
-      for (const auto& [uid, record] : copiesOf(c.uid)) removeCopy(uid, record, c.line);
+      for (const Copy& copy : copiesOf(c.uid)) removeCopy(copy.identity, copy.record, c.line);
     }
   }
 
   // A master event read in full replaces the copies it made before: those
   // whose identity the file no longer gives go.
-  void removeStale(const EventReading& reading) {
-    if (reading.masters.empty()) return;
+  void removeStale(const EventReading& reading, const EventMaster& m,
+                   const std::vector<Copy>& copies) {
     std::set<std::string> given;
     for (const EventAppointment& e : reading.appointments) given.insert(e.uid);
-    for (const EventMaster& m : reading.masters) {
-      for (const auto& [uid, record] : copiesOf(m.uid)) {
-        if (given.count(uid) || m.overrides.count(uid)) continue;
-        if (m.openEnded) removeCopy(uid, record, 0, m.from, m.until);
-        else removeCopy(uid, record, 0);
-      }
+    for (const Copy& c : copies) {
+      if (given.count(c.identity) || m.overrides.count(c.identity)) continue;
+      if (m.openEnded) removeCopy(c.identity, c.record, 0, m.from, m.until);
+      else removeCopy(c.identity, c.record, 0);
     }
   }
 
@@ -383,26 +443,9 @@ class CalendarImport {
     return true;
   }
 
-  // A stored appointment without UID equal to `a` in every field: what an
-  // import cut short stored before its UID reached LUMO.UID. It takes the
-  // UID instead of a second copy being stored.
-  std::int32_t orphanEqualTo(const Appointment& a) {
-    AppointmentList list;
-    if (!store_.listByDate(list, a.record.date, a.record.date)) return 0;
-    for (const Appointment& s : list.entries()) {
-      const AppointmentRecord& x = s.record;
-      const AppointmentRecord& y = a.record;
-      if (x.startTime == y.startTime && x.duration == y.duration && x.area == y.area &&
-          x.department == y.department && x.textString() == y.textString() &&
-          x.recurrence == y.recurrence && uids_.existingUid(s).empty()) {
-        return s.recordNumber;
-      }
-    }
-    return 0;
-  }
-
-  // Stores `a` under `uid`: an update of the appointment that has it, an
-  // adoption of an equal one without UID, else a new one.
+  // Stores `a` under `uid`: an update of the appointment that has it, else
+  // a new one. The UID's journal line goes first, so that a cut between
+  // the record and its entry is found again by the next import.
   void storeOne(const EventAppointment& e, Appointment& a) {
     bool update = false;
     if (const std::int32_t number = uids_.recordFor(e.uid)) {
@@ -415,40 +458,31 @@ class CalendarImport {
         a.record.reserved[0] = old.record.reserved[0];
         a.record.reserved[1] = old.record.reserved[1];
         if (uidFingerprint(old.record) == uidFingerprint(a.record)) {
+          assignUid(e, old);  // the version it came from
           counted(e, true, number);
           return;
         }
       }
     }
-    if (!update) {
-      if (const std::int32_t orphan = orphanEqualTo(a)) {
-        a.recordNumber = orphan;
-        if (!store_.readAppointment(&a) || !assignUid(e, a)) return;
-        counted(e, true, orphan);
-        return;
-      }
+    if (!uids_.intend(a, e.uid, e.version)) {
+      refuse(e, uids_.problem());
+      return;
     }
     if (!store_.storeAppointment(a)) {
+      uids_.settle(e.uid);
       refuse(e, update ? "Änderung nicht gespeichert (belegt oder Fehler)"
                        : "nicht gespeichert (belegt oder Fehler)");
       return;
     }
-    if (!update) assignUid(e, a);
+    assignUid(e, a);
+    uids_.settle(e.uid);
     counted(e, update, a.recordNumber);
   }
 
   bool assignUid(const EventAppointment& e, const Appointment& a) {
-    if (!uids_.assign(a, e.uid)) {
+    if (!uids_.assign(a, e.uid, e.version)) {
       summary_.problems.push_back({e.line, labelOf(e) + ": " + uids_.problem(), false});
       return false;
-    }
-    // The UIDs reach the file in steps that grow with it (each rewrites
-    // the whole file), so that an import cut short leaves few appointments
-    // for the next one to find without.
-    if (++sinceCommit_ >= std::max<std::size_t>(kCommitEvery, uids_.size() / 4)) {
-      sinceCommit_ = 0;
-      if (!uids_.commit()) summary_.problems.push_back({0, uids_.problem(), false});
-      uids_.beginBatch();
     }
     return true;
   }
@@ -499,8 +533,6 @@ class CalendarImport {
     return true;
   }
 
-  static constexpr int kCommitEvery = 64;
-
   AppointmentStore& store_;
   AppointmentUids& uids_;
   const MasterData& data_;
@@ -511,10 +543,7 @@ class CalendarImport {
   Asked askedArea_, askedDepartment_;
   bool roundForAll_ = false;
   bool roundUp_ = true;
-  std::size_t sinceCommit_ = 0;
   std::unique_ptr<StoreChangeRun> changes_;
-  bool indexed_ = false;
-  std::vector<CopyKey> copies_;
 };
 
 }  // namespace
@@ -560,6 +589,7 @@ std::string importSummaryLine(const IcalImportSummary& summary) {
   if (summary.removed > 0) line += ", entfernt: " + std::to_string(summary.removed);
   line += ", abgelehnt: " + std::to_string(summary.refused);
   if (summary.adapted > 0) line += ", Texte angepasst: " + std::to_string(summary.adapted);
+  if (summary.older > 0) line += ", ältere Fassung übergangen: " + std::to_string(summary.older);
   return line;
 }
 

@@ -34,10 +34,14 @@
 //   - a cancellation (METHOD:CANCEL, STATUS:CANCELLED) deletes what was
 //     stored for the event, or for the one occurrence of an override; it
 //     counts as done, not as refused;
-//   - a stored appointment without UID that equals a new one in every
-//     field (left by an import cut short before its UID was written) takes
-//     the UID instead of a second copy being stored, so importing the same
-//     file again after a crash adds nothing.
+//   - an event older than the version stored for its UID (SEQUENCE, then
+//     DTSTAMP, kept beside the UID in LUMO.UID) is passed over and counted
+//     in `older`, not refused;
+//   - each appointment's UID is committed with it: LUMO.UID's journal says
+//     what is about to be stored or deleted under which UID before the
+//     record is written, and the next import gives an appointment that a
+//     cut left without its UID that UID back, so importing the same file
+//     again after a crash adds nothing.
 // Texts the store's character set cannot hold arrive with stand-ins
 // (`adapted` counts them). Nothing partial is stored: an appointment is
 // stored whole or refused.
@@ -100,6 +104,9 @@ struct IcalImportSummary {
   int removed = 0;    // stale copies and cancelled appointments deleted
   int cancellations = 0;  // cancellations read (each counts as done)
   int adapted = 0;    // stored or updated appointments whose text was adapted
+  // Appointments passed over because the store holds a newer version of
+  // their event (a higher SEQUENCE, or the same with a later DTSTAMP).
+  int older = 0;
   // Every problem and remark, in file order (refusals carry refused).
   std::vector<EventProblem> problems;
   // The record numbers stored or updated, in file order.
@@ -122,6 +129,6 @@ IcalImportSummary importCalendarStream(AppointmentStore& store, const MasterData
                                        const IcalImportOptions& options,
                                        PasteQuestions* questions = nullptr);
 
-// "Gespeichert: 3, aktualisiert: 1, abgelehnt: 2" (UTF-8), with "entfernt: N"
-// and "Texte angepasst: N" where those are not 0.
+// "Gespeichert: 3, aktualisiert: 1, abgelehnt: 2" (UTF-8), with "entfernt: N",
+// "Texte angepasst: N" and "ältere Fassung übergangen: N" where those are not 0.
 std::string importSummaryLine(const IcalImportSummary& summary);

@@ -6,9 +6,13 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 #include <strings.h>
 
 #include "ical/local_time_zone.h"
+#include "store/uid_lines.h"
 
 namespace {
 
@@ -265,11 +269,34 @@ namespace {
 
 // What the second walk learns of one event, for the third to decide by
 // (small: a file of a million events keeps one each).
-struct Identity {
-  bool parsed = false;
-  bool superseded = false;
-  int number = 0;  // of a UID-less event that shares its derived UID (2, 3, ...)
+// What the second walk found of each event, by its place in the file: a
+// byte each, and the numbers of the few UID-less events that share a
+// derived UID (2, 3, ...).
+constexpr std::uint8_t kParsed = 1, kSuperseded = 2;
+struct Identities {
+  std::vector<std::uint8_t> flags;
+  std::unordered_map<std::size_t, int> numbers;
 };
+
+std::string paddedNumber(std::uint64_t n) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%020llu", static_cast<unsigned long long>(n));
+  return text;
+}
+
+// The fields of a sorted identity line, split at its separators from the
+// right (the UID comes first and may hold anything but the separator).
+constexpr char kSep = '\x01';
+std::vector<std::string_view> fieldsOf(std::string_view line, std::size_t n) {
+  std::vector<std::string_view> out(n);
+  for (std::size_t i = n - 1; i > 0; --i) {
+    const std::size_t at = line.rfind(kSep);
+    out[i] = at == std::string_view::npos ? std::string_view() : line.substr(at + 1);
+    line = at == std::string_view::npos ? std::string_view() : line.substr(0, at);
+  }
+  out[0] = line;
+  return out;
+}
 
 // The file's VTIMEZONEs as the root the events are parsed under.
 icalcomponent* zoneRoot(const std::string& zones, EventReading* out) {
@@ -324,60 +351,82 @@ bool readCalendarStream(IcalSource& source, const EventReadOptions& options,
   // RECURRENCE-ID) the higher SEQUENCE wins, then the later DTSTAMP, then
   // the later in the file. Events without a UID are never merged: those
   // that would derive the same identity are numbered.
-  std::vector<Identity> identities;
+  // The identities go through a sort that spills to disk, so that a file
+  // of any size costs a byte per event here, not its UIDs.
+  Identities identities;
   std::map<std::string, std::set<std::string>> replaced;
   {
-    struct Newest {
-      std::size_t index;
-      int sequence;
-      icaltimetype stamp;
-    };
-    std::map<std::string, Newest> newest;
-    std::map<std::string, int> derived;
+    LineSort sorted;
     Cutter identify([&](Block& block) {
-      Identity id;
+      std::uint8_t flags = 0;
       icalcomponent* event = parseEvent(block, root);
       if (event) {
-        id.parsed = true;
+        flags = kParsed;
         const std::string uid = eventUid(event);
-        const std::size_t index = identities.size();
+        const std::string index = paddedNumber(identities.flags.size());
         if (!hasOwnUid(event)) {
-          const int n = ++derived[uid];
-          if (n > 1) id.number = n;
+          sorted.add("D" + uid + kSep + index);
         } else {
-          const std::string rid = recurrenceIdKey(event);
-          const Newest mine{index, icalcomponent_get_sequence(event),
-                            icalcomponent_get_dtstamp(event)};
-          auto found = newest.find(uid + "#" + rid);
-          if (found == newest.end()) {
-            newest.emplace(uid + "#" + rid, mine);
-          } else {
-            const Newest& other = found->second;
-            bool later = mine.sequence != other.sequence ? mine.sequence > other.sequence : true;
-            if (mine.sequence == other.sequence && !icaltime_is_null_time(mine.stamp) &&
-                !icaltime_is_null_time(other.stamp) &&
-                icaltime_compare(mine.stamp, other.stamp) != 0) {
-              later = icaltime_compare(mine.stamp, other.stamp) > 0;
-            }
-            if (later) {
-              identities[other.index].superseded = true;
-              found->second = mine;
-            } else {
-              id.superseded = true;
-            }
-          }
+          const icaltimetype stamp = icalcomponent_get_dtstamp(event);
+          const std::string stampKey =
+              icaltime_is_null_time(stamp)
+                  ? std::string("-")
+                  : paddedNumber(static_cast<std::uint64_t>(
+                        icaltime_as_timet_with_zone(stamp, icaltimezone_get_utc_timezone()) +
+                        (std::int64_t{1} << 40)));
+          const std::int64_t sequence = icalcomponent_get_sequence(event);
+          sorted.add("O" + uid + kSep + recurrenceIdKey(event) + kSep + index + kSep +
+                     paddedNumber(static_cast<std::uint64_t>(sequence + (std::int64_t{1} << 32))) +
+                     kSep + stampKey);
         }
         dropEvent(root, event);
       }
-      identities.push_back(std::move(id));
+      identities.flags.push_back(flags);
     });
     cutSource(source, identify);
-    for (const auto& [key, n] : newest) {
-      const std::size_t hash = key.rfind('#');
-      if (hash + 1 < key.size()) replaced[key.substr(0, hash)].insert(key.substr(hash + 1));
+    // Equal identities come together, in file order. Of two with the same
+    // UID (and RECURRENCE-ID) the higher SEQUENCE wins, then the later
+    // DTSTAMP, then the later in the file; UID-less ones are numbered.
+    std::string line, group;
+    int inGroup = 0;
+    std::size_t winner = 0;
+    std::string winnerSequence, winnerStamp;
+    while (sorted.next(&line)) {
+      const bool own = line[0] == 'O';
+      const std::vector<std::string_view> f =
+          own ? fieldsOf(std::string_view(line).substr(1), 5)
+              : fieldsOf(std::string_view(line).substr(1), 2);
+      const std::size_t index = std::stoull(std::string(f[own ? 2 : 1]));
+      const std::string key = own ? "O" + std::string(f[0]) + kSep + std::string(f[1])
+                                  : "D" + std::string(f[0]);
+      if (key != group) {
+        group = key;
+        inGroup = 0;
+        if (own && !f[1].empty()) replaced[std::string(f[0])].insert(std::string(f[1]));
+      }
+      ++inGroup;
+      if (!own) {
+        if (inGroup > 1) identities.numbers[index] = inGroup;
+        continue;
+      }
+      const std::string sequence(f[3]), stamp(f[4]);
+      if (inGroup > 1) {
+        bool later = sequence != winnerSequence ? sequence > winnerSequence : true;
+        if (sequence == winnerSequence && stamp != "-" && winnerStamp != "-" &&
+            stamp != winnerStamp)
+          later = stamp > winnerStamp;
+        if (!later) {
+          identities.flags[index] |= kSuperseded;
+          continue;
+        }
+        identities.flags[winner] |= kSuperseded;
+      }
+      winner = index;
+      winnerSequence = sequence;
+      winnerStamp = stamp;
     }
   }
-  result->events = static_cast<int>(identities.size());
+  result->events = static_cast<int>(identities.flags.size());
 
   // Third walk: each event read, expanded and handed on, one at a time.
   static const std::set<std::string> kNone;
@@ -389,16 +438,18 @@ bool readCalendarStream(IcalSource& source, const EventReadOptions& options,
   std::size_t index = 0;
   bool goOn = true;
   Cutter read([&](Block& block) {
-    const Identity& id = identities.at(index++);
+    const std::size_t at = index++;
+    const std::uint8_t flags = at < identities.flags.size() ? identities.flags[at] : 0;
     if (!goOn) return;
     EventReading one;
     if (!block.broken.empty()) {
       one.problems.push_back({block.line, "Fehlerhafter Termin nicht übernommen: " + block.broken,
                               true});
-    } else if (icalcomponent* event = id.parsed ? parseEvent(block, root) : nullptr) {
+    } else if (icalcomponent* event = (flags & kParsed) ? parseEvent(block, root) : nullptr) {
       std::string uid = eventUid(event);
-      if (id.number > 1) uid += "-" + std::to_string(id.number);
-      if (id.superseded) {
+      auto numbered = identities.numbers.find(at);
+      if (numbered != identities.numbers.end()) uid += "-" + std::to_string(numbered->second);
+      if (flags & kSuperseded) {
         one.problems.push_back(
             {block.line, "Ältere Fassung von " + uid + " übergangen (SEQUENCE, DTSTAMP)", false});
         dropEvent(root, event);

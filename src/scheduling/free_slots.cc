@@ -28,45 +28,50 @@ class BlockingAppointments {
   BlockingAppointments(AppointmentStore& store, const Appointment& wish)
       : store_(store), wish_(wish) {}
 
-  // A store without usable indexes (a reader beside a missing or stale
-  // index) answers from its query of the area's days instead.
+  // The area's days from the range query instead of the index: for a
+  // store without usable indexes (a reader beside a missing or stale
+  // index), and after the walk found the index damaged (the query then
+  // reads the rebuilt index or LUMO.TER).
   bool useList(DayNumber lastDay) {
     listed_ = true;
+    list_.clear();
     return store_.listByArea(list_, wish_.record.area, wish_.record.date, lastDay);
   }
 
+  enum class Outcome { done, failed, damaged };
   // Hands each blocking appointment, in date and time order, to `take`
   // until it gives false; when the area has no more, calls `take` once
-  // with null. False when a file step was declined.
-  bool forEach(const std::function<bool(const Appointment*)>& take) {
-    const auto blocks = [&](std::int32_t recordNumber, bool timed) {
-      const bool own = wish_.recordNumber != 0 && recordNumber == wish_.recordNumber;
-      return timed && !own;
+  // with null. `failed` when a file step was declined; `damaged` when the
+  // walk found the index damaged: what `take` was given is to be dropped,
+  // and the appointments come from useList.
+  Outcome forEach(const std::function<bool(const Appointment*)>& take) {
+    const auto blocks = [&](const Appointment& a) {
+      const bool own = wish_.recordNumber != 0 && a.recordNumber == wish_.recordNumber;
+      return a.record.startTime != -1 && !own;
     };
     if (listed_) {
       for (int i = 0; i < list_.count(); ++i) {
         const Appointment& a = list_.at(i);
-        if (blocks(a.recordNumber, a.record.startTime != -1) && !take(&a)) return true;
+        if (blocks(a) && !take(&a)) return Outcome::done;
       }
       take(nullptr);
-      return true;
+      return Outcome::done;
     }
     bool more = true;
-    bool read = true;
     const IndexKey from = shortFirstRangeKey(wish_.record.area, wish_.record.date, 0x00);
-    const bool walked = store_.visitKeys(
-        IndexKind::area, from, AppointmentStore::KeyDirection::up, [&](const IndexEntry& entry) {
+    const auto walk = store_.visitKeys(
+        IndexKind::area, from, AppointmentStore::KeyDirection::up,
+        [&](const IndexEntry& entry, const Appointment& blocking) {
           if (shortFromKeyPart(entry.key.bytes) != wish_.record.area) return false;
-          if (!blocks(entry.reference, shortFromKeyPart(entry.key.bytes + 6) != -1)) return true;
-          Appointment blocking;
-          blocking.recordNumber = entry.reference;
-          read = store_.readAppointment(&blocking);
-          more = read && take(&blocking);
+          if (!blocks(blocking)) return true;
+          more = take(&blocking);
           return more;
         });
-    if (!walked || !read) return false;
+    using Walk = AppointmentStore::KeyWalk;
+    if (walk == Walk::damaged) return Outcome::damaged;
+    if (walk == Walk::failed) return Outcome::failed;
     if (more) take(nullptr);
-    return true;
+    return Outcome::done;
   }
 
  private:
@@ -98,20 +103,13 @@ class SlotCollector {
   std::vector<FreeSlot>* slots_;
 };
 
-bool collect(AppointmentStore& store, SlotCollector& collector, const Appointment& wish) {
+// One pass over the blocking appointments from the wished day on.
+BlockingAppointments::Outcome collectPass(BlockingAppointments& blocking,
+                                          SlotCollector& collector, const Appointment& wish,
+                                          DayNumber lastDay) {
   DayNumber day = wish.record.date;
   int t = collector.startOf(day);
-  // The week is cut at the calendar's last day: a slot after it could not
-  // be booked.
-  const DayNumber lastDay = std::min<DayNumber>(day + kWeekLength - 1, Calendar::lastDayNumber());
   const int duration = collector.duration_;
-
-  BlockingAppointments blocking(store, wish);
-  if (!store.indexesInUse()) {
-    if (!blocking.useList(lastDay)) return false;
-  } else if (!store.useAreaIndex()) {
-    return false;
-  }
   // Each blocking appointment closes the gap before it; null, the area's
   // end, closes the rest of the week. On until the week is done.
   return blocking.forEach([&](const Appointment* b) {
@@ -140,6 +138,31 @@ bool collect(AppointmentStore& store, SlotCollector& collector, const Appointmen
     if (found) t = std::max(t, b->record.startTime + b->record.duration);
     return day <= lastDay && found;
   });
+}
+
+bool collect(AppointmentStore& store, SlotCollector& collector, const Appointment& wish) {
+  // The week is cut at the calendar's last day: a slot after it could not
+  // be booked.
+  const DayNumber lastDay =
+      std::min<DayNumber>(wish.record.date + kWeekLength - 1, Calendar::lastDayNumber());
+  BlockingAppointments blocking(store, wish);
+  if (!store.indexesInUse()) {
+    if (!blocking.useList(lastDay)) return false;
+  } else if (!store.useAreaIndex()) {
+    return false;
+  }
+  const std::size_t before = collector.slots_->size();
+  using Outcome = BlockingAppointments::Outcome;
+  Outcome outcome = collectPass(blocking, collector, wish, lastDay);
+  if (outcome == Outcome::damaged) {
+    // Slots found before the damage showed may stand on hidden
+    // appointments: the week is collected again from the records.
+    collector.slots_->erase(collector.slots_->begin() + static_cast<std::ptrdiff_t>(before),
+                            collector.slots_->end());
+    if (!blocking.useList(lastDay)) return false;
+    outcome = collectPass(blocking, collector, wish, lastDay);
+  }
+  return outcome == Outcome::done;
 }
 
 }  // namespace

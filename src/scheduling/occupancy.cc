@@ -1,46 +1,72 @@
 #include "scheduling/occupancy.h"
 
 #include "store/appointment_keys.h"
+#include "store/appointment_list.h"
 #include "store/appointment_store.h"
 
 namespace {
+
+using Neighbours = AppointmentStore::KeyNeighbours;
 
 OccupancyResult result(Occupancy occupancy, std::int16_t longest = 0) {
   return OccupancyResult{occupancy, longest};
 }
 
+bool before(const IndexKey& aKey, std::int32_t aNumber, const IndexKey& bKey,
+            std::int32_t bNumber) {
+  const int order = compareKeys(aKey, bKey);
+  return order < 0 || (order == 0 && aNumber < bNumber);
+}
+
+// The same two neighbours from the range query of the area's day (the only
+// day whose appointments the check looks at): for an index found damaged,
+// whose rebuilt form or LUMO.TER the query then reads.
+bool neighboursFromList(AppointmentStore& store, const Appointment& a, const IndexKey& key,
+                        Neighbours* n) {
+  *n = Neighbours();
+  AppointmentList list;
+  if (!store.listByArea(list, a.record.area, a.record.date, a.record.date)) return false;
+  const bool stored = a.recordNumber != 0;
+  IndexKey belowKey;
+  IndexKey aboveKey;
+  for (int i = 0; i < list.count(); ++i) {
+    const Appointment& b = list.at(i);
+    if (stored && b.recordNumber == a.recordNumber) continue;
+    const IndexKey bKey = areaKeyOf(b.record);
+    if (compareKeys(bKey, key) < 0) {
+      if (!n->hasBelow || before(belowKey, n->below.recordNumber, bKey, b.recordNumber)) {
+        n->hasBelow = true;
+        n->below = b;
+        belowKey = bKey;
+      }
+    } else if (!n->hasAbove || before(bKey, b.recordNumber, aboveKey, n->above.recordNumber)) {
+      n->hasAbove = true;
+      n->above = b;
+      aboveKey = bKey;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 OccupancyResult checkOccupancy(AppointmentStore& store, const Appointment& a) {
-  if (!store.useAreaIndex()) return result(Occupancy::failed);
   const AppointmentRecord& ar = a.record;
   const IndexKey key = shortFirstKey(ar.area, ar.date, ar.startTime, 0);
-  const bool stored = a.recordNumber != 0;
-  using Direction = AppointmentStore::KeyDirection;
-
-  // The nearest entry on one side of the start, the appointment's own
-  // stored record passed over; `*found` false when the index has none.
-  auto nearest = [&](Direction direction, bool* found, Appointment* b) {
-    *found = false;
-    std::int32_t reference = 0;
-    if (!store.visitKeys(IndexKind::area, key, direction, [&](const IndexEntry& entry) {
-          if (stored && entry.reference == a.recordNumber) return true;
-          reference = entry.reference;
-          *found = true;
-          return false;
-        }))
-      return false;
-    if (!*found) return true;
-    b->recordNumber = reference;
-    return store.readAppointment(b);
-  };
+  Neighbours n;
+  bool fromList = !store.indexesInUse();
+  if (!fromList) {
+    if (!store.useAreaIndex()) return result(Occupancy::failed);
+    using Walk = AppointmentStore::KeyWalk;
+    const Walk walk = store.nearestKeys(IndexKind::area, key, a.recordNumber, &n);
+    if (walk == Walk::failed) return result(Occupancy::failed);
+    fromList = walk == Walk::damaged;
+  }
+  if (fromList && !neighboursFromList(store, a, key, &n)) return result(Occupancy::failed);
 
   // The entry just before the start: does the appointment begin inside it?
-  bool found = false;
-  Appointment b;
-  if (!nearest(Direction::down, &found, &b)) return result(Occupancy::failed);
-  if (found) {
-    const AppointmentRecord& br = b.record;
+  if (n.hasBelow) {
+    const AppointmentRecord& br = n.below.record;
     if (br.date == ar.date && br.area == ar.area && br.startTime != -1 &&
         ar.startTime - br.startTime < br.duration) {
       return result(Occupancy::occupied);
@@ -48,10 +74,8 @@ OccupancyResult checkOccupancy(AppointmentStore& store, const Appointment& a) {
   }
 
   // The entry at or after the start: same start, or too close behind?
-  b = Appointment();
-  if (!nearest(Direction::up, &found, &b)) return result(Occupancy::failed);
-  if (!found) return result(Occupancy::free);
-  const AppointmentRecord& br = b.record;
+  if (!n.hasAbove) return result(Occupancy::free);
+  const AppointmentRecord& br = n.above.record;
   if (br.date != ar.date || br.area != ar.area || br.startTime == -1) {
     return result(Occupancy::free);
   }

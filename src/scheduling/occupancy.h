@@ -5,7 +5,10 @@
 // before (does the appointment start inside it?) and the entry at or after
 // (does it start at the same time, or too soon for the wished duration?).
 // The appointment's own stored record never counts against it. Entries
-// without a time of day never clash.
+// without a time of day never clash. The walk is the store's checked one:
+// over an index found damaged the same two neighbours come from the area's
+// appointments of the day as the range query gives them (the rebuilt index
+// or LUMO.TER itself), so that damage never hides a booked appointment.
 #pragma once
 
 #include <cstdint>

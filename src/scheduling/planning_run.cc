@@ -23,23 +23,24 @@ bool collectFromDateIndex(AppointmentStore& store, DayNumber lastDay,
   if (!store.useDateIndex()) return false;
   WaitCursor wait;
   const IndexKey high = dateRangeKey(lastDay, 0xFF);
-  Appointment a;
-  bool read = true;
-  const bool walked = store.visitKeys(
+  using Walk = AppointmentStore::KeyWalk;
+  const Walk walk = store.visitKeys(
       IndexKind::date, dateRangeKey(0, 0x00), AppointmentStore::KeyDirection::up,
-      [&](const IndexEntry& entry) {
+      [&](const IndexEntry& entry, const Appointment& a) {
         if (compareKeys(entry.key, high) > 0) return false;
-        // A reference outside the file belongs to a damaged or lagging
-        // index; there is no appointment behind it.
-        if (!store.hasRecord(entry.reference)) return true;
-        a.recordNumber = entry.reference;
-        read = store.readAppointment(&a);
-        if (!read) return false;
-        if (a.record.status == 0 && takesPartInPlanning(a.record))
-          records->push_back(a.recordNumber);
+        if (takesPartInPlanning(a.record)) records->push_back(a.recordNumber);
         return true;
       });
-  return walked && read;
+  if (walk != Walk::damaged) return walk == Walk::done;
+  // What was collected may lack appointments the damage hid: the days are
+  // read again with the range query (the rebuilt index, or LUMO.TER).
+  records->clear();
+  AppointmentList list;
+  if (!store.listByDate(list, 0, lastDay)) return false;
+  for (int i = 0; i < list.count(); ++i) {
+    if (takesPartInPlanning(list.at(i).record)) records->push_back(list.at(i).recordNumber);
+  }
+  return true;
 }
 
 // The copy of `seed` that stands for one occurrence: a new record on `date`

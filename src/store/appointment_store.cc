@@ -19,7 +19,17 @@ AppointmentStore::AppointmentStore(const std::string& directory)
       dateIndex_(std::make_unique<IndexFile>(cache_)),
       departmentIndex_(std::make_unique<IndexFile>(cache_)),
       areaIndex_(std::make_unique<IndexFile>(cache_)),
-      uids_(directory) {}
+      uids_(directory) {
+  // A step that leaves a page checks it for keys lost to an item count
+  // gone bad (index_file.h): the one check that no walk of a part of an
+  // index could make otherwise.
+  const auto test = [this](IndexKind kind) {
+    return [this, kind](const IndexEntry& entry) { return recordHoldsKey(kind, entry); };
+  };
+  dateIndex_->setStoredKeyTest(test(IndexKind::date));
+  departmentIndex_->setStoredKeyTest(test(IndexKind::department));
+  areaIndex_->setStoredKeyTest(test(IndexKind::area));
+}
 
 std::unique_ptr<AppointmentStore> AppointmentStore::open(const std::string& directory,
                                                          StoreOpenFailure* failure) {

@@ -164,13 +164,44 @@ class AppointmentStore {
   // The key-range visitor, the way code outside store/ walks an index:
   // `up` hands `visit` the entries of the index of `kind` from the first
   // whose key is not below `from` upwards, `down` from the last one below
-  // `from` downwards, until `visit` gives false or the index ends. The index
-  // must be in use (useAreaIndex ... and indexesInUse). `visit` may read
-  // appointments but must not change the store. False when a read was
-  // declined.
+  // `from` downwards, each with the appointment it names, until `visit`
+  // gives false or the index ends. The index must be in use (useAreaIndex
+  // ... and indexesInUse). `visit` may read appointments but must not
+  // change the store.
+  // The walk makes the checks of the range queries: the search's landing,
+  // the order of the items, each key against its record, the pages it
+  // leaves (index_file.h). Found damage is repaired as a query repairs it;
+  // when nothing was handed to `visit` yet and the indexes were rebuilt,
+  // the walk starts again by itself. Otherwise it ends with `damaged`:
+  // what `visit` was given is to be dropped, and the caller answers from
+  // the range queries, which read the rebuilt indexes or LUMO.TER. Keys of
+  // indexes that lag behind LUMO.TER (a change cut short) whose records do
+  // not carry them are no appointments and are passed over.
   enum class KeyDirection { up, down };
+  enum class KeyWalk { done, failed, damaged };  // failed: a read was declined
+  KeyWalk visitKeys(IndexKind kind, const IndexKey& from, KeyDirection direction,
+                    const std::function<bool(const IndexEntry&, const Appointment&)>& visit);
+  // The same walk over the keys alone, for a caller that reads the
+  // records it needs itself and checks them against their keys (the
+  // lines of a list read from the index): the landing, the order and the
+  // pages are checked, each entry's record is not read, and every entry
+  // is handed out. False when a read was declined or damage was found
+  // (repaired as above; what `visit` was given is then to be dropped).
   bool visitKeys(IndexKind kind, const IndexKey& from, KeyDirection direction,
                  const std::function<bool(const IndexEntry&)>& visit);
+  // The occupancy check's question, in one search: the entry just below
+  // `from` and the first one not below it, each with its appointment and
+  // passing over the record `skip` (0: none). Checked and repaired as
+  // visitKeys walks; `damaged` means the caller answers from the range
+  // queries.
+  struct KeyNeighbours {
+    bool hasBelow = false;
+    Appointment below;
+    bool hasAbove = false;
+    Appointment above;
+  };
+  KeyWalk nearestKeys(IndexKind kind, const IndexKey& from, std::int32_t skip,
+                      KeyNeighbours* neighbours);
   // The engine beneath, for store/ itself and for tests that damage or
   // count its files; other code asks the store.
   IndexFile& dateIndex() { return *dateIndex_; }
@@ -364,6 +395,38 @@ class AppointmentStore {
   // from LUMO.TER.
   bool scanRange(int kind, const IndexKey& low, const IndexKey& high, AppointmentList& list);
   bool keyMatchesRecord(int kind, const IndexEntry& entry, const Appointment& record) const;
+  IndexFile& indexOf(IndexKind kind);
+  // Where a search for `from` lands: the first item not below it and the
+  // one before, each with its record, checked as seekChecked does; the
+  // position stays on `before`.
+  struct KeyLanding {
+    IndexEntry found;
+    IndexEntry before;
+    bool hasFound = false;
+    bool hasBefore = false;
+    bool foundCarried = false;  // the record carries the key
+    bool beforeCarried = false;
+    Appointment foundRecord;
+    Appointment beforeRecord;
+  };
+  RangeOutcome landKeys(IndexFile& index, IndexKind kind, const IndexKey& from,
+                        KeyLanding* landing);
+  // Reads the entry's record into `into`: whether it carries the key.
+  // `ok` false when the read was declined.
+  bool carriesKey(IndexKind kind, const IndexEntry& entry, Appointment* into, bool* ok);
+  // visitKeys, each entry's record read and checked with `readEach`.
+  KeyWalk walkWithRepair(IndexKind kind, const IndexKey& from, KeyDirection direction,
+                         bool readEach,
+                         const std::function<bool(const IndexEntry&, const Appointment&)>& visit);
+  // One walk of visitKeys; `handedOut` tells whether `visit` was called.
+  RangeOutcome walkKeys(IndexFile& index, IndexKind kind, const IndexKey& from,
+                        KeyDirection direction, bool readEach,
+                        const std::function<bool(const IndexEntry&, const Appointment&)>& visit,
+                        bool* handedOut);
+  // While the indexes hold exactly the keys of LUMO.TER: the entry's record
+  // is in use and carries its key. False otherwise, and when the record
+  // cannot be read.
+  bool recordHoldsKey(IndexKind kind, const IndexEntry& entry);
 
   std::string directory_;
   std::string dataName_;

@@ -15,7 +15,34 @@ namespace {
 
 constexpr int kMinItems = kIndexOrder;  // 40
 
+// Item i of `page` against `item`, in the order of items.
+int compareWithItem(const IndexPageView& page, int i, const IndexItem& item, bool duplicates) {
+  const int c = compareKeyBytes(page.keyBytes(i), page.keyLength(i), item.key() + 1, item.key()[0]);
+  if (c != 0 || !duplicates) return c;
+  const std::int32_t a = page.reference(i);
+  const std::int32_t b = item.reference();
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
 }  // namespace
+
+bool IndexFile::PageBounds::enclose(const IndexPageView& page, bool duplicates) const {
+  const int count = page.count();
+  if (count < 1) return true;
+  return (!hasLower || compareWithItem(page, 1, lower, duplicates) > 0) &&
+         (!hasUpper || compareWithItem(page, count, upper, duplicates) < 0);
+}
+
+void IndexFile::PageBounds::narrow(const IndexPageView& page, int index) {
+  if (index >= 1 && index <= page.count()) {
+    lower = page.get(index);
+    hasLower = true;
+  }
+  if (index + 1 <= page.count()) {
+    upper = page.get(index + 1);
+    hasUpper = true;
+  }
+}
 
 IndexFile::~IndexFile() {
   if (file_.isOpen()) close();
@@ -232,14 +259,17 @@ IoCode IndexFile::doFindExact(const IndexKey& key, std::int32_t* reference, bool
   *found = false;
   depth_ = 0;
   std::int32_t page = currentRoot_;
+  PageBounds bounds;
   while (page != 0) {
     if (depth_ == kMaxDepth) return damaged();
     int buffer = 0;
     if (IoCode code = fetch(page, &buffer)) return code;
     const IndexPageView node = view(buffer);
+    if (!bounds.enclose(node, duplicatesAllowed_)) return damaged();
     bool equal = false;
     const int at = search(node, key, 0, &equal);
     path_[depth_++] = {page, at, buffer};
+    bounds.narrow(node, at);
     if (equal) {
       *reference = node.reference(at);
       *found = true;
@@ -286,13 +316,24 @@ IoCode IndexFile::doStepForward(IndexEntry* found) {
     const IndexPageView node = view(top.buffer);
     page = top.index <= node.count() ? node.child(top.index) : 0;
   }
+  PageBounds bounds;
+  if (page != 0) {
+    if (IoCode code = boundsBelow(&bounds)) return code;
+  }
   while (page != 0) {
     if (depth_ == kMaxDepth) return damaged();
     int buffer = 0;
     if (IoCode code = fetch(page, &buffer)) return code;
+    const IndexPageView node = view(buffer);
+    if (!bounds.enclose(node, duplicatesAllowed_)) return damaged();
     path_[depth_++] = {page, 0, buffer};
-    page = view(buffer).child(0);
+    bounds.narrow(node, 0);
+    page = node.child(0);
   }
+  // The pages this step leaves at their last item, checked once the item
+  // that follows them is known.
+  std::int32_t left[kMaxDepth] = {};
+  int leftCount = 0;
   while (depth_ > 0) {
     PathEntry& top = path_[depth_ - 1];
     if (IoCode code = fetch(top.page, &top.buffer, top.buffer)) return code;
@@ -301,24 +342,40 @@ IoCode IndexFile::doStepForward(IndexEntry* found) {
       ++top.index;
       found->key = node.key(top.index);
       found->reference = node.reference(top.index);
+      for (int i = 0; i < leftCount; ++i) {
+        if (IoCode code = checkBehindLast(left[i], found)) return code;
+      }
       file_.status().keyFound = true;
       return kIoOk;
     }
+    left[leftCount++] = top.page;
     if (depth_ == 1) break;
     --depth_;
   }
   depth_ = 0;
+  for (int i = 0; i < leftCount; ++i) {
+    if (IoCode code = checkBehindLast(left[i], nullptr)) return code;
+  }
   file_.status().keyFound = false;
   return kIoOk;
 }
 
 IoCode IndexFile::doStepBack(IndexEntry* found) {
   std::int32_t page = currentRoot_;
+  // The item the step comes from: every page entered below follows it
+  // in the tree's order, and its last item comes just before it.
+  IndexEntry from;
+  bool hasFrom = false;
   if (depth_ > 0) {
     PathEntry& top = path_[depth_ - 1];
     if (IoCode code = fetch(top.page, &top.buffer, top.buffer)) return code;
     const IndexPageView node = view(top.buffer);
     if (top.index > node.count()) top.index = node.count() + 1;
+    if (top.index >= 1 && top.index <= node.count()) {
+      from.key = node.key(top.index);
+      from.reference = node.reference(top.index);
+      hasFrom = true;
+    }
     if (top.index > 0) {
       --top.index;
       page = node.child(top.index);
@@ -326,13 +383,21 @@ IoCode IndexFile::doStepBack(IndexEntry* found) {
       page = 0;
     }
   }
+  PageBounds bounds;
+  if (page != 0) {
+    if (IoCode code = boundsBelow(&bounds)) return code;
+  }
   while (page != 0) {
     if (depth_ == kMaxDepth) return damaged();
     int buffer = 0;
     if (IoCode code = fetch(page, &buffer)) return code;
     const IndexPageView node = view(buffer);
+    if (!bounds.enclose(node, duplicatesAllowed_)) return damaged();
     path_[depth_++] = {page, node.count(), buffer};
+    bounds.narrow(node, node.count());
+    const std::int32_t entered = page;
     page = node.child(node.count());
+    if (IoCode code = checkBehindLast(entered, hasFrom ? &from : nullptr)) return code;
   }
   while (depth_ > 1 && path_[depth_ - 1].index == 0) --depth_;
   if (depth_ > 0 && path_[depth_ - 1].index > 0) {
@@ -346,6 +411,85 @@ IoCode IndexFile::doStepBack(IndexEntry* found) {
   }
   depth_ = 0;
   file_.status().keyFound = false;
+  return kIoOk;
+}
+
+namespace {
+
+// The order of items: by key, then (with duplicates) by reference.
+int compareItems(const IndexEntry& a, const IndexEntry& b, bool duplicates) {
+  const int c = compareKeyBytes(a.key.bytes, a.key.length, b.key.bytes, b.key.length);
+  if (c != 0 || !duplicates) return c;
+  return a.reference < b.reference ? -1 : (a.reference > b.reference ? 1 : 0);
+}
+
+}  // namespace
+
+IoCode IndexFile::checkBehindLast(std::int32_t page, const IndexEntry* next) {
+  if (!storedKeyTest_) return kIoOk;
+  int buffer = 0;
+  if (IoCode code = fetch(page, &buffer)) return code;
+  const IndexPageView node = view(buffer);
+  const int count = node.count();
+  if (count < 1 || count >= kMaxPageItems) return kIoOk;
+  // The slot behind the last item is not significant in a sound page: it
+  // holds zeros or an item that moved elsewhere, never one between the
+  // last item and `next`. A key of the records there is one the page lost
+  // when its count went bad.
+  IndexEntry behind;
+  behind.key = node.key(count + 1);
+  behind.reference = node.reference(count + 1);
+  if (behind.key.length != keyLength_ || behind.reference < 1) return kIoOk;
+  IndexEntry last;
+  last.key = node.key(count);
+  last.reference = node.reference(count);
+  if (compareItems(last, behind, duplicatesAllowed_) >= 0) return kIoOk;
+  if (next && compareItems(behind, *next, duplicatesAllowed_) >= 0) return kIoOk;
+  const bool leaf = node.isLeaf();
+  const std::int32_t lastChild = node.child(count);
+  if (!storedKeyTest_(behind)) return kIoOk;
+  if (leaf) return damaged();
+  // Above the leaves an item that went down into the last child (a merge)
+  // stays behind as a copy; it is then found below.
+  bool holds = false;
+  if (IoCode code = subtreeHolds(lastChild, behind, &holds)) return code;
+  return holds ? kIoOk : damaged();
+}
+
+IoCode IndexFile::boundsBelow(PageBounds* bounds) {
+  // From the top of the path upwards: the nearest item to the left of the
+  // child followed at each level, and the nearest one to its right.
+  for (int level = depth_ - 1; level >= 0 && !(bounds->hasLower && bounds->hasUpper); --level) {
+    PathEntry& entry = path_[level];
+    if (IoCode code = fetch(entry.page, &entry.buffer, entry.buffer)) return code;
+    const IndexPageView node = view(entry.buffer);
+    if (!bounds->hasLower && entry.index >= 1 && entry.index <= node.count()) {
+      bounds->lower = node.get(entry.index);
+      bounds->hasLower = true;
+    }
+    if (!bounds->hasUpper && entry.index + 1 <= node.count()) {
+      bounds->upper = node.get(entry.index + 1);
+      bounds->hasUpper = true;
+    }
+  }
+  return kIoOk;
+}
+
+IoCode IndexFile::subtreeHolds(std::int32_t page, const IndexEntry& entry, bool* holds) {
+  *holds = false;
+  for (int level = 0; page != 0; ++level) {
+    if (level == kMaxDepth) return damaged();
+    int buffer = 0;
+    if (IoCode code = fetch(page, &buffer)) return code;
+    const IndexPageView node = view(buffer);
+    bool equal = false;
+    const int at = search(node, entry.key, entry.reference, &equal);
+    if (equal) {
+      *holds = true;
+      return kIoOk;
+    }
+    page = node.child(at);
+  }
   return kIoOk;
 }
 

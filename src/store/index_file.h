@@ -19,6 +19,13 @@
 // Pages and links read from disk are checked before use (item count at
 // most 80, at least 1 in the root and 40 in every other page, child pages
 // inside the file); a damaged page fails the operation with 1006.
+// With a stored-key test (setStoredKeyTest), a step also fails with 1006
+// when it leaves a page whose item count went bad to a lower value: the
+// slot behind the page's last item then holds a key of LUMO.TER that lies
+// between that item and the next one the step gives, which a sound tree
+// cannot have (see checkBehindLast). Each page a search or a step enters
+// must lie between the items above it that enclose it (PageBounds): a
+// count gone bad to a higher value shows other pages' items at its end.
 //
 // The engine status (`status()`) is shared with the record file beneath and
 // carries `keyFound`.
@@ -30,6 +37,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/index_key.h"
@@ -42,6 +50,12 @@ struct IndexEntry {
   IndexKey key;
   std::int32_t reference = 0;
 };
+
+// The order of entries in an index: by key, equal keys by reference.
+inline bool entryBefore(const IndexEntry& a, const IndexEntry& b) {
+  const int order = compareKeys(a.key, b.key);
+  return order < 0 || (order == 0 && a.reference < b.reference);
+}
 
 class IndexFile : private PageStore {
  public:
@@ -102,6 +116,11 @@ class IndexFile : private PageStore {
   // instead of asking the retry question: for a caller that repairs the
   // index itself.
   void setAskOnDamage(bool ask) { askOnDamage_ = ask; }
+  // Whether (key, reference) is held by the records the index belongs to:
+  // the record is in use and carries that key. Set by an owner whose index
+  // holds exactly its records' keys; the test answers false otherwise.
+  using StoredKeyTest = std::function<bool(const IndexEntry&)>;
+  void setStoredKeyTest(StoredKeyTest test) { storedKeyTest_ = std::move(test); }
 
   bool keyFound() const { return file_.status().keyFound; }
   const EngineStatus& status() const { return file_.status(); }
@@ -145,6 +164,26 @@ class IndexFile : private PageStore {
   IoCode doFindExact(const IndexKey& key, std::int32_t* reference, bool* found);
   IoCode doStepForward(IndexEntry* found);
   IoCode doStepBack(IndexEntry* found);
+  // The check of a page a step leaves (stepping up) or enters (stepping
+  // down) at its last item: `next` is the item the step gives after that
+  // page's keys, null at the end of the tree.
+  IoCode checkBehindLast(std::int32_t page, const IndexEntry* next);
+  // The items of the levels above that enclose a page: every key below
+  // an item lies between it and the next one. A page entered on the way
+  // down must lie between them (its first and last item are checked).
+  struct PageBounds {
+    IndexItem lower;
+    IndexItem upper;
+    bool hasLower = false;
+    bool hasUpper = false;
+    bool enclose(const IndexPageView& page, bool duplicates) const;
+    // To the bounds of child `index` of `page`.
+    void narrow(const IndexPageView& page, int index);
+  };
+  // The bounds of the child the top of the path leads to.
+  IoCode boundsBelow(PageBounds* bounds);
+  // Whether the subtree below `page` holds (key, reference).
+  IoCode subtreeHolds(std::int32_t page, const IndexEntry& entry, bool* holds);
   IoCode doInsert(std::int32_t reference, const IndexKey& key);
   IoCode doRemove(std::int32_t reference, const IndexKey& key);
   IoCode freePendingPages();
@@ -165,6 +204,7 @@ class IndexFile : private PageStore {
   PathEntry path_[kMaxDepth] = {};
   bool damageSeen_ = false;
   bool askOnDamage_ = true;
+  StoredKeyTest storedKeyTest_;
   // Pages emptied by removeKey whose freeing failed; freed before the next
   // change and at close.
   std::vector<std::int32_t> pendingFrees_;

@@ -83,12 +83,15 @@ bool AppointmentStore::keyMatchesRecord(int kind, const IndexEntry& entry,
   return false;
 }
 
-namespace {
-
-bool entryBefore(const IndexEntry& a, const IndexEntry& b) {
-  const int order = compareKeys(a.key, b.key);
-  return order < 0 || (order == 0 && a.reference < b.reference);
+bool AppointmentStore::recordHoldsKey(IndexKind kind, const IndexEntry& entry) {
+  if (!indexesTrusted_ || !hasRecord(entry.reference)) return false;
+  Appointment a;
+  a.recordNumber = entry.reference;
+  if (::readAppointment(data_, storedCharacterSet(), &a) != kIoOk) return false;
+  return keyMatchesRecord(static_cast<int>(kind), entry, a);
 }
+
+namespace {
 
 }  // namespace
 

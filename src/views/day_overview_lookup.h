@@ -1,6 +1,10 @@
 // Which appointment a cell of the day overview opens: the one of the row's
 // area that starts in the cell or runs through it, found through the area
 // index; otherwise a new one prefilled for the area and the cell's time.
+// Over an index the walk finds damaged (or a store without usable
+// indexes) the same choice is made among the area's appointments of the
+// day as the range query gives them, so that a booked cell never opens as
+// a free one.
 #pragma once
 
 #include <cstdint>

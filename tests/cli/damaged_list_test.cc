@@ -104,6 +104,19 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"FourthLeaf", "LUMODAT.IDX", 4 * 1525 + 1479, kLetters, "list --all"},
         Damage{"LateLeafKey", "LUMODAT.IDX", 7217, kLetters, "list --all"},
         Damage{"LateLeafReference", "LUMODAT.IDX", 7579, kLetters, "list --all"},
+        // The item count of a leaf of the area and department indexes,
+        // under a list of one area or department: gone up, the leaf shows
+        // keys of a later page at its end and the walk stops early; gone
+        // down, it hides keys. Neither has a total to compare with.
+        Damage{"AreaLeafCountUp", "LUMOBER.IDX", 1518, kLetters, "list --all --area 3"},
+        Damage{"AreaSecondLeafCountUp", "LUMOBER.IDX", 3043, kLetters, "list --all --area 5"},
+        Damage{"AreaLeafCountDown", "LUMOBER.IDX", 1525, "\x32", "list --all --area 3"},
+        Damage{"DepartmentLeafCountUp", "LUMOABT.IDX", 1518, kLetters,
+               "list --all --department 2"},
+        Damage{"DepartmentSecondLeafCountUp", "LUMOABT.IDX", 3043, kLetters,
+               "list --all --department 3"},
+        Damage{"DepartmentLeafCountDown", "LUMOABT.IDX", 1525, "\x29",
+               "list --all --department 2"},
         // A block of zeros in LUMO.TER: its records are named.
         Damage{"ZeroBlock", "LUMO.TER", 8192, kZeros, "list --all"},
         Damage{"ZeroBlockEarly", "LUMO.TER", 136, kZeros, "list --all"},

@@ -20,6 +20,21 @@
 
 namespace {
 
+// The second version of the file: the series moved and shortened, one
+// event changed, one gone from the file (it stays), one cancelled.
+std::string fileOfChanges() {
+  std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//EN\r\n";
+  auto event = [&](const std::string& uid, const std::string& body) {
+    text += "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20250102T000000Z\r\nSEQUENCE:1\r\n" + body +
+            "END:VEVENT\r\n";
+  };
+  event("eins@test", "DTSTART:20250602T100000Z\r\nDURATION:PT1H\r\nSUMMARY:Eins, später\r\n");
+  event("reihe@test",
+        "DTSTART:20250603T120000Z\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY;COUNT=2\r\nSUMMARY:Reihe\r\n");
+  event("zwei@test", "DTSTART:20250611T120000Z\r\nDURATION:PT45M\r\nSTATUS:CANCELLED\r\nSUMMARY:Zwei\r\n");
+  return text + "END:VCALENDAR\r\n";
+}
+
 std::string fileOfEvents() {
   std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//EN\r\n";
   auto event = [&](const std::string& uid, const std::string& body) {
@@ -56,12 +71,11 @@ class IcalImportCrash : public ::testing::Test {
     options_.read.localZone = zoneByName("Europe/Berlin");
   }
 
-  IcalImportSummary importInto(const std::string& dir) {
+  IcalImportSummary importInto(const std::string& dir, const std::string& file = fileOfEvents()) {
     auto store = AppointmentStore::open(dir);
     EXPECT_NE(store, nullptr);
     if (!store) return {};
-    const IcalImportSummary summary =
-        importCalendar(*store, data_, *calendar_, fileOfEvents(), options_);
+    const IcalImportSummary summary = importCalendar(*store, data_, *calendar_, file, options_);
     store->closeStore(false);
     return summary;
   }
@@ -121,6 +135,44 @@ TEST_F(IcalImportCrash, ASecondImportAfterACutAtAnyWriteAddsNoDouble) {
     }
     ScopedFileSystem scope(posix_);
     const IcalImportSummary again = importInto(dir.path());
+    EXPECT_EQ(again.refused, 0) << (again.problems.empty() ? "" : again.problems[0].text);
+    EXPECT_EQ(contentsOf(dir.path()), whole);
+  }
+}
+
+// The same for an update: the changed file cut at any write, then
+// imported again, leaves what one uncut update leaves. The UIDs of the
+// appointments it changed or deleted come back to them.
+TEST_F(IcalImportCrash, ASecondUpdateAfterACutAtAnyWriteLeavesWhatOneUpdateLeaves) {
+  std::map<std::string, int> whole;
+  int total = 0;
+  {
+    TempDir dir;
+    ScopedFileSystem scope(posix_);
+    importInto(dir.path());
+    FaultFileSystem faults(posix_);
+    ScopedFileSystem counted(faults);
+    const IcalImportSummary summary = importInto(dir.path(), fileOfChanges());
+    ASSERT_EQ(summary.refused, 0) << (summary.problems.empty() ? "" : summary.problems[0].text);
+    total = faults.writesDone();
+    whole = contentsOf(dir.path());
+  }
+  ASSERT_EQ(whole.size(), 5u);  // eins, two of the series, the two UID-less ones
+  for (int n = 0; n <= total; ++n) {
+    SCOPED_TRACE("writes before the cut: " + std::to_string(n));
+    TempDir dir;
+    {
+      ScopedFileSystem scope(posix_);
+      importInto(dir.path());
+    }
+    {
+      FaultFileSystem faults(posix_);
+      ScopedFileSystem scope(faults);
+      faults.stopWritesAfter(n);
+      importInto(dir.path(), fileOfChanges());
+    }
+    ScopedFileSystem scope(posix_);
+    const IcalImportSummary again = importInto(dir.path(), fileOfChanges());
     EXPECT_EQ(again.refused, 0) << (again.problems.empty() ? "" : again.problems[0].text);
     EXPECT_EQ(contentsOf(dir.path()), whole);
   }

@@ -304,6 +304,34 @@ TEST_F(IcalImportTest, ASecondImportOfTheSameFileUpdatesInsteadOfDuplicating) {
   EXPECT_EQ(lines().size(), before.size());
 }
 
+// The version of each UID stays beside it: a later import of an older one
+// (a lower SEQUENCE, or the same with an earlier DTSTAMP) changes nothing
+// and says so; a newer one replaces.
+TEST_F(IcalImportTest, AnOlderVersionInALaterImportIsPassedOver) {
+  auto version = [](const char* sequence, const char* stamp, const char* start,
+                    const char* summary) {
+    return calendarOf("BEGIN:VEVENT\r\nUID:v@test\r\nDTSTAMP:" + std::string(stamp) +
+                      "\r\nSEQUENCE:" + sequence + "\r\nDTSTART:" + start +
+                      "\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY;COUNT=2\r\nSUMMARY:" + summary +
+                      "\r\nEND:VEVENT\r\n");
+  };
+  ASSERT_EQ(import(version("3", "20250105T000000Z", "20250210T140000", "Neu")).stored, 2);
+  const std::vector<std::string> newest = lines();
+  for (const auto& older : {version("2", "20250110T000000Z", "20250210T090000", "Alt"),
+                            version("3", "20250101T000000Z", "20250210T090000", "Alt")}) {
+    const IcalImportSummary summary = import(older);
+    EXPECT_EQ(summary.older, 2) << problems(summary);
+    EXPECT_EQ(summary.stored + summary.updated + summary.removed + summary.refused, 0);
+    EXPECT_NE(importSummaryLine(summary).find("ältere Fassung übergangen: 2"), std::string::npos);
+    EXPECT_EQ(lines(), newest);
+  }
+  const IcalImportSummary newer = import(version("4", "20250101T000000Z", "20250211T090000", "Neuer"));
+  EXPECT_EQ(newer.older, 0);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"2025-02-11 09:00 60 3/0 Neuer",
+                                               "2025-02-12 09:00 60 3/0 Neuer"}))
+      << problems(newer);
+}
+
 TEST_F(IcalImportTest, WithPasteQuestionsTheAreaAndTheLengthAreAsked) {
   ScriptedPasteQuestions questions;
   questions.areas = {4};

@@ -10,6 +10,7 @@
 
 #include "common/codepage.h"
 #include "recurrence/recurrence_fixture.h"
+#include "store/damaged_index_fixture.h"
 #include "store/store_fixture.h"
 
 namespace {
@@ -195,5 +196,76 @@ TEST_F(PlanningRun, SelectedAppointmentsInListOrder) {
   EXPECT_EQ(planSelected(*store_, {read(plain)}, day(31, 7, 2024), calendar_.get(), &report),
             PlanningStatus::nothingToPlan);
 }
+
+// Over a date index whose item counts went bad (the stamps still saying
+// it fits), the run plans every series the sound index holds: none is
+// left out because the walk skipped its key.
+struct DateIndexDamage {
+  const char* name;
+  int leafShift;  // added to the count of the first leaf with room
+  int rootShift;  // added to the count of the root
+};
+
+void PrintTo(const DateIndexDamage& d, std::ostream* os) { *os << d.name; }
+
+class PlanningOverDamagedIndex : public testing::TestWithParam<DateIndexDamage> {
+ protected:
+  TempDir dir_;
+  ScriptedPrompts prompts_;
+  ScopedPrompts scopedPrompts_{prompts_};
+  std::unique_ptr<Calendar> calendar_ = germanTestCalendar();
+};
+
+TEST_P(PlanningOverDamagedIndex, PlansEverySeries) {
+  namespace fs = std::filesystem;
+  using damaged_index::Pages;
+  {
+    auto store = AppointmentStore::open(dir_.path());
+    ASSERT_NE(store, nullptr);
+    // 200 weekly series of one occurrence each, on 50 days.
+    for (int i = 0; i < 200; ++i) {
+      Appointment a = makeAppointment(kJuly1 + i % 50, -1, 5, 1, "Serie");
+      a.record.recurrence = rule(K::Week, 1, 0, 0, kModeExact, 1);
+      ASSERT_TRUE(store->storeAppointment(a));
+    }
+    store->closeStore(false);
+  }
+  const std::string path = dir_.path() + kDateIndexName;
+  const auto stamp = fs::last_write_time(path);
+  std::string bytes = damaged_index::readBytes(path);
+  Pages pages{bytes};
+  const DateIndexDamage& damage = GetParam();
+  if (damage.rootShift != 0) {
+    pages.page(pages.root())[0] = static_cast<std::uint8_t>(pages.count(pages.root()) +
+                                                            damage.rootShift);
+  }
+  if (damage.leafShift != 0) {
+    std::int32_t leaf = 0;
+    for (int i = 0; i <= pages.count(pages.root()) && leaf == 0; ++i) {
+      const int count = pages.count(pages.child(pages.root(), i));
+      if (count + damage.leafShift >= 40 && count + damage.leafShift <= 80) {
+        leaf = pages.child(pages.root(), i);
+      }
+    }
+    ASSERT_NE(leaf, 0);
+    pages.page(leaf)[0] = static_cast<std::uint8_t>(pages.count(leaf) + damage.leafShift);
+  }
+  damaged_index::writeBytes(path, bytes);
+  fs::last_write_time(path, stamp);
+
+  auto store = AppointmentStore::open(dir_.path());
+  ASSERT_NE(store, nullptr);
+  PlanningReport report;
+  EXPECT_EQ(planFromDateIndex(*store, kJuly1 + 60, calendar_.get(), &report),
+            PlanningStatus::done);
+  EXPECT_EQ(report.seeds.size(), 200u);
+  EXPECT_EQ(report.created.size(), 200u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, PlanningOverDamagedIndex,
+    testing::Values(DateIndexDamage{"LeafCountDown", -6, 0}, DateIndexDamage{"LeafCountUp", 5, 0},
+                    DateIndexDamage{"RootCountDown", 0, -1}),
+    [](const testing::TestParamInfo<DateIndexDamage>& info) { return info.param.name; });
 
 }  // namespace

@@ -80,7 +80,8 @@ TEST_F(AppointmentUidsTest, AReusedRecordNumberGetsANewUid) {
   const std::string old = uidOf(n);
   remove(n);
   EXPECT_EQ(store_->uids().recordFor(old), 0);
-  EXPECT_EQ(fileText().find(old), std::string::npos);
+  AppointmentUids fresh(dir_.path());  // as another program reads the file
+  EXPECT_EQ(fresh.recordFor(old), 0);
   const std::int32_t again = add(makeAppointment(kMonday, 480, 30, 1, "Neu"));
   ASSERT_EQ(again, n);  // the freed number is taken first
   EXPECT_NE(uidOf(again), old);
@@ -118,6 +119,26 @@ TEST_F(AppointmentUidsTest, AssignedUidsMoveAndUndoingTheRunPutsTheFileBack) {
   EXPECT_EQ(store_->uids().recordFor("peer-1@example.org"), a);
 }
 
+// The same when the run folded the journal into a new file meanwhile.
+TEST_F(AppointmentUidsTest, UndoingTheRunAfterAFoldPutsTheFileBack) {
+  const std::int32_t a = add(makeAppointment(kMonday, 480, 30, 1, "A"));
+  const std::int32_t b = add(makeAppointment(kMonday, 600, 30, 1, "B"));
+  const std::string uidA = uidOf(a);
+  store_->closeStore(false);
+  const std::string before = fileText();
+  openStore();
+  store_->uids().foldJournalAt(1);
+  add(makeAppointment(kMonday, 700, 30, 1, "C"));
+  uidOf(b);
+  ASSERT_TRUE(store_->uids().assign(stored(a), "peer-2@example.org"));
+  ASSERT_NE(fileText(), before);
+  prompts_.answer(MessageResult::no);
+  ASSERT_TRUE(store_->closeStore(true));
+  EXPECT_EQ(fileText(), before);
+  openStore();
+  EXPECT_EQ(uidOf(a), uidA);
+}
+
 TEST_F(AppointmentUidsTest, AFailedRewriteLeavesTheFileAsItWas) {
   const std::int32_t a = add(makeAppointment(kMonday, 480, 30, 1, "A"));
   const std::int32_t b = add(makeAppointment(kMonday, 600, 30, 1, "B"));
@@ -127,11 +148,13 @@ TEST_F(AppointmentUidsTest, AFailedRewriteLeavesTheFileAsItWas) {
     PosixFileSystem posix;
     FaultFileSystem faults(posix);
     ScopedFileSystem scoped(faults);
-    faults.failAt(FaultFileSystem::Op::rename, 1, kIoWriteFault);
+    faults.failAt(FaultFileSystem::Op::write, 1, kIoWriteFault);
     prompts_.answerRetry(answerCancel);
+    // Read through the failing file system, as another program would.
+    AppointmentUids other(dir_.path());
     std::string uid;
-    EXPECT_FALSE(store_->uids().uidFor(stored(b), &uid));
-    EXPECT_NE(store_->uids().problem().find(kUidFileName), std::string::npos);
+    EXPECT_FALSE(other.uidFor(stored(b), &uid));
+    EXPECT_NE(other.problem().find(kUidFileName), std::string::npos);
   }
   EXPECT_EQ(fileText(), before);
   EXPECT_FALSE(fileSystem().exists(path(kUidFileName) + ".tmp"));
@@ -139,6 +162,78 @@ TEST_F(AppointmentUidsTest, AFailedRewriteLeavesTheFileAsItWas) {
   EXPECT_EQ(store_->uids().existingUid(stored(b)), "");
   EXPECT_EQ(uidOf(a), uidA);
   EXPECT_NE(uidOf(b), "");
+}
+
+// The journal is folded into a new base now and then (here after every
+// third line): whatever happened between the folds (new UIDs, a UID that
+// moves, deletes, an edit, packing), another reading of the file finds
+// every entry both ways, and no other.
+TEST_F(AppointmentUidsTest, FoldsKeepEveryEntryBothWays) {
+  store_->uids().foldJournalAt(3);
+  std::vector<std::int32_t> numbers;
+  for (int i = 0; i < 12; ++i)
+    numbers.push_back(add(makeAppointment(kMonday + i % 5, 480 + 60 * (i / 5), 30, 1,
+                                          "T" + std::to_string(i))));
+  std::map<std::int32_t, std::string> uids;
+  for (std::int32_t n : numbers) uids[n] = uidOf(n);
+  ASSERT_TRUE(store_->uids().assign(stored(numbers[2]), "peer@example.org"));
+  ASSERT_TRUE(store_->uids().assign(stored(numbers[5]), "peer@example.org"));  // moves on
+  uids.erase(numbers[2]);
+  uids[numbers[5]] = "peer@example.org";
+  remove(numbers[0]);
+  remove(numbers[7]);
+  uids.erase(numbers[0]);
+  uids.erase(numbers[7]);
+  Appointment edited = stored(numbers[9]);
+  edited.record.setText("T9, geändert");
+  ASSERT_TRUE(store_->storeAppointment(edited));
+  auto check = [&](const std::map<std::int32_t, std::string>& expected,
+                   const std::vector<std::int32_t>& records) {
+    AppointmentUids fresh(dir_.path());
+    ASSERT_TRUE(fresh.load()) << fresh.problem();
+    for (std::int32_t n : records) {
+      auto it = expected.find(n);
+      EXPECT_EQ(fresh.existingUid(stored(n)), it == expected.end() ? "" : it->second) << n;
+      if (it != expected.end()) {
+        EXPECT_EQ(fresh.recordFor(it->second), n);
+      }
+    }
+  };
+  std::vector<std::int32_t> live;
+  for (std::int32_t n : numbers) {
+    if (n != numbers[0] && n != numbers[7]) live.push_back(n);
+  }
+  check(uids, live);
+
+  store_->acceptChanges();
+  prompts_.answer(MessageResult::yes);
+  ASSERT_EQ(packStore(*store_, {}), PackResult::packed);
+  std::map<std::int32_t, std::string> packed;
+  std::vector<std::int32_t> renumbered;
+  for (std::size_t i = 0; i < live.size(); ++i) {
+    const std::int32_t now = static_cast<std::int32_t>(i) + 1;
+    renumbered.push_back(now);
+    if (uids.count(live[i])) packed[now] = uids[live[i]];
+  }
+  check(packed, renumbered);
+}
+
+// A crash can cut the last line of an append: it is left out, and the
+// next append writes over it.
+TEST_F(AppointmentUidsTest, ALineACrashCutIsLeftOutAndWrittenOver) {
+  const std::int32_t a = add(makeAppointment(kMonday, 480, 30, 1, "A"));
+  const std::int32_t b = add(makeAppointment(kMonday, 600, 30, 1, "B"));
+  const std::string uidA = uidOf(a);
+  store_->closeStore(false);
+  { std::ofstream(path(kUidFileName), std::ios::binary | std::ios::app) << "+\t2\t0000"; }
+  reopenStore();
+  EXPECT_EQ(uidOf(a), uidA);
+  const std::string uidB = uidOf(b);
+  AppointmentUids fresh(dir_.path());
+  ASSERT_TRUE(fresh.load()) << fresh.problem();
+  EXPECT_EQ(fresh.existingUid(stored(a)), uidA);
+  EXPECT_EQ(fresh.existingUid(stored(b)), uidB);
+  EXPECT_EQ(fileText().back(), '\n');
 }
 
 struct DamagedCase {
@@ -196,7 +291,7 @@ class StreamedUidsTest : public AppointmentUidsTest {
   }
 };
 
-TEST_F(StreamedUidsTest, KeepsWhatMatchesRenewsWhatIsStaleAndWritesInRecordOrder) {
+TEST_F(StreamedUidsTest, KeepsWhatMatchesRenewsWhatIsStaleAndUpgradesTheFile) {
   for (int i = 0; i < 5; ++i) add(makeAppointment(kMonday, 480 + 60 * i, 30, 1, "T"));
   // Out of record order (a file another program wrote), 4 stale, 5 not
   // exported, 2 without an entry.
@@ -213,11 +308,12 @@ TEST_F(StreamedUidsTest, KeepsWhatMatchesRenewsWhatIsStaleAndWritesInRecordOrder
   EXPECT_EQ(given[3], "drei@peer");
   EXPECT_NE(given[4], "alt@peer");
   EXPECT_NE(given[2], given[4]);
-  EXPECT_EQ(fileText(), "LUMORASK-UID 1\n" + lineOf(1, "eins@peer") + lineOf(2, given[2]) +
-                            lineOf(3, "drei@peer") + lineOf(4, given[4]) +
-                            line(5, 0x12345678, "fuenf@peer"));
-  // The whole mapping reads the new file and agrees.
-  for (int n : {1, 2, 3, 4}) EXPECT_EQ(store_->uids().existingUid(stored(n)), given[n]);
+  EXPECT_EQ(fileText().rfind("LUMORASK-UID 2\n", 0), 0u);
+  // Another reading of the new file agrees, the stale entry of 5 included.
+  AppointmentUids fresh(dir_.path());
+  for (int n : {1, 2, 3, 4}) EXPECT_EQ(fresh.existingUid(stored(n)), given[n]);
+  EXPECT_EQ(fresh.recordFor("fuenf@peer"), 5);
+  EXPECT_EQ(fresh.recordFor("alt@peer"), 0);
 }
 
 TEST_F(StreamedUidsTest, WithNothingNewTheFileIsNotWritten) {
@@ -265,6 +361,33 @@ TEST_F(StreamedUidsTest, AStoreOpenedForReadingMakesNewUidsForTheRunOnly) {
   EXPECT_EQ(fileText(), before);
 }
 
+// A version 1 file is read as it is by a reader, never upgraded: the UIDs
+// it lacks are made in the run's own copy.
+TEST_F(StreamedUidsTest, AReaderLeavesAVersion1FileAsItIs) {
+  const std::int32_t a = add(makeAppointment(kMonday, 480, 30, 1, "A"));
+  const std::int32_t b = add(makeAppointment(kMonday, 600, 30, 1, "B"));
+  const std::string v1 = "LUMORASK-UID 1\n" + lineOf(a, "eins@peer");
+  writeFile(v1);
+  const Appointment storedA = stored(a), storedB = stored(b);
+  store_->closeStore(false);
+  store_.reset();
+  auto reader = AppointmentStore::openForReading(dir_.path());
+  ASSERT_NE(reader, nullptr);
+  StreamedUids uids(reader->uids());
+  ASSERT_TRUE(uids.open()) << uids.problem();
+  ASSERT_TRUE(uids.note(storedA));
+  ASSERT_TRUE(uids.note(storedB));
+  ASSERT_TRUE(uids.commit()) << uids.problem();
+  std::string gotA, gotB, again;
+  ASSERT_TRUE(uids.uidFor(storedA, &gotA));
+  ASSERT_TRUE(uids.uidFor(storedB, &gotB));
+  ASSERT_TRUE(uids.uidFor(storedB, &again));
+  EXPECT_EQ(gotA, "eins@peer");
+  EXPECT_NE(gotB, "");
+  EXPECT_EQ(again, gotB);
+  EXPECT_EQ(fileText(), v1);
+}
+
 TEST_F(StreamedUidsTest, AFailedRewriteLeavesTheFileAsItWas) {
   const std::int32_t a = add(makeAppointment(kMonday, 480, 30, 1, "A"));
   const std::int32_t b = add(makeAppointment(kMonday, 600, 30, 1, "B"));
@@ -275,12 +398,12 @@ TEST_F(StreamedUidsTest, AFailedRewriteLeavesTheFileAsItWas) {
     PosixFileSystem posix;
     FaultFileSystem faults(posix);
     ScopedFileSystem scoped(faults);
-    faults.failAt(FaultFileSystem::Op::rename, 1, kIoWriteFault);
+    faults.failAt(FaultFileSystem::Op::write, 1, kIoWriteFault);
     prompts_.answerRetry(answerCancel);
-    StreamedUids uids(store_->uids());
+    AppointmentUids other(dir_.path());
+    StreamedUids uids(other);
     ASSERT_TRUE(uids.open());
-    ASSERT_TRUE(uids.note(stored(b)));
-    EXPECT_FALSE(uids.commit());
+    EXPECT_FALSE(uids.note(stored(b)) && uids.commit());
     EXPECT_NE(uids.problem().find(kUidFileName), std::string::npos);
   }
   EXPECT_EQ(fileText(), before);

@@ -46,6 +46,28 @@ std::int32_t leafOf(const std::string& path) {
   return loadInt32(root + 5 + 4);
 }
 
+// Changes the item count of `page` by `by`.
+void shiftCount(const std::string& path, std::int32_t page, int by) {
+  std::string bytes = readBytes(path);
+  char& count = bytes[static_cast<std::size_t>(page) * kPage];
+  count = static_cast<char>(static_cast<std::uint8_t>(count) + by);
+  writeBytes(path, bytes);
+}
+
+// A child of the root whose item count can go down by `down` and up by
+// `up` and stay within 40..80.
+std::int32_t leafWithRoom(const std::string& path, int down, int up) {
+  const std::string bytes = readBytes(path);
+  const auto* root = reinterpret_cast<const std::uint8_t*>(bytes.data()) + rootOf(path) * kPage;
+  for (int i = 0; i <= root[0]; ++i) {
+    const std::int32_t child = loadInt32(i == 0 ? root + 1 : root + 5 + (i - 1) * 19 + 4);
+    const int count = static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(child) * kPage]);
+    if (count - down >= 40 && count + up <= 80) return child;
+  }
+  ADD_FAILURE() << "no leaf with room in " << path;
+  return 1;
+}
+
 // Fills `dir` with `count` appointments over 40 days in four areas and two
 // departments; their texts carry `tag`.
 void fillStore(const std::string& dir, int count, const std::string& tag,
@@ -161,6 +183,29 @@ INSTANTIATE_TEST_SUITE_P(
                [](const std::string& dir, const std::string& other) {
                  fs::copy_file(other + kDepartmentIndexName, dir + kDepartmentIndexName,
                                fs::copy_options::overwrite_existing);
+               }},
+        // An item count gone bad in a leaf or the root: a list of one area
+        // or department loses keys (or stops at keys of another page)
+        // without a total to compare with.
+        Damage{"AreaLeafCountDown",
+               [](const std::string& dir, const std::string&) {
+                 const std::string path = dir + kAreaIndexName;
+                 shiftCount(path, leafWithRoom(path, 5, 0), -5);
+               }},
+        Damage{"DepartmentLeafCountDown",
+               [](const std::string& dir, const std::string&) {
+                 const std::string path = dir + kDepartmentIndexName;
+                 shiftCount(path, leafWithRoom(path, 1, 0), -1);
+               }},
+        Damage{"AreaLeafCountUp",
+               [](const std::string& dir, const std::string&) {
+                 const std::string path = dir + kAreaIndexName;
+                 shiftCount(path, leafWithRoom(path, 0, 6), 6);
+               }},
+        Damage{"AreaRootCountDown",
+               [](const std::string& dir, const std::string&) {
+                 const std::string path = dir + kAreaIndexName;
+                 shiftCount(path, rootOf(path), -1);
                }},
         Damage{"CutToTheHeader",
                [](const std::string& dir, const std::string&) {

@@ -1,6 +1,7 @@
 // The index against a std::multiset model: many mixed inserts and removals
 // with many equal keys, the file closed, checked and reopened between
-// batches, and stepping in both directions compared with the model.
+// batches, and stepping in both directions compared with the model, with
+// the damage checks of every walk on.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -47,6 +48,13 @@ TEST(IndexModel, MixedChangesAgreeWithAMultiset) {
 
   std::mt19937 random(20240601);
   std::multiset<Item> model;
+  // The model holds exactly the index's keys, as the store's records do:
+  // the checks of the pages a walk leaves (merges and borrowings leave
+  // copies of moved items behind the last one) must never find damage in
+  // a sound tree.
+  index.setStoredKeyTest([&](const IndexEntry& entry) {
+    return entry.key.length == 10 && model.count(Item(testKeyValue(entry.key), entry.reference)) != 0;
+  });
   constexpr int kBatches = 25;
   constexpr int kBatchSize = 8000;
   for (int batch = 0; batch < kBatches; ++batch) {

@@ -29,14 +29,13 @@ class KeyRangeVisitTest : public StoreFixture {
   std::vector<std::string> walk(AppointmentStore::KeyDirection direction, std::size_t limit) {
     std::vector<std::string> texts;
     EXPECT_TRUE(store_->useAreaIndex());
-    EXPECT_TRUE(store_->visitKeys(IndexKind::area, shortFirstKey(1, kMonday, 540, 0), direction,
-                                  [&](const IndexEntry& entry) {
-                                    Appointment a;
-                                    a.recordNumber = entry.reference;
-                                    EXPECT_TRUE(store_->readAppointment(&a));
-                                    texts.push_back(a.record.textString());
-                                    return texts.size() < limit;
-                                  }));
+    EXPECT_EQ(store_->visitKeys(IndexKind::area, shortFirstKey(1, kMonday, 540, 0), direction,
+                                [&](const IndexEntry& entry, const Appointment& a) {
+                                  EXPECT_EQ(a.recordNumber, entry.reference);
+                                  texts.push_back(a.record.textString());
+                                  return texts.size() < limit;
+                                }),
+              AppointmentStore::KeyWalk::done);
     return texts;
   }
 };
@@ -50,12 +49,13 @@ TEST_F(KeyRangeVisitTest, WalksUpFromTheKeyAndDownFromJustBelowIt) {
 
 TEST_F(KeyRangeVisitTest, DownFromBeyondTheLastKeyStartsAtTheLast) {
   std::vector<std::int32_t> references;
-  ASSERT_TRUE(store_->visitKeys(IndexKind::date, dateRangeKey(kMonday + 1, 0x00),
-                                AppointmentStore::KeyDirection::down,
-                                [&](const IndexEntry& entry) {
-                                  references.push_back(entry.reference);
-                                  return true;
-                                }));
+  ASSERT_EQ(store_->visitKeys(IndexKind::date, dateRangeKey(kMonday + 1, 0x00),
+                              AppointmentStore::KeyDirection::down,
+                              [&](const IndexEntry& entry, const Appointment&) {
+                                references.push_back(entry.reference);
+                                return true;
+                              }),
+            AppointmentStore::KeyWalk::done);
   EXPECT_EQ(references.size(), 4u);
 }
 

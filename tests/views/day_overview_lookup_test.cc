@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/fault_file_system.h"
+#include "store/damaged_index_fixture.h"
 #include "store/store_fixture.h"
 
 namespace {
@@ -80,6 +81,49 @@ TEST_F(DayOverviewLookupTest, ADeclinedReadAbandons) {
   // The store's files go through `faults`, which ends with this body.
   store_.reset();
 }
+
+// Over a damaged area index every cell opens what it opens in the sound
+// store: a booked cell never opens as a new appointment.
+class DamagedIndexCells : public damaged_index::DamagedAreaIndexFixture {};
+
+std::int32_t openedRecord(AppointmentStore& store, const Appointment& b, int minute) {
+  Appointment a;
+  switch (appointmentAtCell(store, b.record.area, b.record.date,
+                            static_cast<std::int16_t>(minute), &a)) {
+    case CellLookup::found: return a.recordNumber;
+    case CellLookup::none: return 0;
+    case CellLookup::failed: return -1;
+  }
+  return -2;
+}
+
+TEST_P(DamagedIndexCells, OpenWhatTheSoundStoreOpens) {
+  auto sound = AppointmentStore::openForReading(pristine_.path());
+  ASSERT_NE(sound, nullptr);
+  for (bool reader : {false, true}) {
+    SCOPED_TRACE(reader ? "reader" : "writer");
+    std::unique_ptr<AppointmentStore> store;
+    for (const Appointment& b : booked_) {
+      for (int minute : {b.record.startTime + 0, b.record.startTime + 20,
+                         b.record.startTime + 45}) {
+        SCOPED_TRACE(std::to_string(b.recordNumber) + " at " + std::to_string(minute));
+        if (!store || store->indexRepairs() > 0) {
+          store = openDamaged(reader);
+          ASSERT_NE(store, nullptr);
+        }
+        const std::int32_t expected = openedRecord(*sound, b, minute);
+        ASSERT_GE(expected, 0);
+        EXPECT_EQ(openedRecord(*store, b, minute), expected);
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedIndexCells,
+                         ::testing::ValuesIn(damaged_index::areaIndexDamages()),
+                         [](const ::testing::TestParamInfo<damaged_index::Damage>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(DayOverviewNewAppointment, PrefilledFromTheArea) {
   Area area;

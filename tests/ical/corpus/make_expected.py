@@ -190,13 +190,21 @@ def version(ev):
     return (int(ev.get("SEQUENCE", 0)), stamp.to_ical().decode() if stamp else "")
 
 
+def older(incoming, stored):
+    """Whether version `incoming` is older than `stored`."""
+    if incoming[0] != stored[0]:
+        return incoming[0] < stored[0]
+    return bool(incoming[1]) and bool(stored[1]) and incoming[1] < stored[1]
+
+
 def base_of(identity):
     """The UID an appointment belongs to (its occurrence and later day cut off)."""
     return re.sub(r"\+\d+$", "", identity).split("#")[0]
 
 
 def import_file(path, store):
-    """Applies one file to `store` (identity -> row text) as an import does."""
+    """Applies one file to `store` (identity -> (row text, version)) as an
+    import does."""
     # Unfolded as octets first (RFC 5545): a fold may split a character.
     data = re.sub(rb"\r?\n[ \t]", b"", open(path, "rb").read())
     cal = icalendar.Calendar.from_ical(data.decode("utf-8-sig"))
@@ -221,6 +229,12 @@ def import_file(path, store):
     masters = set()
     for (uid, rid), e in chosen.items():
         identity = uid + ("#" + rid if uid and rid else "") if uid else rid
+        # A version older than the one stored (of an earlier import) is
+        # passed over: a lower SEQUENCE, or the same with an earlier DTSTAMP.
+        if uid and not (cancel_all or str(e.get("STATUS", "")).upper() == "CANCELLED"):
+            held = [v for k, (_, v) in store.items() if (k == identity if rid else base_of(k) == uid)]
+            if any(older(version(e), v) for v in held):
+                continue
         if cancel_all or str(e.get("STATUS", "")).upper() == "CANCELLED":
             for k in [k for k in store if (k == identity if rid else base_of(k) == uid)]:
                 del store[k]
@@ -255,7 +269,7 @@ def import_file(path, store):
             masters.add(uid)
         for own, (date, time, minutes) in appointments(
                 e, start, length, open_ended, set() if rid else replaced.get(uid, set()), identity):
-            given[own] = "%s %s %d %s" % (date, time, minutes, text)
+            given[own] = ("%s %s %d %s" % (date, time, minutes, text), version(e))
     # A master read in full replaces the copies it made before.
     for k in [k for k in store if base_of(k) in masters]:
         del store[k]
@@ -272,7 +286,7 @@ def main():
         store = {}
         for path in paths:
             import_file(path, store)
-        rows = sorted(store.values())
+        rows = sorted(row for row, _ in store.values())
         with open(os.path.join(here, name + ".expected"), "w", encoding="utf-8") as out:
             out.write("exit %d\n" % EXIT.get(name, 0))
             for row in rows:

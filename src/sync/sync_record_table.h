@@ -10,9 +10,9 @@
 // not sent); otherwise the record was in step with that UID's item. The table only holds for the state it was written with: it names
 // the digest of LUMOSYNC.DAT's text, LUMO.UID's time stamp and the
 // collections, and a run whose files say otherwise (a cut between the
-// state and this file, a state written by an older program, a LUMO.UID
-// rewritten behind the sync's back, another area) checks the records it
-// cannot trust, or all of them. A missing or damaged table only costs that
+// state and this file, a state written by an older program, another area,
+// a store that shrank, LUMO.UID rewritten while no record changed) looks at
+// every record. A missing or damaged table only costs that
 // check, never a change: it is a hint, not a record of its own.
 //
 // Layout (integers little-endian): "LUMOSREC", u32 version (1), u32 0,

@@ -56,9 +56,8 @@ bool SyncEngine::Run::scanRecords(std::vector<std::pair<Appointment, std::string
   // A record is taken as it was at the last run only where that run's
   // table holds for this state, these collections and a store that has not
   // shrunk (packing renumbers); everything else is looked at.
-  const bool trusted = !config_.dryRun && recordsTrusted_ && !last.empty() &&
-                       last.size() <= count &&
-                       seenRecords_.collectionsDigest == collectionsDigest();
+  bool trusted = !config_.dryRun && recordsTrusted_ && !last.empty() && last.size() <= count &&
+                 seenRecords_.collectionsDigest == collectionsDigest();
   std::vector<char> look(count, trusted ? 0 : 1);
   const bool uidsRewritten = uidStamp != seenRecords_.uidStamp;
   const std::vector<std::string> changedNow = state_.items.changedThisRun();
@@ -66,22 +65,21 @@ bool SyncEngine::Run::scanRecords(std::vector<std::pair<Appointment, std::string
   if (trusted) {
     for (std::size_t n = 1; n < count; ++n)
       if (n >= last.size() || last[n].digest == 0 || last[n].digest != digests[n]) look[n] = 1;
-    needUids = needUids || std::find(look.begin(), look.end(), 1) != look.end();
+    const bool anyLooked = std::find(look.begin(), look.end(), 1) != look.end();
+    // A record's UID changes without its bytes only where the mapping was
+    // renumbered (packing shrinks the store, see above) or given by this
+    // sync; LUMO.UID rewritten while no record changed is something else,
+    // and every record is looked at.
+    if (uidsRewritten && !anyLooked) {
+      trusted = false;
+      std::fill(look.begin(), look.end(), 1);
+    }
+    needUids = needUids || anyLooked || !trusted;
   }
   // A run with no record to look at and no item changed needs nothing of
   // LUMO.UID, and does not read it.
   if (needUids && !uidsReady()) return false;
   if (trusted) {
-    // LUMO.UID rewritten since: a record whose UID is not the one it had.
-    if (uidsRewritten) {
-      std::vector<std::uint64_t> now(count, 0);
-      uids_.forEachEntry([&](std::int32_t record, const std::string& uid) {
-        if (record > 0 && static_cast<std::size_t>(record) < count)
-          now[static_cast<std::size_t>(record)] = stateKeyHash(uid);
-      });
-      for (std::size_t n = 1; n < last.size(); ++n)
-        if (!look[n] && now[n] != last[n].uidHash) look[n] = 1;
-    }
     // What this run changed of the items, and what waits for the user.
     auto lookAt = [&](const std::string& uid) {
       const std::int32_t record = uids_.recordFor(uid);

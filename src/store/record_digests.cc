@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/byte_digest.h"
 #include "common/prompts.h"
 #include "store/appointment_store.h"
 
@@ -13,25 +14,8 @@ namespace {
 
 constexpr std::int32_t kDigestRecordsPerRead = 960;  // about 128 KB
 
-std::uint64_t mixWord(std::uint64_t h, std::uint64_t w) {
-  h ^= w;
-  h *= 0x9E3779B97F4A7C15ull;
-  return h ^ (h >> 29);
-}
-
 std::uint64_t digestOf(const std::uint8_t* p, std::size_t size) {
-  std::uint64_t h = 0x243F6A8885A308D3ull ^ size;
-  std::size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    h = mixWord(h, w);
-  }
-  std::uint64_t tail = 0;
-  std::memcpy(&tail, p + i, size - i);
-  h = mixWord(h, tail ^ (std::uint64_t{size - i} << 56));
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 31;
+  const std::uint64_t h = bytesDigest(p, size);
   return h == 0 ? 1 : h;  // 0 stands for "no digest" with the callers
 }
 

@@ -10,6 +10,7 @@
 #include "common/codepage.h"
 #include "common/file_system.h"
 #include "common/prompts.h"
+#include "common/byte_digest.h"
 #include "store/appointment_uids.h"
 
 namespace {
@@ -24,7 +25,7 @@ std::int64_t stampNow(const std::string& path) {
 }
 
 std::uint64_t crossHash(std::string_view uid, std::int32_t record) {
-  std::uint64_t h = uidTextHash(uid) ^ (static_cast<std::uint64_t>(record) * 0x9E3779B97F4A7C15ull);
+  std::uint64_t h = bytesDigest(uid.data(), uid.size()) ^ (static_cast<std::uint64_t>(record) * 0x9E3779B97F4A7C15ull);
   h ^= h >> 31;
   return h * 0xBF58476D1CE4E5B9ull;
 }

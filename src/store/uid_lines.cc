@@ -13,15 +13,6 @@ bool isOlderVersion(const UidVersion& incoming, const UidVersion& stored) {
   return !incoming.stamp.empty() && !stored.stamp.empty() && incoming.stamp < stored.stamp;
 }
 
-std::uint64_t uidTextHash(std::string_view text) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (unsigned char c : text) {
-    hash ^= c;
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
 bool parseRecordNumber(std::string_view text, std::int32_t* value) {
   if (text.empty() || text.size() > 9) return false;
   std::int32_t n = 0;

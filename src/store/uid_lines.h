@@ -35,8 +35,6 @@ struct UidEntry {
   std::string uid;
 };
 
-std::uint64_t uidTextHash(std::string_view text);
-
 // Field parsing; false for anything the format does not allow.
 bool parseRecordNumber(std::string_view text, std::int32_t* value);
 bool parseFingerprint(std::string_view text, std::uint32_t* value);

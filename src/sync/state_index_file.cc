@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/byte_digest.h"
 #include "common/atomic_write.h"
 #include "common/codepage.h"
 #include "sync/sync_record_table.h"
@@ -58,7 +59,7 @@ void putIndex(std::string& out, std::vector<Entry>& entries) {
 std::uint64_t stateKeyHash(const std::string& key) {
   // Eight bytes a step: the sync hashes every UID of LUMO.UID when that
   // file changed behind its back.
-  return syncBytesDigest(key.data(), key.size());
+  return bytesDigest(key.data(), key.size());
 }
 
 StateIndexFile::StateIndexFile() = default;

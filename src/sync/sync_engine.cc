@@ -4,6 +4,7 @@
 #include <set>
 
 #include "calendar/calendar.h"
+#include "common/byte_digest.h"
 #include "common/codepage.h"
 #include "masterdata/master_data.h"
 #include "store/appointment_store.h"
@@ -176,7 +177,7 @@ bool SyncEngine::Run::loadState() {
   // What the last run saw of the records holds for exactly this state.
   recordsTrusted_ = readSyncRecordTable(e_.store_.fileName(kSyncRecordsFileName), &seenRecords_) &&
                     !saved_.empty() &&
-                    seenRecords_.stateDigest == syncBytesDigest(saved_.data(), saved_.size());
+                    seenRecords_.stateDigest == bytesDigest(saved_.data(), saved_.size());
   ParsedUrl url;
   if (!checkServerUrl(config_.serverUrl, &url, &why)) return fail(why);
   const std::string server = resolveHref(originOf(url) + "/", url.path);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/atomic_write.h"
+#include "common/byte_digest.h"
 #include "common/codepage.h"
 #include "common/file_system.h"
 
@@ -29,24 +30,6 @@ static_assert(sizeof(RecordSeen) == 16, "two u64 per entry");
 
 }  // namespace
 
-std::uint64_t syncBytesDigest(const void* data, std::size_t size) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
-  std::size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    h ^= w;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 29;
-  }
-  std::uint64_t tail = 0;
-  std::memcpy(&tail, p + i, size - i);
-  h ^= tail;
-  h *= 0x94D049BB133111EBull;
-  return h ^ (h >> 31);
-}
-
 bool readSyncRecordTable(const std::string& path, SyncRecordTable* table) {
   *table = SyncRecordTable();
   std::string bytes;
@@ -58,7 +41,7 @@ bool readSyncRecordTable(const std::string& path, SyncRecordTable* table) {
   const std::uint64_t count = get64(p + 40);
   if (count > (bytes.size() - kHeaderSize - 8) / 16 ||
       bytes.size() != kHeaderSize + 16 * count + 8 ||
-      get64(p + bytes.size() - 8) != syncBytesDigest(p, bytes.size() - 8))
+      get64(p + bytes.size() - 8) != bytesDigest(p, bytes.size() - 8))
     return false;
   SyncRecordTable t;
   t.stateDigest = get64(p + 16);
@@ -93,7 +76,7 @@ bool writeSyncRecordTable(const std::string& path, const SyncRecordTable& t, std
       put64(out, r.uidHash);
     }
   }
-  put64(out, syncBytesDigest(out.data(), out.size()));
+  put64(out, bytesDigest(out.data(), out.size()));
   if (const IoCode code = writeFileAtomically(path, out); code != kIoOk) {
     *why = path + ": " + ansiToUtf8(ioErrorText(code));
     return false;

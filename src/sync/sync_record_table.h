@@ -37,9 +37,6 @@ struct SyncRecordTable {
   std::vector<RecordSeen> records;  // [0] unused
 };
 
-// A fast digest of a byte string (the state's text, the table itself).
-std::uint64_t syncBytesDigest(const void* data, std::size_t size);
-
 // False (and an empty table) when the file is missing or does not hold
 // together.
 bool readSyncRecordTable(const std::string& path, SyncRecordTable* table);

@@ -4,6 +4,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "common/byte_digest.h"
 #include "common/codepage.h"
 #include "masterdata/master_data.h"
 #include "store/appointment_store.h"
@@ -41,7 +42,7 @@ std::uint64_t SyncEngine::Run::collectionsDigest() const {
     text += std::to_string(area) + "\t" + c.href + "\n";
   text += "areas";
   for (const Area& area : e_.data_.areas.records()) text += " " + std::to_string(area.id);
-  return syncBytesDigest(text.data(), text.size());
+  return bytesDigest(text.data(), text.size());
 }
 
 bool SyncEngine::Run::scanRecords(std::vector<std::pair<Appointment, std::string>>* work,
@@ -256,7 +257,7 @@ bool SyncEngine::Run::writeRecordTable() {
       settled[static_cast<std::size_t>(record)] = 1;
     }
   }
-  nextRecords_.stateDigest = syncBytesDigest(saved_.data(), saved_.size());
+  nextRecords_.stateDigest = bytesDigest(saved_.data(), saved_.size());
   if (fileSystem().exists(uids_.fileName())) fileSystem().stamp(uids_.fileName(), &nextRecords_.uidStamp);
   nextRecords_.collectionsDigest = collectionsDigest();
   if (saved_.empty()) return true;

@@ -141,19 +141,32 @@ std::string tzidOf(const std::string& raw) {
   return raw.substr(start, end - start);
 }
 
+// A calendar text split into lines, its events and each event's occurrence
+// key ("" for a master event).
+struct EventText {
+  std::vector<Line> lines;
+  std::string eol;
+  std::vector<Span> events;
+  std::vector<std::string> keys;
+};
+
+// False when the text holds no event or its events' keys cannot be read.
+bool readEventText(const std::string& server, EventText* t) {
+  t->lines = splitLines(server);
+  t->eol = eolOf(t->lines);
+  for (const Span& s : topLevel(t->lines))
+    if (s.kind == "VEVENT") t->events.push_back(s);
+  return !t->events.empty() && eventKeys(server, t->events.size(), &t->keys);
+}
+
 }  // namespace
 
 bool patchEvent(const std::string& server, const std::string& ours, const std::string& occurrence,
                 const EventChange& change, std::string* out) {
-  std::vector<Line> lines = splitLines(server);
+  EventText text;
+  if (!readEventText(server, &text)) return false;
+  auto& [lines, eol, events, keys] = text;
   const std::vector<Line> mine = splitLines(ours);
-  const std::string eol = eolOf(lines);
-  std::vector<Span> spans = topLevel(lines);
-  std::vector<Span> events;
-  for (const Span& s : spans)
-    if (s.kind == "VEVENT") events.push_back(s);
-  std::vector<std::string> keys;
-  if (events.empty() || !eventKeys(server, events.size(), &keys)) return false;
 
   // Our lines that go in, and the zones they name.
   const std::vector<Span> ourSpans = topLevel(mine);
@@ -313,13 +326,9 @@ bool patchEvent(const std::string& server, const std::string& ours, const std::s
 
 bool excludeOccurrence(const std::string& server, const std::string& occurrence,
                        std::string* out) {
-  std::vector<Line> lines = splitLines(server);
-  const std::string eol = eolOf(lines);
-  std::vector<Span> events;
-  for (const Span& s : topLevel(lines))
-    if (s.kind == "VEVENT") events.push_back(s);
-  std::vector<std::string> keys;
-  if (events.empty() || !eventKeys(server, events.size(), &keys)) return false;
+  EventText text;
+  if (!readEventText(server, &text)) return false;
+  auto& [lines, eol, events, keys] = text;
   const std::string exdate = occurrenceLine("EXDATE", occurrence, eol);
   if (exdate.empty()) return false;
   std::size_t master = events.size(), override = events.size();
@@ -425,13 +434,9 @@ bool asDailySeries(const std::string& server, std::string* out, std::int32_t* fi
 
 bool splitOccurrenceIntoDays(const std::string& server, const std::string& occurrence, int days,
                              std::string* out) {
-  std::vector<Line> lines = splitLines(server);
-  const std::string eol = eolOf(lines);
-  std::vector<Span> events;
-  for (const Span& s : topLevel(lines))
-    if (s.kind == "VEVENT") events.push_back(s);
-  std::vector<std::string> keys;
-  if (events.empty() || !eventKeys(server, events.size(), &keys)) return false;
+  EventText text;
+  if (!readEventText(server, &text)) return false;
+  auto& [lines, eol, events, keys] = text;
   const std::int32_t first = occurrence.size() == 8 ? dateValue(":" + occurrence) : 0;
   if (!first || days < 2 || days > 366 || !Calendar::isInRange(first + days)) return false;
   std::size_t master = events.size(), own = events.size();

@@ -17,6 +17,7 @@
 #include "store/appointment_record.h"
 #include "store/store_questions.h"
 #include "sync/caldav_client.h"
+#include "sync/event_patch.h"
 #include "sync/event_codec.h"
 #include "sync/server_copies.h"
 #include "sync/sync_engine.h"
@@ -115,6 +116,10 @@ class SyncEngine::Run {
   // The text to send for `a`: the server's copy with what changed here
   // replaced (event_patch.h), or our own encoding when there is no copy.
   // False when a dated copy of a server series has nothing to go into.
+  // What of `now` differs from what the server's text `server` says of
+  // the appointment `uid`; everything when the text does not say.
+  EventChange changeFromServer(const std::string& server, std::int16_t area,
+                               const std::string& uid, const AppointmentRecord& now);
   bool textToSend(const Appointment& a, const std::string& uid, const SyncItem* item,
                   std::string* ics, bool* patched);
   // One day of a multi-day all-day event from the server, changed here

@@ -489,18 +489,10 @@ bool SyncEngine::Run::sendDayOfLongerEvent(const Appointment* a, const std::stri
               asDailySeries(server, &series, &first, &days) && day < days;
   const std::string key = made ? dayKey(first + day) : "";
   if (made && a) {
-    EventChange change;
+    // Its days become a series here, so their times are always written.
+    EventChange change = changeFromServer(server, item.area, uid, a->record);
     change.times = true;
-    change.summary = change.categories = true;
-    DecodedEvent event;
-    std::string why;
-    if (e_.codec_.decode(server, item.area, &event, &why)) {
-      for (const DecodedInstance& instance : event.instances) {
-        if (instance.uid != uid) continue;
-        change.summary = instance.record.textString() != a->record.textString();
-        change.categories = instance.record.department != a->record.department;
-      }
-    }
+    change.rule = false;
     made = patchEvent(series, e_.codec_.encode(a->record, base + "#" + key), key, change, &ics);
   } else if (made) {
     made = excludeOccurrence(series, key, &ics);
@@ -575,21 +567,8 @@ bool SyncEngine::Run::sendDayOfLongerOccurrence(const Appointment* a, const std:
   const std::int32_t first = made ? dayNumberOfKey(key) : 0;
   const std::string dayOwnKey = made ? dayKey(first + day) : "";
   if (made && a) {
-    EventChange change;
-    change.times = true;
-    change.summary = change.categories = true;
-    DecodedEvent event;
-    std::string why;
-    if (e_.codec_.decode(server, item.area, &event, &why)) {
-      for (const DecodedInstance& instance : event.instances) {
-        if (instance.uid != uid) continue;
-        change.times = instance.record.date != a->record.date ||
-                       instance.record.startTime != a->record.startTime ||
-                       instance.record.duration != a->record.duration;
-        change.summary = instance.record.textString() != a->record.textString();
-        change.categories = instance.record.department != a->record.department;
-      }
-    }
+    EventChange change = changeFromServer(server, item.area, uid, a->record);
+    change.rule = false;
     made = patchEvent(split, e_.codec_.encode(a->record, base + "#" + dayOwnKey), dayOwnKey,
                       change, &ics);
   } else if (made) {
@@ -673,6 +652,31 @@ bool SyncEngine::Run::serverCopy(std::int16_t area, const std::string& href,
   return true;
 }
 
+EventChange SyncEngine::Run::changeFromServer(const std::string& server, std::int16_t area,
+                                              const std::string& uid,
+                                              const AppointmentRecord& now) {
+  EventChange change;
+  change.times = change.summary = change.categories = change.rule = true;
+  DecodedEvent event;
+  std::string why;
+  if (!e_.codec_.decode(server, area, &event, &why)) return change;
+  for (const DecodedInstance& instance : event.instances) {
+    if (instance.uid != uid) continue;
+    // What the server's text says of this appointment, as the store holds it.
+    const AppointmentRecord& was = instance.record;
+    change.times =
+        was.date != now.date || was.startTime != now.startTime || was.duration != now.duration;
+    change.summary = was.textString() != now.textString();
+    change.categories = was.department != now.department;
+    std::uint8_t x[RecurrenceRule::kSize], y[RecurrenceRule::kSize];
+    was.recurrence.write(x);
+    now.recurrence.write(y);
+    change.rule = std::memcmp(x, y, sizeof x) != 0;
+    break;
+  }
+  return change;
+}
+
 bool SyncEngine::Run::textToSend(const Appointment& a, const std::string& uid,
                                  const SyncItem* item, std::string* ics, bool* patched) {
   *patched = false;
@@ -683,27 +687,7 @@ bool SyncEngine::Run::textToSend(const Appointment& a, const std::string& uid,
     *ics = ours;
     return true;
   }
-  // What the server's text says of this appointment, as the store holds it.
-  EventChange change;
-  change.times = change.summary = change.categories = change.rule = true;
-  DecodedEvent event;
-  std::string why;
-  if (e_.codec_.decode(server, item->area, &event, &why)) {
-    for (const DecodedInstance& instance : event.instances) {
-      if (instance.uid != uid) continue;
-      const AppointmentRecord& was = instance.record;
-      const AppointmentRecord& now = a.record;
-      change.times = was.date != now.date || was.startTime != now.startTime ||
-                     was.duration != now.duration;
-      change.summary = was.textString() != now.textString();
-      change.categories = was.department != now.department;
-      std::uint8_t x[RecurrenceRule::kSize], y[RecurrenceRule::kSize];
-      was.recurrence.write(x);
-      now.recurrence.write(y);
-      change.rule = std::memcmp(x, y, sizeof x) != 0;
-      break;
-    }
-  }
+  const EventChange change = changeFromServer(server, item->area, uid, a.record);
   const std::size_t hash = uid.find('#');
   const std::string occurrence = item->series && hash != std::string::npos ? uid.substr(hash + 1) : "";
   if (item->series && occurrence.empty()) return false;

@@ -110,6 +110,21 @@ bool IndexedRows::usable() const {
   return store_.useDateIndex();
 }
 
+bool IndexedRows::entryOf(const IndexEntry& e, Entry* x) const {
+  const std::uint8_t* k = e.key.bytes;
+  if (kind_ == IndexKind::date) {
+    x->day = static_cast<std::uint32_t>(longFromKeyPart(k));
+    x->time = shortFromKeyPart(k + 4);
+  } else {
+    if (shortFromKeyPart(k) != id_) return false;
+    x->day = static_cast<std::uint32_t>(longFromKeyPart(k + 2));
+    x->time = shortFromKeyPart(k + 6);
+  }
+  x->reference = e.reference;
+  x->key = e.key;
+  return true;
+}
+
 bool IndexedRows::walkUp(std::uint64_t fromDay,
                          const std::function<bool(const Entry&)>& visit) const {
   // A store being closed (the end of the program, a question of it open)
@@ -119,19 +134,9 @@ bool IndexedRows::walkUp(std::uint64_t fromDay,
   const bool ok = store_.visitKeys(
       kind_, keyAtDay(static_cast<std::uint32_t>(fromDay)), AppointmentStore::KeyDirection::up,
       [&](const IndexEntry& e) {
-        const std::uint8_t* k = e.key.bytes;
         Entry x;
-        if (kind_ == IndexKind::date) {
-          x.day = static_cast<std::uint32_t>(longFromKeyPart(k));
-          x.time = shortFromKeyPart(k + 4);
-        } else {
-          if (shortFromKeyPart(k) != id_) return false;
-          x.day = static_cast<std::uint32_t>(longFromKeyPart(k + 2));
-          x.time = shortFromKeyPart(k + 6);
-        }
+        if (!entryOf(e, &x)) return false;
         if (x.day > last_) return false;
-        x.reference = e.reference;
-        x.key = e.key;
         if (passedOver(x)) return true;
         return visit(x);
       });
@@ -146,20 +151,10 @@ bool IndexedRows::walkDown(std::uint64_t beforeDay,
   const bool ok = store_.visitKeys(
       kind_, keyAtDay(static_cast<std::uint32_t>(beforeDay)), AppointmentStore::KeyDirection::down,
       [&](const IndexEntry& e) {
-        const std::uint8_t* k = e.key.bytes;
         Entry x;
-        if (kind_ == IndexKind::date) {
-          x.day = static_cast<std::uint32_t>(longFromKeyPart(k));
-          x.time = shortFromKeyPart(k + 4);
-        } else {
-          if (shortFromKeyPart(k) != id_) return false;
-          x.day = static_cast<std::uint32_t>(longFromKeyPart(k + 2));
-          x.time = shortFromKeyPart(k + 6);
-        }
+        if (!entryOf(e, &x)) return false;
         if (x.day < first_) return false;
         if (x.day > last_) return true;
-        x.reference = e.reference;
-        x.key = e.key;
         if (passedOver(x)) return true;
         return visit(x);
       });

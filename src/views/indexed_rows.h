@@ -46,6 +46,7 @@
 #include "views/list_rows.h"
 
 class AppointmentStore;
+struct IndexEntry;
 
 // The widths of a list's lines, by number of lines of each width, so that
 // the widest stays known as lines go.
@@ -134,6 +135,9 @@ class IndexedRows {
   IndexKey keyOf(const AppointmentRecord& record) const;
   bool entryOf(const Appointment& a, Entry* entry) const;
   bool passedOver(const Entry& entry) const;
+  // The entry of an index key; false for a key of another department or
+  // area (the walk has left this list's keys).
+  bool entryOf(const IndexEntry& e, Entry* x) const;
   // Every listed entry from the first of day `fromDay` upwards, or from the
   // last before day `beforeDay` downwards, until `visit` gives false.
   bool walkUp(std::uint64_t fromDay, const std::function<bool(const Entry&)>& visit) const;

@@ -2,12 +2,15 @@
 // reported as damaged) without a crash or a hang, looked up both ways,
 // and, when they were read, changed and folded into a file that reads
 // again with the same entries; a damaged file is never written.
+// From the first "LUMOUIDX" on, the input is the index beside the file
+// (LUMOUID.IDX): whatever it holds, the same must hold.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -48,8 +51,13 @@ Appointment appointmentNumbered(std::int32_t number) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string folder = scratchFolder();
   const std::string path = folder + kUidFileName;
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const std::string marksPath = folder + kUidMarksFileName;
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const std::size_t split = input.find("LUMOUIDX");
+  const std::string bytes = input.substr(0, split);
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  if (split == std::string::npos) std::remove(marksPath.c_str());
+  else std::ofstream(marksPath, std::ios::binary | std::ios::trunc) << input.substr(split);
   ScriptedPrompts prompts(MessageResult::cancel);
   ScopedPrompts promptsScope(prompts);
   AppointmentUids uids(folder);

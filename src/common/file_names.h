@@ -43,6 +43,7 @@ constexpr const char* kInstanceLockName = "LumoRask.lck";
 // The journal of a character-set switch (settings/character_set_journal.h).
 constexpr const char* kCharacterSetJournalName = "LUMOZS.ALT";
 constexpr const char* kUidFileName = "LUMO.UID";  // store/appointment_uids.h
+constexpr const char* kUidMarksFileName = "LUMOUID.IDX";  // store/uid_marks_file.h
 // The server's own text of each resource the sync took from it
 // (sync/server_copies.h).
 constexpr const char* kServerCopiesFileName = "LUMOSYNC.ICS";

@@ -97,7 +97,7 @@ bool isStorableUid(const std::string& uid) {
 }
 
 AppointmentUids::AppointmentUids(const std::string& directory)
-    : path_(directory + kUidFileName), working_(path_) {}
+    : path_(directory + kUidFileName), marksPath_(directory + kUidMarksFileName), working_(path_) {}
 
 AppointmentUids::~AppointmentUids() {
   file_.reset();
@@ -131,17 +131,26 @@ std::uint64_t AppointmentUids::stretchEnd(std::size_t mark, bool uids) const {
   return mark + 1 < recordMarks_.size() ? recordMarks_[mark + 1].offset : uidsAt_;
 }
 
-bool AppointmentUids::readStretch(int section, std::uint64_t from, std::uint64_t to) {
+AppointmentUids::Stretch AppointmentUids::readStretch(int section, std::size_t mark) {
+  const bool uids = section == 1;
+  const std::uint64_t from = uids ? uidMarks_[mark].offset : recordMarks_[mark].offset;
+  const std::uint64_t to = stretchEnd(mark, uids);
   std::string& stretch = stretch_[section];
-  if (from == stretchAt_[section] && !stretch.empty()) return true;
+  if (from == stretchAt_[section] && !stretch.empty()) return Stretch::read;
   stretch.resize(static_cast<std::size_t>(to - from));
   if (file_->readAt(from, stretch.data(), stretch.size()) != kIoOk) {
     stretch.clear();
     loaded_ = false;  // read anew next time
-    return fail(ansiToUtf8(ioErrorText(kIoReadFault)) + ": " + path_);
+    fail(ansiToUtf8(ioErrorText(kIoReadFault)) + ": " + path_);
+    return Stretch::failed;
+  }
+  if (marksUnchecked_ &&
+      stretchDigest(stretch) != (uids ? uidMarks_[mark].digest : recordMarks_[mark].digest)) {
+    stretch.clear();
+    return Stretch::differs;
   }
   stretchAt_[section] = from;
-  return true;
+  return Stretch::read;
 }
 
 bool AppointmentUids::baseEntry(std::int32_t record, UidEntry* entry) {
@@ -149,7 +158,8 @@ bool AppointmentUids::baseEntry(std::int32_t record, UidEntry* entry) {
                              [](std::int32_t r, const RecordMark& m) { return r < m.record; });
   if (it == recordMarks_.begin()) return false;
   const std::size_t mark = static_cast<std::size_t>(it - recordMarks_.begin()) - 1;
-  if (!readStretch(0, recordMarks_[mark].offset, stretchEnd(mark, false))) return false;
+  if (const Stretch read = readStretch(0, mark); read != Stretch::read)
+    return read == Stretch::differs && checkWhole() && baseEntry(record, entry);
   std::string_view rest(stretch_[0]);
   while (!rest.empty()) {
     const std::size_t lf = rest.find('\n');
@@ -177,7 +187,8 @@ std::int32_t AppointmentUids::baseRecordOf(const std::string& uid) {
                              [](const std::string& u, const UidMark& m) { return u < m.uid; });
   if (it == uidMarks_.begin()) return 0;
   const std::size_t mark = static_cast<std::size_t>(it - uidMarks_.begin()) - 1;
-  if (!readStretch(1, uidMarks_[mark].offset, stretchEnd(mark, true))) return 0;
+  if (const Stretch read = readStretch(1, mark); read != Stretch::read)
+    return read == Stretch::differs && checkWhole() ? baseRecordOf(uid) : 0;
   std::string_view rest(stretch_[1]);
   while (!rest.empty()) {
     const std::size_t lf = rest.find('\n');
@@ -241,7 +252,8 @@ bool AppointmentUids::forEachCopy(const std::string& base,
   std::size_t mark = it == uidMarks_.begin() ? 0 : static_cast<std::size_t>(it - uidMarks_.begin()) - 1;
   bool more = !uidMarks_.empty();
   for (; more && mark < uidMarks_.size(); ++mark) {
-    if (!readStretch(1, uidMarks_[mark].offset, stretchEnd(mark, true))) return false;
+    if (const Stretch read = readStretch(1, mark); read != Stretch::read)
+      return read == Stretch::differs && checkWhole() && forEachCopy(base, visit);
     std::string_view rest(stretch_[1]);
     while (!rest.empty()) {
       const std::size_t lf = rest.find('\n');

@@ -32,6 +32,11 @@
 //
 // Memory: of the base only every 64th key of each section is held, with
 // where its line is; a lookup reads the stretch of 64 lines it falls in.
+// Those keys are kept beside the file in LUMOUID.IDX (store/uid_marks_file.h)
+// with a digest of each stretch, so that opening the mapping reads them and
+// the journal instead of checking the whole base; a stretch is checked
+// against its digest when it is read, and one that differs sends the
+// reader back to the whole check.
 // The journal is held in memory and folded into a new base (a rewrite of
 // the file) when it holds 32,768 entries (or four times as many lines),
 // and at the end of a batch that left more than 4,096; so memory stays at
@@ -64,6 +69,7 @@
 
 #include "common/file_names.h"
 #include "store/uid_lines.h"
+#include "store/uid_marks_file.h"
 
 struct Appointment;
 struct AppointmentRecord;
@@ -178,20 +184,21 @@ class AppointmentUids {
     bool removed = false;
     UidEntry entry;
   };
-  // Every 64th line of a section: its key and where it starts.
-  struct RecordMark {
-    std::int32_t record;
-    std::uint64_t offset;
-  };
-  struct UidMark {
-    std::string uid;
-    std::uint64_t offset;
-  };
+  // Every 64th line of a section: its key, where it starts, the digest of
+  // its stretch.
+  using RecordMark = UidRecordMark;
+  using UidMark = UidKeyMark;
+  enum class Stretch { read, failed, differs };
 
   bool fail(const std::string& why);
   bool damagedAt(std::int64_t line, const char* what);
-  bool scan();
+  bool scan(bool whole = false);
+  void clearMapping();
   bool scanV2(File& file, std::uint64_t size);
+  bool scanJournal(File& file, std::uint64_t from, std::uint64_t size, std::int64_t number);
+  bool takeMarks(std::uint64_t size);
+  bool checkWhole();
+  void writeMarks();
   bool upgrade(File& v1, std::uint64_t size, const std::string& target);
   bool applyJournalLine(std::string_view line);
   bool fold(const std::vector<std::int32_t>* newNumberOf);
@@ -206,10 +213,11 @@ class AppointmentUids {
   bool dropEntry(std::int32_t record);
   void applySet(std::int32_t record, const UidEntry& entry);
   void applyRemove(std::int32_t record);
-  bool readStretch(int section, std::uint64_t from, std::uint64_t to);
+  Stretch readStretch(int section, std::size_t mark);
   std::uint64_t stretchEnd(std::size_t mark, bool uids) const;
 
   std::string path_;      // LUMO.UID
+  std::string marksPath_; // LUMOUID.IDX
   std::string working_;   // the file worked on: path_, or the copy of a read-only run
   std::string problem_;
   bool loaded_ = false;
@@ -225,6 +233,11 @@ class AppointmentUids {
   std::vector<RecordMark> recordMarks_;
   std::vector<UidMark> uidMarks_;
   std::size_t baseCount_ = 0;
+  // The marks came from LUMOUID.IDX: each stretch is checked as it is read.
+  bool marksUnchecked_ = false;
+  // LUMOUID.IDX holds the marks of the base read (written by the first
+  // change after a whole check, so that a reader never writes it).
+  bool marksOnDisk_ = false;
   // The journal: what changed since the base, by record and by UID.
   std::map<std::int32_t, Slot> journal_;
   std::map<std::string, std::int32_t> journalUids_;

@@ -110,8 +110,7 @@ std::string folderOf(const std::string& path) {
 
 // --- Reading ------------------------------------------------------------------
 
-bool AppointmentUids::scan() {
-  file_.reset();
+void AppointmentUids::clearMapping() {
   recordMarks_.clear();
   uidMarks_.clear();
   journal_.clear();
@@ -121,11 +120,18 @@ bool AppointmentUids::scan() {
   baseCount_ = 0;
   stretch_[0].clear();
   stretch_[1].clear();
-  unsynced_ = false;
+  marksUnchecked_ = false;
+  marksOnDisk_ = false;
   damaged_ = false;
   problem_.clear();
-  loaded_ = true;
   uidsAt_ = journalAt_ = endAt_ = 0;
+}
+
+bool AppointmentUids::scan(bool whole) {
+  file_.reset();
+  clearMapping();
+  unsynced_ = false;
+  loaded_ = true;
   if (working_ == path_) stamp_ = stampNow(path_);
   FileSystem& fs = fileSystem();
   if (!fs.exists(working_)) return true;
@@ -155,6 +161,13 @@ bool AppointmentUids::scan() {
   }
   if (line == kUidHeaderV2) {
     file_ = std::move(file);
+    if (!whole && takeMarks(size)) {
+      if (scanJournal(*file_, journalAt_, size, 1 + 2 * static_cast<std::int64_t>(baseCount_)))
+        return true;
+      // The journal does not follow where the marks say the base ends:
+      // the whole check finds out why.
+      clearMapping();
+    }
     return scanV2(*file_, size);
   }
   if (line != kUidHeaderV1) return damagedAt(1, "unbekannte Kopfzeile");
@@ -170,16 +183,18 @@ bool AppointmentUids::scanV2(File& file, std::uint64_t size) {
   bool unterminated = false;
   reader.next(&line, &offset, &unterminated);  // the header, checked
   std::int64_t number = 1;
-  int phase = 0;  // 0 "R" lines, 1 "U" lines, 2 the journal
+  int phase = 0;  // 0 "R" lines, 1 "U" lines
   std::int32_t lastRecord = 0;
   std::string lastUid;
   std::size_t uidCount = 0;
   std::uint64_t crossR = 0, crossU = 0;
+  StretchDigest recordStretch, uidStretch;
   uidsAt_ = journalAt_ = endAt_ = size;
   auto endOfBase = [&](std::uint64_t at) {
     if (phase == 0) uidsAt_ = at;
     journalAt_ = at;
-    phase = 2;
+    if (!recordMarks_.empty()) recordMarks_.back().digest = recordStretch.value();
+    if (!uidMarks_.empty()) uidMarks_.back().digest = uidStretch.value();
     if (uidCount != baseCount_ || crossR != crossU)
       return damagedAt(number, "die Abschnitte passen nicht zusammen");
     return true;
@@ -203,7 +218,12 @@ bool AppointmentUids::scanV2(File& file, std::uint64_t size) {
       if (record == lastRecord) return damagedAt(number, "Satznummer doppelt");
       if (record < lastRecord) return damagedAt(number, "Satznummern nicht aufsteigend");
       lastRecord = record;
-      if (baseCount_ % kStride == 0) recordMarks_.push_back({record, offset});
+      if (baseCount_ % kStride == 0) {
+        if (!recordMarks_.empty()) recordMarks_.back().digest = recordStretch.value();
+        recordStretch = StretchDigest();
+        recordMarks_.push_back({record, offset, 0});
+      }
+      recordStretch.add(line);
       ++baseCount_;
       crossR += crossHash(f[5], record);
     } else if (tag == 'U') {
@@ -211,7 +231,6 @@ bool AppointmentUids::scanV2(File& file, std::uint64_t size) {
         phase = 1;
         uidsAt_ = offset;
       }
-      if (phase != 1) return damagedAt(number, "Zeile am falschen Platz");
       std::string_view f[3];
       std::int32_t record = 0;
       if (splitFields(line, f, 3) != 3) return damagedAt(number, "es fehlt ein Feld");
@@ -223,16 +242,51 @@ bool AppointmentUids::scanV2(File& file, std::uint64_t size) {
       if (uidCount > 0 && f[1] < std::string_view(lastUid))
         return damagedAt(number, "UIDs nicht aufsteigend");
       lastUid.assign(f[1]);
-      if (uidCount % kStride == 0) uidMarks_.push_back({lastUid, offset});
+      if (uidCount % kStride == 0) {
+        if (!uidMarks_.empty()) uidMarks_.back().digest = uidStretch.value();
+        uidStretch = StretchDigest();
+        uidMarks_.push_back({lastUid, offset, 0});
+      }
+      uidStretch.add(line);
       ++uidCount;
       crossU += crossHash(f[1], record);
     } else if (isJournalTag(tag)) {
-      if (phase != 2 && !endOfBase(offset)) return false;
-      if (!applyJournalLine(line)) return damagedAt(number, "ungültige Änderungszeile");
-      ++journalLines_;
+      if (!endOfBase(offset)) return false;
+      return scanJournal(file, offset, size, number - 1);
     } else {
       return damagedAt(number, "unbekannte Zeile");
     }
+  }
+  if (reader.code() != kIoOk) {
+    damaged_ = true;
+    return fail(ansiToUtf8(ioErrorText(reader.code())) + ": " + path_);
+  }
+  if (unterminated && !line.empty() && isJournalTag(line[0])) {
+    // The first journal line, cut short by a crash.
+    if (!endOfBase(offset)) return false;
+    return scanJournal(file, offset, size, number);
+  }
+  if (unterminated) return damagedAt(number + 1, "die letzte Zeile ist nicht abgeschlossen");
+  if (!endOfBase(size)) return false;
+  return scanJournal(file, size, size, number);
+}
+
+// The journal from `from` (where the base ends) to the end of the file;
+// `number` is the line before it.
+bool AppointmentUids::scanJournal(File& file, std::uint64_t from, std::uint64_t size,
+                                  std::int64_t number) {
+  LineReader reader(file, from, size);
+  std::string_view line;
+  std::uint64_t offset = from;
+  bool unterminated = false;
+  endAt_ = from;
+  while (reader.next(&line, &offset, &unterminated)) {
+    ++number;
+    if (line.size() < 2 || line[1] != '\t') return damagedAt(number, "unbekannte Zeile");
+    if (line[0] == 'R' || line[0] == 'U') return damagedAt(number, "Zeile am falschen Platz");
+    if (!isJournalTag(line[0])) return damagedAt(number, "unbekannte Zeile");
+    if (!applyJournalLine(line)) return damagedAt(number, "ungültige Änderungszeile");
+    ++journalLines_;
     endAt_ = offset + line.size() + 1;
   }
   if (reader.code() != kIoOk) {
@@ -247,9 +301,72 @@ bool AppointmentUids::scanV2(File& file, std::uint64_t size) {
   } else {
     endAt_ = size;
   }
-  if (phase != 2 && !endOfBase(endAt_)) return false;
   size_ = size;
   return true;
+}
+
+// The marks of LUMOUID.IDX, taken where they fit the file: in order, inside
+// the base, the base where its header ends and no longer than the file, and
+// the stretches at the edges of both sections as their digests say.
+bool AppointmentUids::takeMarks(std::uint64_t size) {
+  UidMarks m;
+  if (!readUidMarks(marksPath_, &m)) return false;
+  const std::uint64_t header = std::strlen(kUidHeaderV2) + 1;
+  const std::uint64_t stretches = (m.baseCount + kStride - 1) / kStride;
+  if (m.journalAt > size || m.uidsAt > m.journalAt || m.uidsAt < header ||
+      m.records.size() != stretches || m.uids.size() != stretches)
+    return false;
+  if (m.baseCount == 0 && (m.uidsAt != header || m.journalAt != header)) return false;
+  for (std::size_t i = 0; i < m.records.size(); ++i) {
+    const std::uint64_t at = m.records[i].offset;
+    if (i == 0 ? at != header
+               : at <= m.records[i - 1].offset || m.records[i].record <= m.records[i - 1].record)
+      return false;
+    if (at >= m.uidsAt || m.records[i].record < 1) return false;
+  }
+  for (std::size_t i = 0; i < m.uids.size(); ++i) {
+    const std::uint64_t at = m.uids[i].offset;
+    if (i == 0 ? at != m.uidsAt : at <= m.uids[i - 1].offset || m.uids[i].uid <= m.uids[i - 1].uid)
+      return false;
+    if (at >= m.journalAt) return false;
+  }
+  recordMarks_ = std::move(m.records);
+  uidMarks_ = std::move(m.uids);
+  baseCount_ = static_cast<std::size_t>(m.baseCount);
+  uidsAt_ = m.uidsAt;
+  journalAt_ = m.journalAt;
+  marksUnchecked_ = true;
+  for (int section = 0; section < 2; ++section) {
+    const std::size_t count = section == 0 ? recordMarks_.size() : uidMarks_.size();
+    if (count == 0) continue;
+    if (readStretch(section, 0) != Stretch::read || readStretch(section, count - 1) != Stretch::read) {
+      clearMapping();
+      return false;
+    }
+  }
+  marksOnDisk_ = true;
+  return true;
+}
+
+// A stretch differed from its digest: the whole base is checked and read
+// as it is now (the journal with it, which holds every change so far).
+bool AppointmentUids::checkWhole() {
+  const bool unsynced = unsynced_;
+  const bool ok = scan(true);
+  unsynced_ = unsynced_ || unsynced;
+  return ok;
+}
+
+void AppointmentUids::writeMarks() {
+  marksOnDisk_ = true;  // tried once per base
+  if (working_ != path_ || inMemoryOnly_ || marksUnchecked_) return;
+  UidMarks m;
+  m.uidsAt = uidsAt_;
+  m.journalAt = journalAt_;
+  m.baseCount = baseCount_;
+  m.records = recordMarks_;
+  m.uids = uidMarks_;
+  writeUidMarks(marksPath_, path_, m);
 }
 
 bool AppointmentUids::applyJournalLine(std::string_view line) {
@@ -425,6 +542,7 @@ bool AppointmentUids::append(const std::string& line) {
     if (!scan()) return false;
     if (!file_) return fail("Die Datei " + path_ + " konnte nicht geschrieben werden.");
   }
+  if (!marksOnDisk_) writeMarks();
   const IoCode code =
       retryStep(path_, [&] { return file_->writeAt(endAt_, line.data(), line.size()); });
   if (code != kIoOk) {
@@ -458,6 +576,9 @@ bool AppointmentUids::persist() {
 
 bool AppointmentUids::fold(const std::vector<std::int32_t>* newNumberOf) {
   if (damaged_) return false;
+  // The base is read whole below and trusted line by line: checked first
+  // where only its marks were.
+  if (marksUnchecked_ && !checkWhole()) return false;
   if (inMemoryOnly_ && working_ == path_ && !workingCopy()) return false;
   if (!keepSnapshotBeforeRewrite()) return false;
   FileSystem& fs = fileSystem();
@@ -486,10 +607,16 @@ bool AppointmentUids::fold(const std::vector<std::int32_t>* newNumberOf) {
   std::vector<RecordMark> recordMarks;
   std::vector<UidMark> uidMarks;
   std::size_t records = 0, uids = 0;
+  StretchDigest recordStretch, uidStretch;
   PieceWriter w(*out, path_);
   w.add(std::string(kUidHeaderV2) + "\n");
   auto writeR = [&](std::int32_t record, std::string_view line) {
-    if (records++ % kStride == 0) recordMarks.push_back({record, w.written + w.piece.size()});
+    if (records++ % kStride == 0) {
+      if (!recordMarks.empty()) recordMarks.back().digest = recordStretch.value();
+      recordStretch = StretchDigest();
+      recordMarks.push_back({record, w.written + w.piece.size(), 0});
+    }
+    recordStretch.add(line.substr(0, line.size() - (!line.empty() && line.back() == '\n')));
     w.piece.append(line.data(), line.size());
     if (w.piece.size() >= kPiece) w.flush();
   };
@@ -562,10 +689,17 @@ bool AppointmentUids::fold(const std::vector<std::int32_t>* newNumberOf) {
     auto emitU = [&](std::string_view uid, std::int32_t record, std::string_view raw) {
       const std::int32_t to = mapped(record);
       if (to <= 0) return;
-      if (uids++ % kStride == 0) uidMarks.push_back({std::string(uid), w.written + w.piece.size()});
+      if (uids++ % kStride == 0) {
+        if (!uidMarks.empty()) uidMarks.back().digest = uidStretch.value();
+        uidStretch = StretchDigest();
+        uidMarks.push_back({std::string(uid), w.written + w.piece.size(), 0});
+      }
       if (raw.empty() || to != record) {
-        w.add(uidLine(std::string(uid), to));
+        const std::string text = uidLine(std::string(uid), to);
+        uidStretch.add(std::string_view(text).substr(0, text.size() - 1));
+        w.add(text);
       } else {
+        uidStretch.add(raw);
         w.piece.append(raw.data(), raw.size());
         w.piece += '\n';
         if (w.piece.size() >= kPiece) w.flush();
@@ -585,6 +719,8 @@ bool AppointmentUids::fold(const std::vector<std::int32_t>* newNumberOf) {
     for (; j != journalUids_.end(); ++j) emitU(j->first, j->second, {});
   }
   const std::uint64_t journalAt = w.written + w.piece.size();
+  if (!recordMarks.empty()) recordMarks.back().digest = recordStretch.value();
+  if (!uidMarks.empty()) uidMarks.back().digest = uidStretch.value();
   for (const Intention& i : intentions_) {
     char head[40];
     std::snprintf(head, sizeof head, "?\t%08x\t%d\t", i.fingerprint, i.day);
@@ -617,9 +753,11 @@ bool AppointmentUids::fold(const std::vector<std::int32_t>* newNumberOf) {
   journalLines_ = intentions_.size();
   stretch_[0].clear();
   stretch_[1].clear();
+  marksUnchecked_ = false;
   unsynced_ = false;
   loaded_ = true;
   if (working_ == path_) stamp_ = stampNow(path_);
+  writeMarks();
   return true;
 }
 

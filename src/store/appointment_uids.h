@@ -55,9 +55,11 @@
 // at `commit` inside a batch); a fold writes the file anew crash-safely
 // (temporary name, then rename, keeping the old file's attributes). Before
 // each change the file is read again when another program changed it
-// meanwhile. A damaged file is never written to: every operation then
-// fails with `problem()` naming the file and the line, until the file is
-// repaired or removed.
+// meanwhile. A damaged file is never written to once the damage is seen:
+// every operation then fails with `problem()` naming the file and the
+// line, until the file is repaired or removed. (Damage in a stretch of the
+// base that no lookup has read yet is seen when one reads it, or at the
+// next fold, which reads the whole base first.)
 #pragma once
 
 #include <cstdint>

@@ -47,7 +47,7 @@ std::uint64_t SyncEngine::Run::collectionsDigest() const {
 
 bool SyncEngine::Run::scanRecords(std::vector<std::pair<Appointment, std::string>>* work,
                                   std::vector<SyncItem>* gone) {
-  std::vector<std::uint64_t> digests;
+  std::vector<std::uint64_t>& digests = scanDigests_;  // kept for writeRecordTable
   if (!e_.store_.recordDigests(&digests))
     return fail("Die Termindatei konnte nicht gelesen werden.");
   const std::size_t count = digests.size();
@@ -91,11 +91,16 @@ bool SyncEngine::Run::scanRecords(std::vector<std::pair<Appointment, std::string
     for (const auto& [href, c] : state_.conflicts) lookAt(c.uid);
   }
 
+  // What was not looked at stays as the last run left it.
   nextRecords_ = SyncRecordTable();
-  nextRecords_.records.assign(count, RecordSeen());
-  scanDigests_ = digests;
-  for (std::size_t n = 1; n < count && trusted; ++n)
-    if (!look[n]) nextRecords_.records[n] = last[n];
+  if (trusted) {
+    nextRecords_.records = last;
+    nextRecords_.records.resize(count);
+    for (std::size_t n = 1; n < count; ++n)
+      if (look[n]) nextRecords_.records[n] = RecordSeen();
+  } else {
+    nextRecords_.records.assign(count, RecordSeen());
+  }
   examined_.clear();
   std::unordered_set<std::string> seen;
   std::vector<std::uint64_t> lost;  // UIDs the looked-at records were in step with

@@ -29,7 +29,7 @@ constexpr int kDemoDays = 120;
 // files (which stay).
 const char* const kDemoMadeFiles[] = {kDataFileName,     kDateIndexName,       kDepartmentIndexName,
                                       kAreaIndexName,    kIndexMarkerName,     kUidFileName,
-                                      kDepartmentFileName, kAreaFileName};
+                                      kUidMarksFileName, kDepartmentFileName, kAreaFileName};
 
 struct DemoArea {
   MasterId id;

@@ -25,19 +25,6 @@ std::uint32_t checksum(const std::uint8_t* bytes, std::size_t count) {
   return hash;
 }
 
-void storeUint32(std::uint8_t* p, std::uint32_t value) {
-  storeInt32(p, static_cast<std::int32_t>(value));
-}
-std::uint32_t loadUint32(const std::uint8_t* p) { return static_cast<std::uint32_t>(loadInt32(p)); }
-
-void storeUint64(std::uint8_t* p, std::uint64_t value) {
-  storeUint32(p, static_cast<std::uint32_t>(value));
-  storeUint32(p + 4, static_cast<std::uint32_t>(value >> 32));
-}
-std::uint64_t loadUint64(const std::uint8_t* p) {
-  return loadUint32(p) | (static_cast<std::uint64_t>(loadUint32(p + 4)) << 32);
-}
-
 std::size_t entryBytes(std::uint16_t recordSize) { return 4u + recordSize + 4u; }
 
 }  // namespace

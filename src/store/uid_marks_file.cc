@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/byte_digest.h"
+#include "store/byte_order.h"
 #include "common/file_system.h"
 
 namespace {
@@ -11,10 +12,6 @@ namespace {
 constexpr char kMagic[8] = {'L', 'U', 'M', 'O', 'U', 'I', 'D', 'X'};
 constexpr std::uint64_t kVersion = 1;
 constexpr std::size_t kHeaderSize = 56;
-
-void put64(std::string& out, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
 
 // Reads little-endian integers from a buffer, failing past its end.
 struct Cursor {
@@ -89,24 +86,24 @@ bool readUidMarks(const std::string& path, UidMarks* marks) {
 
 bool writeUidMarks(const std::string& path, const std::string& uidFile, const UidMarks& m) {
   std::string out(kMagic, 8);
-  put64(out, kVersion);
-  put64(out, m.uidsAt);
-  put64(out, m.journalAt);
-  put64(out, m.baseCount);
-  put64(out, m.records.size());
-  put64(out, m.uids.size());
+  appendUint64(out, kVersion);
+  appendUint64(out, m.uidsAt);
+  appendUint64(out, m.journalAt);
+  appendUint64(out, m.baseCount);
+  appendUint64(out, m.records.size());
+  appendUint64(out, m.uids.size());
   for (const UidRecordMark& r : m.records) {
-    put64(out, r.offset);
-    put64(out, r.digest);
-    put64(out, static_cast<std::uint32_t>(r.record));
+    appendUint64(out, r.offset);
+    appendUint64(out, r.digest);
+    appendUint64(out, static_cast<std::uint32_t>(r.record));
   }
   for (const UidKeyMark& u : m.uids) {
-    put64(out, u.offset);
-    put64(out, u.digest);
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((u.uid.size() >> (8 * i)) & 0xFF);
+    appendUint64(out, u.offset);
+    appendUint64(out, u.digest);
+    appendUint32(out, static_cast<std::uint32_t>(u.uid.size()));
     out += u.uid;
   }
-  put64(out, bytesDigest(out.data(), out.size()));
+  appendUint64(out, bytesDigest(out.data(), out.size()));
   // A hint, not a record: no question to the user on a failure, and none
   // of it left behind.
   FileSystem& fs = fileSystem();

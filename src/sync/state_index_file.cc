@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/byte_digest.h"
+#include "store/byte_order.h"
 #include "common/atomic_write.h"
 #include "common/codepage.h"
 #include "sync/sync_record_table.h"
@@ -15,25 +16,6 @@ constexpr std::uint32_t kVersion = 1;
 constexpr std::size_t kHeaderSize = 96;
 // A line of the state is far below this; a larger length is damage.
 constexpr std::uint32_t kMaxRecord = 1u << 20;
-
-void put64(std::string& out, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-void put32(std::string& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-std::uint64_t get64(const unsigned char* p) {
-  std::uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
-  return v;
-}
-
-std::uint32_t get32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 std::uint64_t bytesDigest(const unsigned char* p, std::size_t n) {
   std::uint64_t h = 14695981039346656037ull;
@@ -49,8 +31,8 @@ using Entry = std::pair<std::uint64_t, std::uint64_t>;
 void putIndex(std::string& out, std::vector<Entry>& entries) {
   std::sort(entries.begin(), entries.end());
   for (const Entry& e : entries) {
-    put64(out, e.first);
-    put64(out, e.second);
+    appendUint64(out, e.first);
+    appendUint64(out, e.second);
   }
 }
 
@@ -81,21 +63,21 @@ bool StateIndexFile::open(const std::string& path, std::uint64_t generation, std
   unsigned char h[kHeaderSize];
   std::uint64_t size = 0;
   if (file->size(&size) != kIoOk || size < kHeaderSize || file->readAt(0, h, sizeof h) != kIoOk ||
-      std::memcmp(h, kMagic, 8) != 0 || get32(h + 8) != kVersion ||
-      get64(h + 88) != bytesDigest(h, 88)) {
+      std::memcmp(h, kMagic, 8) != 0 || loadUint32(h + 8) != kVersion ||
+      loadUint64(h + 88) != bytesDigest(h, 88)) {
     damaged("kein lesbarer Kopf");
     *why = problem_;
     return false;
   }
-  generation_ = get64(h + 16);
-  items_ = get64(h + 24);
-  copies_ = get64(h + 32);
-  series_ = get64(h + 40);
-  uidIndexAt_ = get64(h + 48);
-  hrefIndexAt_ = get64(h + 56);
-  copyIndexAt_ = get64(h + 64);
-  seriesIndexAt_ = get64(h + 72);
-  size_ = get64(h + 80);
+  generation_ = loadUint64(h + 16);
+  items_ = loadUint64(h + 24);
+  copies_ = loadUint64(h + 32);
+  series_ = loadUint64(h + 40);
+  uidIndexAt_ = loadUint64(h + 48);
+  hrefIndexAt_ = loadUint64(h + 56);
+  copyIndexAt_ = loadUint64(h + 64);
+  seriesIndexAt_ = loadUint64(h + 72);
+  size_ = loadUint64(h + 80);
   const bool fits = size_ == size && items_ < size && copies_ < size && series_ <= items_ &&
                     uidIndexAt_ >= kHeaderSize && hrefIndexAt_ == uidIndexAt_ + 16 * items_ &&
                     copyIndexAt_ == hrefIndexAt_ + 16 * items_ &&
@@ -119,7 +101,7 @@ bool StateIndexFile::readRecord(std::uint64_t offset, std::string* line) {
   unsigned char n[4];
   if (offset < kHeaderSize || offset + 4 > uidIndexAt_ || file_->readAt(offset, n, 4) != kIoOk)
     return damaged("ein Verweis zeigt ins Leere");
-  const std::uint32_t length = get32(n);
+  const std::uint32_t length = loadUint32(n);
   if (length == 0 || length > kMaxRecord || offset + 4 + length > uidIndexAt_)
     return damaged("ein Eintrag hat eine falsche L\xC3\xA4nge");
   line->resize(length);
@@ -137,13 +119,13 @@ bool StateIndexFile::lookUp(std::uint64_t indexAt, std::uint64_t count, std::uin
   while (low < high) {
     const std::uint64_t mid = low + (high - low) / 2;
     if (file_->readAt(indexAt + 16 * mid, e, 8) != kIoOk) return damaged("nicht lesbar");
-    if (get64(e) < hash) low = mid + 1;
+    if (loadUint64(e) < hash) low = mid + 1;
     else high = mid;
   }
   for (std::uint64_t i = low; i < count; ++i) {
     if (file_->readAt(indexAt + 16 * i, e, 16) != kIoOk) return damaged("nicht lesbar");
-    if (get64(e) != hash) break;
-    offsets->push_back(get64(e + 8));
+    if (loadUint64(e) != hash) break;
+    offsets->push_back(loadUint64(e + 8));
   }
   return true;
 }
@@ -208,7 +190,7 @@ bool StateIndexFile::seriesItems(std::vector<SyncItem>* out) {
   std::vector<std::string> f;
   for (std::uint64_t i = 0; i < series_; ++i) {
     SyncItem item;
-    if (!readRecord(get64(reinterpret_cast<const unsigned char*>(offsets.data()) + 8 * i), &line))
+    if (!readRecord(loadUint64(reinterpret_cast<const unsigned char*>(offsets.data()) + 8 * i), &line))
       return false;
     if (!splitStateLine(line, &f) || !itemFromFields(f, &item) || !item.series)
       return damaged("ein Eintrag passt nicht zu seinem Verweis");
@@ -230,7 +212,7 @@ bool StateIndexFile::forEach(const std::function<void(SyncItem&&)>& item,
   std::string line;
   while (at < records.size()) {
     if (at + 4 > records.size()) return damaged("ein Eintrag ist abgeschnitten");
-    const std::uint32_t length = get32(p + at);
+    const std::uint32_t length = loadUint32(p + at);
     if (length == 0 || length > kMaxRecord || at + 4 + length > records.size())
       return damaged("ein Eintrag hat eine falsche L\xC3\xA4nge");
     line.assign(records, at + 4, length);
@@ -265,7 +247,7 @@ bool StateIndexFile::write(
   byCopy.reserve(copies.size());
   auto record = [&](const std::string& line) {
     const std::uint64_t offset = kHeaderSize + body.size();
-    put32(body, static_cast<std::uint32_t>(line.size()));
+    appendUint32(body, static_cast<std::uint32_t>(line.size()));
     body += line;
     return offset;
   };
@@ -283,18 +265,18 @@ bool StateIndexFile::write(
   const std::uint64_t seriesAt = copyAt + 16 * byCopy.size();
   const std::uint64_t size = seriesAt + 8 * series.size();
   std::string out(kMagic, 8);
-  put32(out, kVersion);
-  put32(out, 0);
+  appendUint32(out, kVersion);
+  appendUint32(out, 0);
   for (std::uint64_t v : {generation, std::uint64_t{items.size()}, std::uint64_t{copies.size()},
                           std::uint64_t{series.size()}, uidAt, hrefAt, copyAt, seriesAt, size})
-    put64(out, v);
-  put64(out, bytesDigest(reinterpret_cast<const unsigned char*>(out.data()), out.size()));
+    appendUint64(out, v);
+  appendUint64(out, bytesDigest(reinterpret_cast<const unsigned char*>(out.data()), out.size()));
   out.reserve(size);
   out += body;
   putIndex(out, byUid);
   putIndex(out, byHref);
   putIndex(out, byCopy);
-  for (std::uint64_t s : series) put64(out, s);
+  for (std::uint64_t s : series) appendUint64(out, s);
   if (const IoCode code = writeFileAtomically(path, out); code != kIoOk) {
     *why = path + ": " + ansiToUtf8(ioErrorText(code));
     return false;

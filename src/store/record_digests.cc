@@ -1,12 +1,11 @@
 // The digests of LUMO.TER's records as they lie in the file
 // (AppointmentStore::recordDigests): read in runs of records as the full
-// scan reads them, hashed eight bytes at a time, so that looking at a
-// million records costs about as much as reading them.
+// scan reads them and hashed in four lanes of eight bytes, so that looking
+// at every record of a large store costs little more than reading it.
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "common/byte_digest.h"
 #include "common/prompts.h"
 #include "store/appointment_store.h"
 
@@ -14,8 +13,36 @@ namespace {
 
 constexpr std::int32_t kDigestRecordsPerRead = 960;  // about 128 KB
 
+std::uint64_t word(const std::uint8_t* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+std::uint64_t mix(std::uint64_t h) {
+  h ^= h >> 31;
+  h *= 0x94D049BB133111EBull;
+  return h ^ (h >> 29);
+}
+
+// Each lane's step is a bijection of its state for a given word, so a
+// change confined to one lane always changes the digest. The values are
+// kept in LUMOSYNC.REC, whose version names this function.
 std::uint64_t digestOf(const std::uint8_t* p, std::size_t size) {
-  const std::uint64_t h = bytesDigest(p, size);
+  std::uint64_t lane[4] = {0x9E3779B97F4A7C15ull ^ size, 0xC2B2AE3D27D4EB4Full,
+                           0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
+  std::size_t i = 0;
+  for (; i + 32 <= size; i += 32) {
+    for (int j = 0; j < 4; ++j) {
+      lane[j] = (lane[j] ^ word(p + i + 8 * j)) * 0xBF58476D1CE4E5B9ull;
+      lane[j] ^= lane[j] >> 29;
+    }
+  }
+  std::uint64_t tail[4] = {0, 0, 0, 0};
+  std::memcpy(tail, p + i, size - i);
+  std::uint64_t h = 0;
+  for (int j = 0; j < 4; ++j) h = (h << 17 | h >> 47) ^ mix(lane[j] ^ tail[j]);
+  h = mix(h);
   return h == 0 ? 1 : h;  // 0 stands for "no digest" with the callers
 }
 

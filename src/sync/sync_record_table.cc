@@ -11,7 +11,9 @@
 namespace {
 
 constexpr char kMagic[8] = {'L', 'U', 'M', 'O', 'S', 'R', 'E', 'C'};
-constexpr std::uint32_t kVersion = 1;
+// 2: the record digests of four lanes; a table of version 1 is looked past
+// once, like one that does not hold.
+constexpr std::uint32_t kVersion = 2;
 constexpr std::size_t kHeaderSize = 48;
 
 // The entries are two little-endian u64 each; on a little-endian machine

@@ -15,7 +15,7 @@
 // every record. A missing or damaged table only costs that
 // check, never a change: it is a hint, not a record of its own.
 //
-// Layout (integers little-endian): "LUMOSREC", u32 version (1), u32 0,
+// Layout (integers little-endian): "LUMOSREC", u32 version (2), u32 0,
 // u64 state digest, u64 LUMO.UID stamp, u64 collections digest, u64 count,
 // count × {u64 record digest, u64 UID hash}, u64 digest of all before it.
 // Written whole, crash-safely.

@@ -180,12 +180,21 @@ bool SyncEngine::Run::scanRecords(std::vector<std::pair<Appointment, std::string
     // then). One pass over the table, the candidates (few) searched in it.
     std::vector<std::uint64_t> wanted, found;
     if (!needUids && !candidates.empty()) {
-      for (const std::string& uid : candidates) wanted.push_back(stateKeyHash(uid));
+      // A bit per hash's low 16 bits passes over nearly every record
+      // before the search.
+      std::vector<std::uint64_t> bits(1024, 0);
+      for (const std::string& uid : candidates) {
+        const std::uint64_t hash = stateKeyHash(uid);
+        wanted.push_back(hash);
+        bits[(hash & 0xFFFF) >> 6] |= std::uint64_t{1} << (hash & 63);
+      }
       std::sort(wanted.begin(), wanted.end());
-      for (std::size_t n = 1; n < last.size(); ++n)
-        if (!look[n] && last[n].digest && last[n].uidHash &&
-            std::binary_search(wanted.begin(), wanted.end(), last[n].uidHash))
-          found.push_back(last[n].uidHash);
+      for (std::size_t n = 1; n < last.size(); ++n) {
+        const std::uint64_t hash = last[n].uidHash;
+        if (look[n] || !last[n].digest || !hash || !(bits[(hash & 0xFFFF) >> 6] >> (hash & 63) & 1))
+          continue;
+        if (std::binary_search(wanted.begin(), wanted.end(), hash)) found.push_back(hash);
+      }
       std::sort(found.begin(), found.end());
     }
     for (const std::string& uid : candidates) {

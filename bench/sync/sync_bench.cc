@@ -21,11 +21,18 @@
 // and is brought in step by a first sync (adopting every resource by its
 // UID) before the timing starts.
 // Needs `radicale`, `xandikos` and `git` on the PATH.
+//
+// With LUMO_BENCH_HOLD set, OneChange stops before its `lumo sync`
+// processes and prints the store's folder, the URL and the user; the
+// server stays up for runs by hand (perf, strace) until a file HOLD_DONE
+// is made in that folder.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -34,6 +41,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -255,18 +263,30 @@ struct Session {
   double lumoProcess(const std::vector<std::string>& arguments) const {
     rusage before{}, after{};
     ::getrusage(RUSAGE_CHILDREN, &before);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::setenv("LUMO_SYNC_PASSWORD", "bench", 1);
-      if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
-        ::_exit(126);
-      std::vector<std::string> args = {LUMO_CLI, "--dir", dir};
-      args.insert(args.end(), arguments.begin(), arguments.end());
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
+    // Spawned, not forked: a fork would copy this process's page tables
+    // (large after the big cases) and bill the copy to the child.
+    std::vector<std::string> args = {LUMO_CLI, "--dir", dir};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "LUMO_SYNC_PASSWORD=", 19) != 0) env.emplace_back(*e);
+    env.emplace_back("LUMO_SYNC_PASSWORD=bench");
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      std::fprintf(stderr, "lumo %s: not started\n", arguments[0].c_str());
+      return 0;
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -451,6 +471,11 @@ void OneChange(benchmark::State& state) {
   // their own that read the store's files anew (one change made by `lumo
   // edit` before each, not counted; then idle syncs).
   session->close();
+  if (std::getenv("LUMO_BENCH_HOLD")) {
+    std::fprintf(stderr, "HOLD dir=%s url=%s user=%s\n", dir.c_str(), session->url.c_str(),
+                 session->user.c_str());
+    while (!std::filesystem::exists(dir + "/HOLD_DONE")) ::sleep(1);
+  }
   double changeProcess = 0, idleProcess = 0;
   for (int i = 0; i < 3; ++i) {
     session->lumoProcess({"edit", std::to_string(1 + (++round * 7919) % count), "--text",

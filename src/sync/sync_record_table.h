@@ -37,6 +37,18 @@ struct SyncRecordTable {
   std::vector<RecordSeen> records;  // [0] unused
 };
 
+// A few hashes among which a pass over the table looks for each record's:
+// one bit per hash's low 16 bits answers "not among them" for nearly every
+// record before a set is asked.
+class UidHashSieve {
+ public:
+  void add(std::uint64_t hash) { bits_[(hash & 0xFFFF) >> 6] |= std::uint64_t{1} << (hash & 63); }
+  bool mayHold(std::uint64_t hash) const { return bits_[(hash & 0xFFFF) >> 6] >> (hash & 63) & 1; }
+
+ private:
+  std::vector<std::uint64_t> bits_ = std::vector<std::uint64_t>(1024, 0);
+};
+
 // False (and an empty table) when the file is missing or does not hold
 // together.
 bool readSyncRecordTable(const std::string& path, SyncRecordTable* table);

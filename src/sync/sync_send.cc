@@ -180,19 +180,15 @@ bool SyncEngine::Run::scanRecords(std::vector<std::pair<Appointment, std::string
     // then). One pass over the table, the candidates (few) searched in it.
     std::vector<std::uint64_t> wanted, found;
     if (!needUids && !candidates.empty()) {
-      // A bit per hash's low 16 bits passes over nearly every record
-      // before the search.
-      std::vector<std::uint64_t> bits(1024, 0);
+      UidHashSieve sieve;
       for (const std::string& uid : candidates) {
-        const std::uint64_t hash = stateKeyHash(uid);
-        wanted.push_back(hash);
-        bits[(hash & 0xFFFF) >> 6] |= std::uint64_t{1} << (hash & 63);
+        wanted.push_back(stateKeyHash(uid));
+        sieve.add(wanted.back());
       }
       std::sort(wanted.begin(), wanted.end());
       for (std::size_t n = 1; n < last.size(); ++n) {
         const std::uint64_t hash = last[n].uidHash;
-        if (look[n] || !last[n].digest || !hash || !(bits[(hash & 0xFFFF) >> 6] >> (hash & 63) & 1))
-          continue;
+        if (look[n] || !last[n].digest || !hash || !sieve.mayHold(hash)) continue;
         if (std::binary_search(wanted.begin(), wanted.end(), hash)) found.push_back(hash);
       }
       std::sort(found.begin(), found.end());
@@ -258,9 +254,14 @@ bool SyncEngine::Run::writeRecordTable() {
   const std::vector<std::string> changed = state_.items.changedThisRun();
   if (!changed.empty()) {
     std::unordered_set<std::uint64_t> hashes;
-    for (const std::string& uid : changed) hashes.insert(stateKeyHash(uid));
+    UidHashSieve sieve;
+    for (const std::string& uid : changed) {
+      hashes.insert(stateKeyHash(uid));
+      sieve.add(stateKeyHash(uid));
+    }
     for (std::size_t n = 1; n < count; ++n)
-      if (!settled[n] && records[n].uidHash && hashes.count(records[n].uidHash))
+      if (!settled[n] && records[n].uidHash && sieve.mayHold(records[n].uidHash) &&
+          hashes.count(records[n].uidHash))
         records[n].digest = 0;
     for (const std::string& uid : changed) {
       const std::int32_t record = uids_.recordFor(uid);

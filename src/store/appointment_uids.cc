@@ -27,12 +27,6 @@ std::uint32_t fnv1a(std::uint32_t hash, const std::uint8_t* bytes, std::size_t n
   return hash;
 }
 
-std::int64_t stampOf(const std::string& path) {
-  std::int64_t stamp = 0;
-  if (!fileSystem().exists(path) || fileSystem().stamp(path, &stamp) != kIoOk) return 0;
-  return stamp == 0 ? 1 : stamp;
-}
-
 }  // namespace
 
 std::uint32_t uidFingerprint(const AppointmentRecord& record) {
@@ -87,7 +81,7 @@ std::string makeUid() {
   return text;
 }
 
-bool isStorableUid(const std::string& uid) {
+bool isStorableUid(std::string_view uid) {
   if (uid.empty() || uid.size() > kMaxUidLength) return false;
   for (char c : uid) {
     const auto b = static_cast<unsigned char>(c);
@@ -120,7 +114,7 @@ bool AppointmentUids::damagedAt(std::int64_t line, const char* what) {
 bool AppointmentUids::load() {
   // A run's own copy, or a file nobody else may change: read once.
   if (loaded_ && (heldForTheRun_ || working_ != path_)) return !damaged_;
-  if (loaded_ && stampOf(path_) == stamp_) return !damaged_;
+  if (loaded_ && uidFileStamp(path_) == stamp_) return !damaged_;
   return scan();
 }
 

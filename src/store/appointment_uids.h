@@ -67,6 +67,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/file_names.h"
@@ -83,7 +84,7 @@ std::uint32_t uidFingerprint(const AppointmentRecord& record);
 // A new random UID of the form "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx@lumorask".
 std::string makeUid();
 // Whether `uid` may be kept in the file (1..1000 bytes, none below 0x20).
-bool isStorableUid(const std::string& uid);
+bool isStorableUid(std::string_view uid);
 
 class AppointmentUids {
  public:

@@ -18,28 +18,41 @@ namespace {
 constexpr std::size_t kStride = 64;       // one index mark per this many lines
 constexpr std::size_t kPiece = 1u << 20;  // bytes written at once
 
-std::int64_t stampNow(const std::string& path) {
-  std::int64_t stamp = 0;
-  if (!fileSystem().exists(path) || fileSystem().stamp(path, &stamp) != kIoOk) return 0;
-  return stamp == 0 ? 1 : stamp;
-}
-
 std::uint64_t crossHash(std::string_view uid, std::int32_t record) {
   std::uint64_t h = bytesDigest(uid.data(), uid.size()) ^ (static_cast<std::uint64_t>(record) * 0x9E3779B97F4A7C15ull);
   h ^= h >> 31;
   return h * 0xBF58476D1CE4E5B9ull;
 }
 
-bool storableUidText(std::string_view uid) {
-  if (uid.empty() || uid.size() > kMaxUidLength) return false;
-  for (char c : uid) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) return false;
-  }
-  return true;
-}
-
 bool isJournalTag(char c) { return c == '+' || c == '-' || c == '?' || c == '!'; }
+
+// The marks of one section of the base as its lines go by: one every
+// kStride lines, each given the digest of its stretch when the next one
+// begins and, by `close`, when the section ends.
+template <typename Mark>
+class SectionMarks {
+ public:
+  explicit SectionMarks(std::vector<Mark>& marks) : marks_(marks) {}
+  // The line `text` (without its LF) with key `key`, starting at `offset`.
+  template <typename Key>
+  void add(Key&& key, std::uint64_t offset, std::string_view text) {
+    if (lines_++ % kStride == 0) {
+      close();
+      marks_.push_back({std::forward<Key>(key), offset, 0});
+    }
+    stretch_.add(text);
+  }
+  void close() {
+    if (!marks_.empty()) marks_.back().digest = stretch_.value();
+    stretch_ = StretchDigest();
+  }
+  std::size_t lines() const { return lines_; }
+
+ private:
+  std::vector<Mark>& marks_;
+  StretchDigest stretch_;
+  std::size_t lines_ = 0;
+};
 
 std::string padded(std::int64_t n) {
   char text[24];
@@ -132,7 +145,7 @@ bool AppointmentUids::scan(bool whole) {
   clearMapping();
   unsynced_ = false;
   loaded_ = true;
-  if (working_ == path_) stamp_ = stampNow(path_);
+  if (working_ == path_) stamp_ = uidFileStamp(path_);
   FileSystem& fs = fileSystem();
   if (!fs.exists(working_)) return true;
   std::unique_ptr<File> file;
@@ -188,13 +201,14 @@ bool AppointmentUids::scanV2(File& file, std::uint64_t size) {
   std::string lastUid;
   std::size_t uidCount = 0;
   std::uint64_t crossR = 0, crossU = 0;
-  StretchDigest recordStretch, uidStretch;
+  SectionMarks<RecordMark> recordMarks(recordMarks_);
+  SectionMarks<UidMark> uidMarks(uidMarks_);
   uidsAt_ = journalAt_ = endAt_ = size;
   auto endOfBase = [&](std::uint64_t at) {
     if (phase == 0) uidsAt_ = at;
     journalAt_ = at;
-    if (!recordMarks_.empty()) recordMarks_.back().digest = recordStretch.value();
-    if (!uidMarks_.empty()) uidMarks_.back().digest = uidStretch.value();
+    recordMarks.close();
+    uidMarks.close();
     if (uidCount != baseCount_ || crossR != crossU)
       return damagedAt(number, "die Abschnitte passen nicht zusammen");
     return true;
@@ -213,17 +227,12 @@ bool AppointmentUids::scanV2(File& file, std::uint64_t size) {
         return damagedAt(number, "ungültige Satznummer");
       if (!parseFingerprint(f[2], &entry.fingerprint)) return damagedAt(number, "ungültige Prüfsumme");
       if (!parseVersion(f[3], f[4], &entry.version)) return damagedAt(number, "ungültige Fassung");
-      if (!storableUidText(f[5]))
+      if (!isStorableUid(f[5]))
         return damagedAt(number, "ungültige UID");
       if (record == lastRecord) return damagedAt(number, "Satznummer doppelt");
       if (record < lastRecord) return damagedAt(number, "Satznummern nicht aufsteigend");
       lastRecord = record;
-      if (baseCount_ % kStride == 0) {
-        if (!recordMarks_.empty()) recordMarks_.back().digest = recordStretch.value();
-        recordStretch = StretchDigest();
-        recordMarks_.push_back({record, offset, 0});
-      }
-      recordStretch.add(line);
+      recordMarks.add(record, offset, line);
       ++baseCount_;
       crossR += crossHash(f[5], record);
     } else if (tag == 'U') {
@@ -234,7 +243,7 @@ bool AppointmentUids::scanV2(File& file, std::uint64_t size) {
       std::string_view f[3];
       std::int32_t record = 0;
       if (splitFields(line, f, 3) != 3) return damagedAt(number, "es fehlt ein Feld");
-      if (!storableUidText(f[1]))
+      if (!isStorableUid(f[1]))
         return damagedAt(number, "ungültige UID");
       if (!parseRecordNumber(f[2], &record) || record < 1)
         return damagedAt(number, "ungültige Satznummer");
@@ -242,12 +251,7 @@ bool AppointmentUids::scanV2(File& file, std::uint64_t size) {
       if (uidCount > 0 && f[1] < std::string_view(lastUid))
         return damagedAt(number, "UIDs nicht aufsteigend");
       lastUid.assign(f[1]);
-      if (uidCount % kStride == 0) {
-        if (!uidMarks_.empty()) uidMarks_.back().digest = uidStretch.value();
-        uidStretch = StretchDigest();
-        uidMarks_.push_back({lastUid, offset, 0});
-      }
-      uidStretch.add(line);
+      uidMarks.add(lastUid, offset, line);
       ++uidCount;
       crossU += crossHash(f[1], record);
     } else if (isJournalTag(tag)) {
@@ -378,7 +382,7 @@ bool AppointmentUids::applyJournalLine(std::string_view line) {
       UidEntry entry;
       if (n != 6 || !parseRecordNumber(f[1], &record) || record < 1 ||
           !parseFingerprint(f[2], &entry.fingerprint) || !parseVersion(f[3], f[4], &entry.version) ||
-          !storableUidText(f[5]))
+          !isStorableUid(f[5]))
         return false;
       entry.uid.assign(f[5]);
       // The UID's holder in the base lost it by a "-" line before.
@@ -393,7 +397,7 @@ bool AppointmentUids::applyJournalLine(std::string_view line) {
       Intention i;
       if (n != 6 || !parseFingerprint(f[1], &i.fingerprint) || !parseRecordNumber(f[2], &i.day) ||
           !parseVersion(f[3], f[4], &i.version) || f[5].size() > kMaxUidLength ||
-          !storableUidText(f[5]))
+          !isStorableUid(f[5]))
         return false;
       i.uid.assign(f[5]);
       intentions_.push_back(std::move(i));
@@ -430,7 +434,7 @@ bool AppointmentUids::upgrade(File& v1, std::uint64_t size, const std::string& d
     if (splitFields(line, f, 3) != 3) fault = "es fehlt ein Feld";
     else if (!parseRecordNumber(f[0], &record) || record < 1) fault = "ungültige Satznummer";
     else if (!parseFingerprint(f[1], &fingerprint)) fault = "ungültige Prüfsumme";
-    else if (!storableUidText(f[2])) fault = "ungültige UID";
+    else if (!isStorableUid(f[2])) fault = "ungültige UID";
     if (fault) {
       faultLine = number;
       break;
@@ -556,7 +560,7 @@ bool AppointmentUids::append(const std::string& line) {
   unsynced_ = true;
   // The stamp tells another program's change from this one's; a writer
   // that holds the files for the run has no other program to tell from.
-  if (working_ == path_ && !heldForTheRun_) stamp_ = stampNow(path_);
+  if (working_ == path_ && !heldForTheRun_) stamp_ = uidFileStamp(path_);
   return true;
 }
 
@@ -606,17 +610,13 @@ bool AppointmentUids::fold(const std::vector<std::int32_t>* newNumberOf) {
   // read again.
   std::vector<RecordMark> recordMarks;
   std::vector<UidMark> uidMarks;
-  std::size_t records = 0, uids = 0;
-  StretchDigest recordStretch, uidStretch;
+  SectionMarks<RecordMark> records(recordMarks);
+  SectionMarks<UidMark> uids(uidMarks);
   PieceWriter w(*out, path_);
   w.add(std::string(kUidHeaderV2) + "\n");
   auto writeR = [&](std::int32_t record, std::string_view line) {
-    if (records++ % kStride == 0) {
-      if (!recordMarks.empty()) recordMarks.back().digest = recordStretch.value();
-      recordStretch = StretchDigest();
-      recordMarks.push_back({record, w.written + w.piece.size(), 0});
-    }
-    recordStretch.add(line.substr(0, line.size() - (!line.empty() && line.back() == '\n')));
+    records.add(record, w.written + w.piece.size(),
+                line.substr(0, line.size() - (!line.empty() && line.back() == '\n')));
     w.piece.append(line.data(), line.size());
     if (w.piece.size() >= kPiece) w.flush();
   };
@@ -689,17 +689,13 @@ bool AppointmentUids::fold(const std::vector<std::int32_t>* newNumberOf) {
     auto emitU = [&](std::string_view uid, std::int32_t record, std::string_view raw) {
       const std::int32_t to = mapped(record);
       if (to <= 0) return;
-      if (uids++ % kStride == 0) {
-        if (!uidMarks.empty()) uidMarks.back().digest = uidStretch.value();
-        uidStretch = StretchDigest();
-        uidMarks.push_back({std::string(uid), w.written + w.piece.size(), 0});
-      }
+      const std::uint64_t at = w.written + w.piece.size();
       if (raw.empty() || to != record) {
         const std::string text = uidLine(std::string(uid), to);
-        uidStretch.add(std::string_view(text).substr(0, text.size() - 1));
+        uids.add(std::string(uid), at, std::string_view(text).substr(0, text.size() - 1));
         w.add(text);
       } else {
-        uidStretch.add(raw);
+        uids.add(std::string(uid), at, raw);
         w.piece.append(raw.data(), raw.size());
         w.piece += '\n';
         if (w.piece.size() >= kPiece) w.flush();
@@ -719,8 +715,8 @@ bool AppointmentUids::fold(const std::vector<std::int32_t>* newNumberOf) {
     for (; j != journalUids_.end(); ++j) emitU(j->first, j->second, {});
   }
   const std::uint64_t journalAt = w.written + w.piece.size();
-  if (!recordMarks.empty()) recordMarks.back().digest = recordStretch.value();
-  if (!uidMarks.empty()) uidMarks.back().digest = uidStretch.value();
+  records.close();
+  uids.close();
   for (const Intention& i : intentions_) {
     char head[40];
     std::snprintf(head, sizeof head, "?\t%08x\t%d\t", i.fingerprint, i.day);
@@ -744,7 +740,7 @@ bool AppointmentUids::fold(const std::vector<std::int32_t>* newNumberOf) {
   file_ = std::move(out);
   recordMarks_ = std::move(recordMarks);
   uidMarks_ = std::move(uidMarks);
-  baseCount_ = records;
+  baseCount_ = records.lines();
   uidsAt_ = uidsAt;
   journalAt_ = journalAt;
   endAt_ = size_ = w.written;
@@ -756,7 +752,7 @@ bool AppointmentUids::fold(const std::vector<std::int32_t>* newNumberOf) {
   marksUnchecked_ = false;
   unsynced_ = false;
   loaded_ = true;
-  if (working_ == path_) stamp_ = stampNow(path_);
+  if (working_ == path_) stamp_ = uidFileStamp(path_);
   writeMarks();
   return true;
 }

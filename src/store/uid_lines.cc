@@ -13,6 +13,12 @@ bool isOlderVersion(const UidVersion& incoming, const UidVersion& stored) {
   return !incoming.stamp.empty() && !stored.stamp.empty() && incoming.stamp < stored.stamp;
 }
 
+std::int64_t uidFileStamp(const std::string& path) {
+  std::int64_t stamp = 0;
+  if (!fileSystem().exists(path) || fileSystem().stamp(path, &stamp) != kIoOk) return 0;
+  return stamp == 0 ? 1 : stamp;
+}
+
 bool parseRecordNumber(std::string_view text, std::int32_t* value) {
   if (text.empty() || text.size() > 9) return false;
   std::int32_t n = 0;

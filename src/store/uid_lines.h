@@ -35,6 +35,10 @@ struct UidEntry {
   std::string uid;
 };
 
+// The file's time stamp as the mapping compares it: 0 for a file that is
+// not there or cannot be looked at, never 0 for one that is.
+std::int64_t uidFileStamp(const std::string& path);
+
 // Field parsing; false for anything the format does not allow.
 bool parseRecordNumber(std::string_view text, std::int32_t* value);
 bool parseFingerprint(std::string_view text, std::uint32_t* value);

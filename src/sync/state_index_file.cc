@@ -131,31 +131,24 @@ bool StateIndexFile::lookUp(std::uint64_t indexAt, std::uint64_t count, std::uin
 }
 
 bool StateIndexFile::itemsWithUidHash(std::uint64_t hash, std::vector<SyncItem>* out) {
-  out->clear();
-  std::vector<std::uint64_t> at;
-  if (!lookUp(uidIndexAt_, items_, hash, &at)) return false;
-  std::string line;
-  std::vector<std::string> f;
-  for (std::uint64_t offset : at) {
-    SyncItem item;
-    if (!readRecord(offset, &line)) return false;
-    if (!splitStateLine(line, &f) || !itemFromFields(f, &item) || stateKeyHash(item.uid) != hash)
-      return damaged("ein Eintrag passt nicht zu seinem Verweis");
-    out->push_back(std::move(item));
-  }
-  return true;
+  return itemsWithHash(uidIndexAt_, &SyncItem::uid, hash, out);
 }
 
 bool StateIndexFile::itemsWithHrefHash(std::uint64_t hash, std::vector<SyncItem>* out) {
+  return itemsWithHash(hrefIndexAt_, &SyncItem::href, hash, out);
+}
+
+bool StateIndexFile::itemsWithHash(std::uint64_t indexAt, std::string SyncItem::*key,
+                                   std::uint64_t hash, std::vector<SyncItem>* out) {
   out->clear();
   std::vector<std::uint64_t> at;
-  if (!lookUp(hrefIndexAt_, items_, hash, &at)) return false;
+  if (!lookUp(indexAt, items_, hash, &at)) return false;
   std::string line;
   std::vector<std::string> f;
   for (std::uint64_t offset : at) {
     SyncItem item;
     if (!readRecord(offset, &line)) return false;
-    if (!splitStateLine(line, &f) || !itemFromFields(f, &item) || stateKeyHash(item.href) != hash)
+    if (!splitStateLine(line, &f) || !itemFromFields(f, &item) || stateKeyHash(item.*key) != hash)
       return damaged("ein Eintrag passt nicht zu seinem Verweis");
     out->push_back(std::move(item));
   }

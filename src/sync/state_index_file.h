@@ -76,6 +76,9 @@ class StateIndexFile {
  private:
   bool damaged(const char* what);
   bool readRecord(std::uint64_t offset, std::string* line);
+  // The items of the index at `indexAt` whose `key` has that hash.
+  bool itemsWithHash(std::uint64_t indexAt, std::string SyncItem::*key, std::uint64_t hash,
+                     std::vector<SyncItem>* out);
   bool lookUp(std::uint64_t indexAt, std::uint64_t count, std::uint64_t hash,
               std::vector<std::uint64_t>* offsets);
 

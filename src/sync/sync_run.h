@@ -133,6 +133,17 @@ class SyncEngine::Run {
   // into its days on the server (splitOccurrenceIntoDays), and that day's
   // override changed or excluded.
   bool sendDayOfLongerOccurrence(const Appointment* a, const std::string& uid);
+  // The PUT of the server's event in which one day of a longer event was
+  // made its own and changed or excluded (`made` false: it could not be;
+  // `ofWhat` names the event in the refusal). `*sent` stays false when
+  // nothing went out (refused, or a conflict noted); false on a failure.
+  bool putSplitDay(const SyncItem& item, const std::string& uid, const Appointment* a, bool made,
+                   const std::string& ics, const std::string& ofWhat, std::string* etag,
+                   bool* sent);
+  // After it: the server's new text kept, the day reported as `reported`,
+  // the state saved.
+  bool splitDaySent(const SyncItem& item, const Appointment* a, const std::string& reported,
+                    const std::string& etag, const std::string& ics);
   // Gives every item of `href` the new ETag (a series shares one resource).
   void moveEtag(const std::string& href, const std::string& etag);
   bool applyRemoval(const std::string& href);

@@ -512,23 +512,12 @@ bool SyncEngine::Run::sendDayOfLongerEvent(const Appointment* a, const std::stri
   } else if (made) {
     made = excludeOccurrence(series, key, &ics);
   }
-  if (!made) {
-    report_.refusals.push_back(
-        a ? "\"" + ansiToUtf8(a->record.textString()) +
-                "\" ist ein Tag eines mehrt\xC3\xA4gigen Termins des Servers, der sich dort nicht "
-                "in einzelne Tage teilen l\xC3\xA4sst; die \xC3\x84nderung wird nicht gesendet."
-          : "Ein Tag eines mehrt\xC3\xA4gigen Termins des Servers wurde hier gel\xC3\xB6scht; der "
-            "Termin l\xC3\xA4sst sich dort nicht in einzelne Tage teilen und bleibt (" +
-                pathOf(item.href) + ").");
-    return true;
-  }
   std::string etag;
-  DavResult r = client_.put(item.href, ics, item.etag, &etag);
-  if (!r.ok && r.status == 412) {
-    addConflict(a ? ConflictKind::both : ConflictKind::deletedHere, item.area, item.href, "", uid);
-    return true;
-  }
-  if (!r.ok) return fail(r.message);
+  bool sent = false;
+  if (!putSplitDay(item, uid, a, made, ics, "eines mehrt\xC3\xA4gigen Termins des Servers", &etag,
+                   &sent))
+    return false;
+  if (!sent) return true;
   // Its days are occurrences of a daily series now: their copies here take
   // the UIDs the server's series gives them.
   std::vector<std::string> olds;
@@ -549,12 +538,7 @@ bool SyncEngine::Run::sendDayOfLongerEvent(const Appointment* a, const std::stri
     if (old == uid) moved.fingerprint = syncFingerprint(a->record);
     state_.items.put(moved);
   }
-  keepCopy(item.href, etag, ics);
-  AppointmentRecord none;
-  none.area = item.area;
-  report_.sent.push_back({a ? SyncAction::changed : SyncAction::removed, base + "#" + key,
-                          a ? a->record : none});
-  return save();
+  return splitDaySent(item, a, base + "#" + key, etag, ics);
 }
 
 bool SyncEngine::Run::isDayOfLongerOccurrence(const std::string& uid) {
@@ -589,24 +573,12 @@ bool SyncEngine::Run::sendDayOfLongerOccurrence(const Appointment* a, const std:
   } else if (made) {
     made = excludeOccurrence(split, dayOwnKey, &ics);
   }
-  if (!made) {
-    report_.refusals.push_back(
-        a ? "\"" + ansiToUtf8(a->record.textString()) +
-                "\" ist ein Tag eines mehrt\xC3\xA4gigen Termins einer Terminserie des Servers, der "
-                "sich dort nicht in einzelne Tage teilen l\xC3\xA4sst; die \xC3\x84nderung wird nicht "
-                "gesendet."
-          : "Ein Tag eines mehrt\xC3\xA4gigen Termins einer Terminserie des Servers wurde hier "
-            "gel\xC3\xB6scht; der Termin l\xC3\xA4sst sich dort nicht in einzelne Tage teilen und "
-            "bleibt (" + pathOf(item.href) + ").");
-    return true;
-  }
   std::string etag;
-  DavResult r = client_.put(item.href, ics, item.etag, &etag);
-  if (!r.ok && r.status == 412) {
-    addConflict(a ? ConflictKind::both : ConflictKind::deletedHere, item.area, item.href, "", uid);
-    return true;
-  }
-  if (!r.ok) return fail(r.message);
+  bool sent = false;
+  if (!putSplitDay(item, uid, a, made, ics,
+                   "eines mehrt\xC3\xA4gigen Termins einer Terminserie des Servers", &etag, &sent))
+    return false;
+  if (!sent) return true;
   // The occurrence's later days are occurrences of their own now: their
   // copies here take the UIDs the server's series gives them.
   for (int d = 0; d < days; ++d) {
@@ -626,10 +598,40 @@ bool SyncEngine::Run::sendDayOfLongerOccurrence(const Appointment* a, const std:
     state_.items.put(moved);
   }
   moveEtag(item.href, etag);
+  return splitDaySent(item, a, base + "#" + dayOwnKey, etag, ics);
+}
+
+bool SyncEngine::Run::putSplitDay(const SyncItem& item, const std::string& uid,
+                                  const Appointment* a, bool made, const std::string& ics,
+                                  const std::string& ofWhat, std::string* etag, bool* sent) {
+  *sent = false;
+  if (!made) {
+    report_.refusals.push_back(
+        a ? "\"" + ansiToUtf8(a->record.textString()) + "\" ist ein Tag " + ofWhat +
+                ", der sich dort nicht in einzelne Tage teilen l\xC3\xA4sst; die \xC3\x84nderung "
+                "wird nicht gesendet."
+          : "Ein Tag " + ofWhat +
+                " wurde hier gel\xC3\xB6scht; der Termin l\xC3\xA4sst sich dort nicht in einzelne "
+                "Tage teilen und bleibt (" + pathOf(item.href) + ").");
+    return true;
+  }
+  DavResult r = client_.put(item.href, ics, item.etag, etag);
+  if (!r.ok && r.status == 412) {
+    addConflict(a ? ConflictKind::both : ConflictKind::deletedHere, item.area, item.href, "", uid);
+    return true;
+  }
+  if (!r.ok) return fail(r.message);
+  *sent = true;
+  return true;
+}
+
+bool SyncEngine::Run::splitDaySent(const SyncItem& item, const Appointment* a,
+                                   const std::string& reported, const std::string& etag,
+                                   const std::string& ics) {
   keepCopy(item.href, etag, ics);
   AppointmentRecord none;
   none.area = item.area;
-  report_.sent.push_back({a ? SyncAction::changed : SyncAction::removed, base + "#" + dayOwnKey,
+  report_.sent.push_back({a ? SyncAction::changed : SyncAction::removed, reported,
                           a ? a->record : none});
   return save();
 }

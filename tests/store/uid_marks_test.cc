@@ -6,27 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <vector>
 
 #include "store_fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 class UidMarksTest : public StoreFixture {
  public:
@@ -82,10 +70,10 @@ class UidMarksTest : public StoreFixture {
     return out;
   }
   std::vector<std::string> lookupsWithoutMarks() {
-    const std::string marks = readBytes(marksPath());
+    const std::string marks = readWhole(marksPath());
     fs::remove(marksPath());
     std::vector<std::string> out = lookups();
-    writeBytes(marksPath(), marks);
+    writeWhole(marksPath(), marks);
     return out;
   }
 
@@ -121,28 +109,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MarksCase{"Missing", [](UidMarksTest& t) { fs::remove(t.marksPath()); }},
         MarksCase{"Garbage",
-                  [](UidMarksTest& t) { writeBytes(t.marksPath(), "LUMOUIDX garbage"); }},
+                  [](UidMarksTest& t) { writeWhole(t.marksPath(), "LUMOUIDX garbage"); }},
         MarksCase{"CutShort",
                   [](UidMarksTest& t) {
-                    const std::string m = readBytes(t.marksPath());
-                    writeBytes(t.marksPath(), m.substr(0, m.size() - 9));
+                    const std::string m = readWhole(t.marksPath());
+                    writeWhole(t.marksPath(), m.substr(0, m.size() - 9));
                   }},
         MarksCase{"OneByteChanged",
                   [](UidMarksTest& t) {
-                    std::string m = readBytes(t.marksPath());
+                    std::string m = readWhole(t.marksPath());
                     m[m.size() / 2] ^= 0x20;
-                    writeBytes(t.marksPath(), m);
+                    writeWhole(t.marksPath(), m);
                   }},
         // A middle entry's fingerprint changed in the base, same length:
         // only the stretch it lies in tells.
         MarksCase{"BaseEditedInTheMiddle",
                   [](UidMarksTest& t) {
-                    std::string text = readBytes(t.uidsPath());
+                    std::string text = readWhole(t.uidsPath());
                     const std::size_t at =
                         t.lineAt(text, "R\t" + std::to_string(t.numbers_[150]) + "\t");
                     const std::size_t fp = text.find('\t', at + 2) + 1;
                     text[fp] = text[fp] == '0' ? '1' : '0';
-                    writeBytes(t.uidsPath(), text);
+                    writeWhole(t.uidsPath(), text);
                   }},
         // The index of an older base of the same length whose middle
         // stretches lie a few bytes apart (a longer SEQUENCE moved from
@@ -158,35 +146,35 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_TRUE(uids.assign(a, uids.existingUid(a), UidVersion{sequence, ""}));
                     };
                     version(100, 123456);
-                    const std::string old = readBytes(t.marksPath());
-                    const std::size_t length = readBytes(t.uidsPath()).size();
+                    const std::string old = readWhole(t.marksPath());
+                    const std::size_t length = readWhole(t.uidsPath()).size();
                     version(100, -1);
                     version(200, 123456);
                     t.store_->closeStore(false);
-                    ASSERT_EQ(readBytes(t.uidsPath()).size(), length);
-                    writeBytes(t.marksPath(), old);
+                    ASSERT_EQ(readWhole(t.uidsPath()).size(), length);
+                    writeWhole(t.marksPath(), old);
                   }},
         // The file of before the run put back (the undo of a run, a
         // restored backup) beside the index of the newer base.
         MarksCase{"FilePutBack",
                   [](UidMarksTest& t) {
-                    const std::string old = readBytes(t.uidsPath());
+                    const std::string old = readWhole(t.uidsPath());
                     t.reopenStore();
                     t.store_->uids().foldJournalAt(1);
                     Appointment a = t.stored(t.numbers_[200]);
                     a.deleteMark = 1;
                     ASSERT_TRUE(t.store_->storeAppointment(a));
                     t.store_->closeStore(false);
-                    writeBytes(t.uidsPath(), old);
+                    writeWhole(t.uidsPath(), old);
                   }}),
     [](const ::testing::TestParamInfo<MarksCase>& info) { return info.param.name; });
 
 TEST_F(UidMarksTest, AnEditBehindTheIndexIsSeen) {
-  std::string text = readBytes(uidsPath());
+  std::string text = readWhole(uidsPath());
   const std::size_t at = lineAt(text, "R\t" + std::to_string(numbers_[150]) + "\t");
   const std::size_t fp = text.find('\t', at + 2) + 1;
   text[fp] = text[fp] == '0' ? '1' : '0';
-  writeBytes(uidsPath(), text);
+  writeWhole(uidsPath(), text);
   const std::vector<std::string> seen = lookups();
   ASSERT_EQ(seen.size(), static_cast<std::size_t>(kCount));
   // The entry no longer matches its record; its neighbours still do.
@@ -195,11 +183,11 @@ TEST_F(UidMarksTest, AnEditBehindTheIndexIsSeen) {
 }
 
 TEST_F(UidMarksTest, DamageInAStretchIsReportedWithItsLineAndNothingIsWritten) {
-  std::string text = readBytes(uidsPath());
+  std::string text = readWhole(uidsPath());
   const std::size_t at = lineAt(text, "R\t" + std::to_string(numbers_[150]) + "\t");
   text[at + 2] = 'x';  // the record number
-  writeBytes(uidsPath(), text);
-  const std::string marks = readBytes(marksPath());
+  writeWhole(uidsPath(), text);
+  const std::string marks = readWhole(marksPath());
   const std::int64_t line = 2 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n') - 1;
 
   reopenStore();
@@ -212,8 +200,8 @@ TEST_F(UidMarksTest, DamageInAStretchIsReportedWithItsLineAndNothingIsWritten) {
   a.record.setText("T151, geändert");
   EXPECT_TRUE(store_->storeAppointment(a));
   store_->closeStore(false);
-  EXPECT_EQ(readBytes(uidsPath()), text);
-  EXPECT_EQ(readBytes(marksPath()), marks);
+  EXPECT_EQ(readWhole(uidsPath()), text);
+  EXPECT_EQ(readWhole(marksPath()), marks);
 }
 
 TEST_F(UidMarksTest, OnlyAWriterPutsANewIndexDown) {

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 TempDir::TempDir() {
@@ -25,4 +27,14 @@ std::vector<std::string> temporaryFilesIn(const std::string& directory) {
     if (name.compare(0, 2, "WG") == 0) names.push_back(name);
   }
   return names;
+}
+
+std::string readWhole(const std::string& path) {
+  std::ostringstream out;
+  out << std::ifstream(path, std::ios::binary).rdbuf();
+  return out.str();
+}
+
+void writeWhole(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }

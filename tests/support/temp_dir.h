@@ -18,5 +18,10 @@ class TempDir {
   std::string path_;
 };
 
+// A file's bytes, whole ("" when it cannot be read), and a file written
+// anew with `bytes`.
+std::string readWhole(const std::string& path);
+void writeWhole(const std::string& path, const std::string& bytes);
+
 // The program's temporary files ("WG" and six characters) in `directory`.
 std::vector<std::string> temporaryFilesIn(const std::string& directory);

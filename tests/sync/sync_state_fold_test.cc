@@ -1,8 +1,6 @@
 // The sync's state over two files: LUMOSYNC.IDX read where a run looks,
 // LUMOSYNC.DAT with what changed since; folding, a cut between the two,
 // and damage.
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -12,16 +10,6 @@
 #include "sync/sync_state.h"
 
 namespace {
-
-std::string readAll(const std::string& path) {
-  std::ostringstream out;
-  out << std::ifstream(path, std::ios::binary).rdbuf();
-  return out.str();
-}
-
-void writeAll(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 SyncItem itemNumber(int i) {
   SyncItem item;
@@ -59,7 +47,7 @@ class StateFold : public ::testing::Test {
 };
 
 TEST_F(StateFold, KeepsEveryItemAndOnlyTheUnconfirmedInTheStateFile) {
-  EXPECT_EQ(readAll(path_), text_);
+  EXPECT_EQ(readWhole(path_), text_);
   EXPECT_NE(text_.find("\nbase\t1\t1500\n"), std::string::npos) << text_.substr(0, 200);
   int lines = 0;
   for (char c : text_) lines += c == '\n';
@@ -134,7 +122,7 @@ TEST_F(StateFold, ACutBetweenTheIndexAndTheStateFileReadsTheSameState) {
   std::string after;
   ASSERT_TRUE(foldSyncState(path_, &back, &after, &why_)) << why_;
   // The new LUMOSYNC.IDX is in place, LUMOSYNC.DAT is still the one before.
-  writeAll(path_, before);
+  writeWhole(path_, before);
   SyncState cut;
   reload(cut);
   EXPECT_EQ(cut.generation, 1u);
@@ -145,12 +133,12 @@ TEST_F(StateFold, ACutBetweenTheIndexAndTheStateFileReadsTheSameState) {
 
 TEST_F(StateFold, ADamagedOrForeignIndexIsNamedNeverGuessedAt) {
   const std::string index = dir_.path() + kSyncIndexFileName;
-  const std::string good = readAll(index);
+  const std::string good = readWhole(index);
   SyncState s;
   // The head spoilt.
   std::string bad = good;
   bad[20] ^= 0x55;
-  writeAll(index, bad);
+  writeWhole(index, bad);
   EXPECT_FALSE(loadSyncState(path_, &s, &why_));
   EXPECT_NE(why_.find("LUMOSYNC.IDX"), std::string::npos) << why_;
   // A record spoilt: found when it is looked at.
@@ -158,7 +146,7 @@ TEST_F(StateFold, ADamagedOrForeignIndexIsNamedNeverGuessedAt) {
   const std::size_t at = bad.find("u7@x");
   ASSERT_NE(at, std::string::npos);
   bad[at] = 'v';
-  writeAll(index, bad);
+  writeWhole(index, bad);
   ASSERT_TRUE(loadSyncState(path_, &s, &why_)) << why_;
   EXPECT_FALSE(s.items.find("u7@x"));
   EXPECT_TRUE(s.items.failed());
@@ -166,10 +154,10 @@ TEST_F(StateFold, ADamagedOrForeignIndexIsNamedNeverGuessedAt) {
   // Missing, and of another generation.
   std::remove(index.c_str());
   EXPECT_FALSE(loadSyncState(path_, &s, &why_));
-  writeAll(index, good);
-  std::string text = readAll(path_);
+  writeWhole(index, good);
+  std::string text = readWhole(path_);
   text.replace(text.find("\nbase\t1\t"), 8, "\nbase\t5\t");
-  writeAll(path_, text);
+  writeWhole(path_, text);
   EXPECT_FALSE(loadSyncState(path_, &s, &why_));
   EXPECT_NE(why_.find("geh\xC3\xB6rt nicht"), std::string::npos) << why_;
 }

@@ -4,8 +4,6 @@
 // table that is damaged, cut short, missing or left from an older state,
 // and a state folded into its index all still send what changed here.
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -14,16 +12,6 @@
 #include "sync/servers/sync_fixture.h"
 
 namespace {
-
-std::string readAll(const std::string& path) {
-  std::ostringstream out;
-  out << std::ifstream(path, std::ios::binary).rdbuf();
-  return out.str();
-}
-
-void writeAll(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 class SyncRecordsSeen : public SyncFixture {
  protected:
@@ -61,11 +49,11 @@ TEST_P(SyncRecordsSeen, AChangeBehindTheSyncsBackIsSent) {
   // One that knows nothing of LUMO.UID (the DOS edition): the identities
   // and both files' times as they were before.
   const std::string uids = dir_.path() + "LUMO.UID", store = dir_.path() + "LUMO.TER";
-  const std::string uidText = readAll(uids);
+  const std::string uidText = readWhole(uids);
   const auto uidTime = std::filesystem::last_write_time(uids);
   const auto storeTime = std::filesystem::last_write_time(store);
   ASSERT_NO_FATAL_FAILURE(editText(e.recordNumber, "Unter-DOS"));
-  writeAll(uids, uidText);
+  writeWhole(uids, uidText);
   std::filesystem::last_write_time(uids, uidTime);
   std::filesystem::last_write_time(store, storeTime);
   SyncResult dos = sync();
@@ -81,9 +69,9 @@ TEST_P(SyncRecordsSeen, ATableThatDoesNotHoldCostsNoChange) {
     SCOPED_TRACE(damage);
     ASSERT_NO_FATAL_FAILURE(startSmall());
     ASSERT_EQ(sync().run.exitCode, 0);
-    const std::string before = readAll(table());
+    const std::string before = readWhole(table());
     const std::string store = dir_.path() + "LUMO.TER", uids = dir_.path() + "LUMO.UID";
-    const std::string storeBytes = readAll(store), uidBytes = readAll(uids);
+    const std::string storeBytes = readWhole(store), uidBytes = readWhole(uids);
     const LocalEntry e = areaThree();
     const std::string original = ansiToUtf8(e.record.textString());
     ASSERT_NO_FATAL_FAILURE(editText(e.recordNumber, "Zwischenstand"));
@@ -91,13 +79,13 @@ TEST_P(SyncRecordsSeen, ATableThatDoesNotHoldCostsNoChange) {
     ASSERT_EQ(sync().json["sent"].size(), 0u);  // the server confirms what was sent
     // Back to the very bytes the older table saw in step: only that the
     // table belongs to another state tells that this is a change.
-    writeAll(store, storeBytes);
-    writeAll(uids, uidBytes);
+    writeWhole(store, storeBytes);
+    writeWhole(uids, uidBytes);
     ASSERT_EQ(ansiToUtf8(areaThree().record.textString()), original);
-    const std::string now = readAll(table());
-    if (std::string(damage) == "older") writeAll(table(), before);
-    if (std::string(damage) == "garbage") writeAll(table(), std::string(now.size(), 'x'));
-    if (std::string(damage) == "cut") writeAll(table(), now.substr(0, now.size() / 2));
+    const std::string now = readWhole(table());
+    if (std::string(damage) == "older") writeWhole(table(), before);
+    if (std::string(damage) == "garbage") writeWhole(table(), std::string(now.size(), 'x'));
+    if (std::string(damage) == "cut") writeWhole(table(), now.substr(0, now.size() / 2));
     if (std::string(damage) == "missing") std::filesystem::remove(table());
     SyncResult back = sync();
     EXPECT_EQ(back.run.exitCode, 0) << back.run.all();
@@ -111,16 +99,16 @@ TEST_P(SyncRecordsSeen, ATableThatDoesNotHoldCostsNoChange) {
 TEST_P(SyncRecordsSeen, AnOlderStateFileIsWrittenBackFoldedOnce) {
   ASSERT_NO_FATAL_FAILURE(startSmall());
   const std::string path = dir_.path() + "LUMOSYNC.DAT";
-  std::string text = readAll(path);
+  std::string text = readWhole(path);
   ASSERT_EQ(text.rfind("LUMOSYNC 4\n", 0), 0u);
   ASSERT_EQ(text.find("\nbase\t"), std::string::npos);
   text.replace(0, 10, "LUMOSYNC 3");
-  writeAll(path, text);
+  writeWhole(path, text);
   foldStateAfter_ = 1;
   SyncReport upgraded = syncInProcess(nullptr);
   EXPECT_TRUE(upgraded.completed);
   EXPECT_EQ(upgraded.sent.size(), 0u);
-  text = readAll(path);
+  text = readWhole(path);
   EXPECT_EQ(text.rfind("LUMOSYNC 4\n", 0), 0u);
   EXPECT_NE(text.find("\nbase\t1\t"), std::string::npos) << text;
   EXPECT_EQ(text.find("\nitem\t"), std::string::npos) << text;
@@ -139,7 +127,7 @@ TEST_P(SyncRecordsSeen, AFoldedStateStaysInStep) {
   SyncReport folded = syncInProcess(nullptr);
   EXPECT_TRUE(folded.completed) << (folded.errors.empty() ? "" : folded.errors[0]);
   ASSERT_TRUE(std::filesystem::exists(dir_.path() + "LUMOSYNC.IDX"));
-  EXPECT_NE(readAll(dir_.path() + "LUMOSYNC.DAT").find("\nbase\t"), std::string::npos);
+  EXPECT_NE(readWhole(dir_.path() + "LUMOSYNC.DAT").find("\nbase\t"), std::string::npos);
   // `lumo sync` reads the folded state.
   expectSettled();
   const LocalEntry e = areaThree();
